@@ -1,0 +1,102 @@
+#include "uAnswerLog.h"
+#include "uApplication.h"
+#include "uBatch.h"
+#include "uCommandLine.h"
+#include "uConfiguration.h"
+#include "uCrashReport.h"
+#include "uDataJobKinds.h"
+#include "uGuard.h"
+#include "uJobRegistration.h"
+#include "uJobWorker.h"
+#include "uMain.h"
+#include "uMessageBox.h"
+#include "uReadProgress.h"
+#include "uTestHooks.h"
+#include "uVersion.h"
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+
+namespace {
+
+QStringList Arguments(int argc, char** argv)
+{
+    QStringList result;
+    for (int i = 0; i < argc; ++i)
+        result << QString::fromLocal8Bit(argv[i]);
+    return result;
+}
+
+void Print(FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+// Start-up and shut-down of the wizard with its windows.
+int RunWizard(TNivoraApplication& app)
+{
+    try {
+        // Each data kind asks the configuration whether it is enabled; the
+        // configuration must exist before the guard even when none registers.
+        RegisterDataJobKinds();
+        Configuration();
+
+        if (RunningOfflineInstances() > 0) {
+            const TGuardMessage message = GuardMessage();
+            ShowMessageBox(nullptr, message.Caption, message.Text, QMessageBox::Information);
+            return 0;
+        }
+
+        app.setApplicationName(ApplicationTitle());
+        int exitCode = 0;
+        {
+            TfrmMain mainWindow;
+            TReadProgressForm readProgress;
+            mainWindow.show();
+            WatchForTest(&mainWindow, QStringLiteral("main"), QString());
+            exitCode = app.exec();
+            // No job may be freed while its thread runs: cancel the run and
+            // wait for it while the windows still exist.
+            ShutdownJobWorker();
+        }
+        FreeJobWorker();
+        FreeJobRepository();
+        return exitCode;
+    } catch (const std::exception& e) {
+        ShowCrashReport(&e);
+    } catch (...) {
+        ShowCrashReport(nullptr);
+    }
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QStringList args = Arguments(argc, argv);
+    const QString first = args.size() > 1 ? args[1] : QString();
+
+    if (first == QLatin1String("--version")) {
+        Print(stdout, ProgramVersion() + QLatin1Char('\n'));
+        return 0;
+    }
+    if (first == QLatin1String("--help")) {
+        Print(stdout, UsageText());
+        return 0;
+    }
+    if (first == QLatin1String("--batch") || first == QLatin1String("--preview")) {
+        QCoreApplication app(argc, argv);
+        return RunBatch(args.mid(1));
+    }
+    if (first.startsWith(QLatin1String("--"))) {
+        Print(stderr, QStringLiteral("Unbekannte Option: %1\n\n").arg(first) + UsageText());
+        return 2;
+    }
+
+    SetAnswerLogEnabled(first == QLatin1String("/log"));
+    TNivoraApplication app(argc, argv);
+    return RunWizard(app);
+}

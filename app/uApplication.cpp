@@ -1,0 +1,16 @@
+#include "uApplication.h"
+#include "uCrashReport.h"
+
+TNivoraApplication::TNivoraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TNivoraApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ShowCrashReport(&e);
+    } catch (...) {
+        ShowCrashReport(nullptr);
+    }
+    return false;
+}

@@ -1,0 +1,92 @@
+#include "uBatchProgress.h"
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+QString Lines(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+} // namespace
+
+TBatchProgress::TBatchProgress() : FTerminal(isatty(STDERR_FILENO) == 1) {}
+
+void TBatchProgress::Write(const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+void TBatchProgress::EndBar()
+{
+    if (FBarShown)
+        Write(QStringLiteral("\n"));
+    FBarShown = false;
+    FLastPercent = -1;
+}
+
+void TBatchProgress::JobStarted(const QString& name)
+{
+    EndBar();
+    FLastText.clear();
+    Write(QStringLiteral("== %1\n").arg(name));
+}
+
+void TBatchProgress::Progress(const TTaskEventInfo& info)
+{
+    if (info.Position >= 0 && info.Max > 0) {
+        const int percent = int(qint64(info.Position) * 100 / info.Max);
+        if (percent == FLastPercent)
+            return;
+        FLastPercent = percent;
+        if (FTerminal) {
+            const int filled = percent * 30 / 100;
+            Write(QStringLiteral("\r   [%1%2] %3 %").arg(QString(filled, QLatin1Char('#')), QString(30 - filled, QLatin1Char(' ')))
+                      .arg(percent, 3));
+            FBarShown = true;
+        } else {
+            Write(QStringLiteral("   %1 %\n").arg(percent));
+        }
+        return;
+    }
+    if (info.Text.isEmpty() || info.Text == FLastText)
+        return;
+    EndBar();
+    FLastText = info.Text;
+    Write(QStringLiteral("   %1\n").arg(Lines(info.Text)));
+}
+
+void TBatchProgress::Warning(const QString& message)
+{
+    EndBar();
+    Write(QStringLiteral("Warnung: %1\n").arg(Lines(message)));
+}
+
+void TBatchProgress::Failure(const QString& jobName, const QString& message)
+{
+    EndBar();
+    Write(QStringLiteral("Fehler in \"%1\":\n%2\n").arg(jobName, Lines(message)));
+}
+
+void TBatchProgress::Error(const QString& message)
+{
+    EndBar();
+    Write(Lines(message) + QLatin1Char('\n'));
+}
+
+void TBatchProgress::UsageError(const QString& message, const QString& usage)
+{
+    Write(QStringLiteral("nivora-migration: %1\n").arg(message));
+    if (!usage.isEmpty())
+        Write(QLatin1Char('\n') + usage);
+}
+
+void TBatchProgress::Unexpected(const QString& className, const QString& message)
+{
+    EndBar();
+    Write(QStringLiteral("Unerwarteter Fehler (%1): %2\n").arg(className, Lines(message)));
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include "uJob.h"
+#include <QString>
+
+// What batch mode tells on stderr: job names, task texts, upload progress (a
+// bar on a terminal, percentage lines otherwise), warnings and failures.
+class TBatchProgress {
+public:
+    TBatchProgress();
+
+    void JobStarted(const QString& name);
+    void Progress(const TTaskEventInfo& info);
+    void Warning(const QString& message);
+    void Failure(const QString& jobName, const QString& message);
+    void Error(const QString& message);
+    void UsageError(const QString& message, const QString& usage);
+    void Unexpected(const QString& className, const QString& message);
+
+private:
+    void EndBar();
+    void Write(const QString& text);
+
+    bool FTerminal;
+    bool FBarShown = false;
+    int FLastPercent = -1;
+    QString FLastText;
+};

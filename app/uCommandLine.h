@@ -1,0 +1,5 @@
+#pragma once
+#include <QString>
+
+// The usage text that --help prints.
+QString UsageText();

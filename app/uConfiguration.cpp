@@ -1,0 +1,178 @@
+#include "uConfiguration.h"
+#include "uTempFile.h"
+#include <QFile>
+#include <cerrno>
+#include <mutex>
+#include <unistd.h>
+
+// A .qrc inside a static library is dropped by the linker unless registered.
+static void InitConfigResource()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Q_INIT_RESOURCE(config); });
+}
+
+namespace {
+
+// Removes the temporary copy on every way out of the constructor.
+class TTempFileGuard {
+public:
+    explicit TTempFileGuard(const QString& path) : FPath(path) {}
+    ~TTempFileGuard() { ::unlink(QFile::encodeName(FPath).constData()); }
+    TTempFileGuard(const TTempFileGuard&) = delete;
+    TTempFileGuard& operator=(const TTempFileGuard&) = delete;
+
+private:
+    QString FPath;
+};
+
+QString ResourceName(const QString& resourcePath)
+{
+    return resourcePath.startsWith(QLatin1String(":/")) ? resourcePath.mid(2) : resourcePath;
+}
+
+// The configuration text: the resource, or the file NIVORA_MIGRATION_CONFIG names.
+QByteArray ReadConfigurationBytes(const QString& resourcePath)
+{
+    const QString name = ResourceName(resourcePath);
+    const QString overridePath = qEnvironmentVariable("NIVORA_MIGRATION_CONFIG");
+    QFile source(overridePath.isEmpty() ? resourcePath : overridePath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        if (overridePath.isEmpty())
+            throw Exception(QStringLiteral("Resource %1 not found").arg(name));
+        throw Exception(QStringLiteral("Resource %1 not found: cannot read \"%2\" (%3)")
+                            .arg(name, overridePath, source.errorString()));
+    }
+    QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        throw Exception(QStringLiteral("Resource %1 not found: cannot read \"%2\" (%3)")
+                            .arg(name, source.fileName(), source.errorString()));
+    return bytes;
+}
+
+void WriteAll(const TTempFile& file, const QByteArray& bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(file.Fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw Exception(QStringLiteral("Cannot write the temporary file \"%1\"").arg(file.Path));
+        written += n;
+    }
+}
+
+bool IsSeparator(QChar c)
+{
+    return c.unicode() >= 1 && c.unicode() <= u' ';
+}
+
+// A comma list as the module filter reads it: commas, blanks and control
+// characters separate; a double-quoted item may hold them ("" is one quote);
+// an empty item between two commas, or after a last comma, is an item.
+QStringList SplitModuleList(const QString& list)
+{
+    QStringList items;
+    const QChar* p = list.constData(); // NUL-terminated
+    auto skipSeparators = [&p] {
+        while (IsSeparator(*p))
+            ++p;
+    };
+    skipSeparators();
+    while (!p->isNull()) {
+        QString item;
+        if (*p == u'"') {
+            ++p;
+            while (!p->isNull()) {
+                if (*p == u'"') {
+                    if (p[1] != u'"') {
+                        ++p;
+                        break;
+                    }
+                    ++p;
+                }
+                item.append(*p);
+                ++p;
+            }
+        } else {
+            while (!p->isNull() && p->unicode() > u' ' && *p != u',') {
+                item.append(*p);
+                ++p;
+            }
+        }
+        items.append(item);
+        skipSeparators();
+        if (*p == u',') {
+            if (p[1].isNull())
+                items.append(QString());
+            ++p;
+            skipSeparators();
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+TConfiguration::TConfiguration(const QString& resourcePath)
+{
+    InitConfigResource();
+    try {
+        const QByteArray bytes = ReadConfigurationBytes(resourcePath);
+        const TTempFile temp = CreateTempFile(QStringLiteral("nvm_config"));
+        TTempFileGuard removeTemp(temp.Path);
+        try {
+            WriteAll(temp, bytes);
+        } catch (...) {
+            ::close(temp.Fd);
+            throw;
+        }
+        if (::close(temp.Fd) != 0)
+            throw Exception(QStringLiteral("Cannot write the temporary file \"%1\"").arg(temp.Path));
+
+        FIni = TIniFile::FromFile(temp.Path);
+        const QString config = QStringLiteral("config");
+        FModName = FIni.ReadString(config, QStringLiteral("modname"));
+        FUrl = FIni.ReadString(config, QStringLiteral("url"));
+        FPublicUrl = FIni.ReadString(config, QStringLiteral("publicurl"));
+        FModules = FIni.ReadString(config, QStringLiteral("modules"));
+
+        const QString strings = QStringLiteral("strings");
+        if (FIni.SectionExists(strings)) {
+            const QStringList keys = FIni.ReadSection(strings);
+            QHash<QString, QString> map;
+            map.reserve(keys.size());
+            for (const QString& key : keys)
+                map.insert(key.toLower(), FIni.ReadString(strings, key));
+            FStrings = std::move(map);
+        }
+    } catch (const std::exception& e) {
+        throw ENoConfigurationResouce(QStringLiteral("Configuration resource not found: ") + ExceptionMessage(e));
+    }
+}
+
+QString TConfiguration::GetString(const QString& key) const
+{
+    if (!FStrings)
+        return {};
+    return FStrings->value(key.toLower());
+}
+
+bool TConfiguration::IsModuleEnabled(const QString& key) const
+{
+    if (FModules.isEmpty())
+        return true;
+    const QStringList items = SplitModuleList(FModules);
+    for (const QString& item : items)
+        if (item.compare(key, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+TConfiguration& Configuration()
+{
+    // Created once, never freed: job threads may read it until the process ends.
+    static TConfiguration* const instance = new TConfiguration();
+    return *instance;
+}

@@ -1,0 +1,23 @@
+#include "uGuard.h"
+#include "uAppInstances.h"
+#include "uConfiguration.h"
+
+int RunningOfflineInstances()
+{
+    return TAppInstances(QString::fromLatin1(OfflineApplicationId)).InstanceCount();
+}
+
+QString ApplicationTitle()
+{
+    return QStringLiteral("%1 Migration").arg(Configuration().GetString(QStringLiteral("shortappname")));
+}
+
+TGuardMessage GuardMessage()
+{
+    const QString appName = Configuration().GetString(QStringLiteral("appname"));
+    // Both names are filled in at once, so a name holding "%2" stays as it is.
+    const QString text =
+        QStringLiteral("%1 wird bereits ausgef\u00fchrt. Bitte beenden Sie %2, um die Migration durchzuf\u00fchren")
+            .arg(appName, appName);
+    return {ApplicationTitle(), text};
+}

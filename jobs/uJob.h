@@ -1,0 +1,71 @@
+#pragma once
+#include "uException.h"
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class EJobException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+struct TTaskEventInfo {
+    quint8 Kind = 0;
+    QString Text;
+    qint32 Position = -1;
+    qint32 Max = -1;
+    bool Cancelable = false;
+};
+
+class TJob {
+public:
+    using TTaskEvent = std::function<void(TJob& job, const TTaskEventInfo& info)>;
+    using TMainThreadCallback = std::function<void(quint32 arg)>;
+    using TRunInMainThread = std::function<void(quint32 arg, const TMainThreadCallback& callback)>;
+    using TAbortQueue = std::function<bool()>;
+
+    // className: the literal class name ("TJobLogin"); it is the default Name.
+    explicit TJob(const QString& className);
+    virtual ~TJob();
+    TJob(const TJob&) = delete;
+    TJob& operator=(const TJob&) = delete;
+
+    virtual void Execute() = 0;
+    virtual void AddCustomer(const QString& cid);
+    virtual void RemoveCustomer(const QString& cid);
+
+    void Run();
+    // Sets Cancelled; answers true when the job is NOT cancelable.
+    bool Cancel();
+    void DoTaskEvent(quint8 kind, const QString& text, qint32 position, qint32 max);
+
+    const QString& ClassName() const { return FClassName; }
+    const QString& Name() const { return FName; }
+    bool Cancelable() const { return FCancelable.load(); }
+    bool Cancelled() const { return FCancelled.load(); }
+    const QString& ErrorMessage() const { return FErrorMessage; }
+    const TTaskEventInfo* EventInfo() const { return FEventInfo.get(); }
+
+    void SetName(const QString& name) { FName = name; }
+    void SetCancelable(bool value) { FCancelable.store(value); }
+    void SetErrorMessage(const QString& message) { FErrorMessage = message; }
+
+    // Hooks assigned by the worker (OnTaskEvent, RunInMainThread) and at queueing (AbortQueue).
+    TTaskEvent OnTaskEvent;
+    TRunInMainThread RunInMainThread;
+    TAbortQueue AbortQueue;
+
+private:
+    QString FClassName;
+    QString FName;
+    std::atomic<bool> FCancelable{false};
+    std::atomic<bool> FCancelled{false};
+    QString FErrorMessage;
+    std::unique_ptr<TTaskEventInfo> FEventInfo;
+};
+
+// The text that both the worker thread and the server jobs put before the
+// message of a local failure.
+inline const QString LocalDataFailurePrefix = QStringLiteral(
+    "Beim Lesen der lokalen Daten ist ein Fehler aufgetreten. Es wurden keine Daten \u00fcbertragen.\r\n\r\n");

@@ -1,0 +1,56 @@
+#include "uJobRegistration.h"
+#include "uConfiguration.h"
+#include <algorithm>
+
+TJobRegistration::TJobRegistration(qint32 order, const QString& moduleKey, const QString& displayName,
+                                   TJobClass jobClass)
+    : JobClass(std::move(jobClass)), ModuleKey(moduleKey), DisplayName(displayName), Order(order)
+{
+}
+
+TJobRepository::TJobRepository()
+    : FFilter([](const QString& moduleKey) { return Configuration().IsModuleEnabled(moduleKey); })
+{
+}
+
+TJobRepository::TJobRepository(const TConfiguration& configuration)
+    : FFilter([&configuration](const QString& moduleKey) { return configuration.IsModuleEnabled(moduleKey); })
+{
+}
+
+TJobRepository::TJobRepository(TModuleFilter filter) : FFilter(std::move(filter)) {}
+
+const TJobRegistration* TJobRepository::Register(TJobRegistration registration)
+{
+    if (!FFilter(registration.ModuleKey))
+        return nullptr;
+    FRegistrations.push_back(std::make_unique<TJobRegistration>(std::move(registration)));
+    return FRegistrations.back().get();
+}
+
+void TJobRepository::FillList(QList<TJobKindItem>& items)
+{
+    std::stable_sort(FRegistrations.begin(), FRegistrations.end(),
+                     [](const auto& a, const auto& b) { return a->Order < b->Order; });
+    items.clear();
+    items.reserve(qsizetype(FRegistrations.size()));
+    for (const auto& registration : FRegistrations)
+        items.append(TJobKindItem{registration->DisplayName, registration.get()});
+}
+
+namespace {
+TJobRepository* TheJobRepository = nullptr;
+}
+
+TJobRepository& JobRepository()
+{
+    if (!TheJobRepository)
+        TheJobRepository = new TJobRepository();
+    return *TheJobRepository;
+}
+
+void FreeJobRepository()
+{
+    delete TheJobRepository;
+    TheJobRepository = nullptr;
+}

@@ -1,0 +1,70 @@
+#pragma once
+#include "uJob.h"
+#include <QList>
+#include <QString>
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TConfiguration;
+
+// One kind of data a migration can carry over.
+struct TJobRegistration {
+    // Creates a new job of the kind (the job's "virtual constructor").
+    using TJobClass = std::function<std::unique_ptr<TJob>()>;
+
+    TJobRegistration(qint32 order, const QString& moduleKey, const QString& displayName, TJobClass jobClass);
+
+    TJobClass JobClass;
+    QString ModuleKey;
+    QString DisplayName;
+    qint32 Order;
+};
+
+// The job class of a TJob descendant that has a constructor without arguments.
+template <std::derived_from<TJob> T>
+TJobRegistration::TJobClass JobClassOf()
+{
+    return [] { return std::unique_ptr<TJob>(std::make_unique<T>()); };
+}
+
+// One line of FillList: the kind's display name and its registration (owned
+// by the repository).
+struct TJobKindItem {
+    QString DisplayName;
+    const TJobRegistration* Registration = nullptr;
+};
+
+// The kinds this edition offers, filtered by the configuration's module list.
+class TJobRepository {
+public:
+    using TModuleFilter = std::function<bool(const QString& moduleKey)>;
+
+    // Filters with the process-wide configuration, created on the first registration.
+    TJobRepository();
+    // Filters with the given configuration, which must outlive the repository.
+    explicit TJobRepository(const TConfiguration& configuration);
+    explicit TJobRepository(TModuleFilter filter);
+    TJobRepository(const TJobRepository&) = delete;
+    TJobRepository& operator=(const TJobRepository&) = delete;
+
+    // Keeps the registration when its module is enabled and answers it;
+    // otherwise drops it and answers null.
+    const TJobRegistration* Register(TJobRegistration registration);
+
+    const std::vector<std::unique_ptr<TJobRegistration>>& Registrations() const { return FRegistrations; }
+
+    // Sorts the registrations by Order and replaces the list's contents with
+    // one item per registration.
+    void FillList(QList<TJobKindItem>& items);
+
+private:
+    TModuleFilter FFilter;
+    std::vector<std::unique_ptr<TJobRegistration>> FRegistrations;
+};
+
+// The process-wide repository, created on first use. Only the GUI thread uses it.
+TJobRepository& JobRepository();
+// Frees the repository; main() calls it at the end.
+void FreeJobRepository();

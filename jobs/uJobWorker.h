@@ -1,0 +1,141 @@
+#pragma once
+#include "uException.h"
+#include "uJob.h"
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class EAlreadyRunningException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// One line of ListJobs: the job's Name and the job itself (owned by the worker).
+struct TJobListItem {
+    QString Name;
+    TJob* Job = nullptr;
+};
+
+// Runs one job on a thread of its own. Everything it hands to the GUI thread
+// goes through blocking calls, so the job thread waits while the GUI reads.
+class TWorkerThread {
+public:
+    using TProgressHandler = std::function<void(TWorkerThread& thread, const TTaskEventInfo& info)>;
+    using TEndedHandler = std::function<void(TWorkerThread& thread)>;
+
+    // Hooks the job's OnTaskEvent and RunInMainThread to this thread.
+    explicit TWorkerThread(TJob& job);
+    // Joins the thread if it was started and not joined yet.
+    ~TWorkerThread();
+    TWorkerThread(const TWorkerThread&) = delete;
+    TWorkerThread& operator=(const TWorkerThread&) = delete;
+
+    // Starts the thread. Assign the handlers before.
+    void Start();
+    // Waits until the thread has finished. Never call it while the thread may
+    // still wait for the calling thread.
+    void Join();
+    // True once the thread has returned from its end-of-thread call; it then
+    // touches neither its job nor this object's handlers any more.
+    bool Finished() const { return FFinished.load(std::memory_order_acquire); }
+
+    TJob& Job() const { return FJob; }
+
+    // Both run on the GUI thread while the job thread waits.
+    TProgressHandler OnProgress;
+    TEndedHandler OnEnded;
+
+private:
+    void Execute();
+    void TaskEvent(const TTaskEventInfo& info);
+    void SyncCall(quint32 arg, const TJob::TMainThreadCallback& callback);
+
+    TJob& FJob;
+    const TTaskEventInfo* FPendingInfo = nullptr;
+    quint32 FSyncArg = 0;
+    TJob::TMainThreadCallback FSyncCallback;
+    std::atomic<bool> FFinished{false};
+    std::thread FThread;
+};
+
+// The process-wide queue of a migration run: runs its jobs one after another,
+// each on a new thread, and raises its events on the GUI thread. All
+// operations are called on the GUI thread, which needs a running Qt application.
+class TJobWorker {
+public:
+    using TJobHandler = std::function<void(TJobWorker& worker, TJob& job)>;
+    using TWorkerHandler = std::function<void(TJobWorker& worker)>;
+    using TProgressHandler = std::function<void(TJobWorker& worker, const TTaskEventInfo& info)>;
+
+    TJobWorker();
+    // Shuts down first (see Shutdown), then frees the queue.
+    ~TJobWorker();
+    TJobWorker(const TJobWorker&) = delete;
+    TJobWorker& operator=(const TJobWorker&) = delete;
+
+    // Takes the job over only when it accepts it: while a run is in progress it
+    // throws EAlreadyRunningException and the caller's pointer still owns the job.
+    template <std::derived_from<TJob> T>
+    void AddJob(std::unique_ptr<T>&& job)
+    {
+        CheckNotRunning();
+        AddAcceptedJob(std::unique_ptr<TJob>(std::move(job)));
+    }
+
+    // Starts the queue; throws EAlreadyRunningException during a run.
+    void Run();
+    // Cancels the job that was started last and lets no further job start
+    // (with keepLast only the queue's last one). Answers true when the running
+    // job was not cancelable. Never lets a job run a second time.
+    bool Abort(bool keepLast);
+    bool AbortAll();
+    // Cancels the run, waits for its thread while the GUI thread keeps
+    // processing events, and joins every thread. The handlers are dropped first:
+    // the windows that listen are about to go.
+    void Shutdown();
+
+    // One item per queued job, in queue order; replaces the list's contents.
+    void ListJobs(QList<TJobListItem>& items) const;
+    // The queue's last job. Valid only while the queue is not empty.
+    TJob& LastJob() const;
+    bool Running() const { return FRunning; }
+    int JobCount() const { return int(FJobs.size()); }
+
+    TJobHandler OnJobStart;
+    TJobHandler OnJobEnd;
+    TWorkerHandler OnAllDone;
+    TProgressHandler OnProgress;
+
+private:
+    void CheckNotRunning() const;
+    void AddAcceptedJob(std::unique_ptr<TJob> job);
+    void StartNext();
+    void FinishRun();
+    void ThreadEnded(TWorkerThread& thread);
+    void RelayProgress(TWorkerThread& thread, const TTaskEventInfo& info);
+    void SweepEndedThreads();
+    void JoinEndedThreads();
+
+    bool FRunning = false;
+    int FNextIndex = -1;
+    std::unique_ptr<TWorkerThread> FCurrentThread;
+    // Threads past their end-of-thread call, joined and freed soon after.
+    std::vector<std::unique_ptr<TWorkerThread>> FEndedThreads;
+    std::vector<std::unique_ptr<TJob>> FJobs;
+    // Context of calls posted to the GUI thread: they are dropped with the worker.
+    QObject FContext;
+};
+
+// The singleton, created on first use.
+TJobWorker& JobWorker();
+// Shutdown of the singleton, if it exists.
+void ShutdownJobWorker();
+// Frees the singleton (after a shut-down). main() calls it while the Qt
+// application still exists, after the windows are destroyed.
+void FreeJobWorker();

@@ -1,0 +1,152 @@
+#include "uCidEnumerator.h"
+#include "uAppData.h"
+#include "uDirListing.h"
+#include "uIniFile.h"
+#include "uRegistry.h"
+#include <QCollator>
+#include <QFile>
+#include <algorithm>
+
+namespace {
+
+const QString UnknownDescription = QStringLiteral("(unbekannt)");
+
+// An entry counts as a customer when Windows would show it with no attribute
+// but "directory": a directory (or a link to one), not hidden, writable.
+// Ordinary files carry the archive bit on Windows, so they never count.
+bool IsCustomerEntry(const QString& folder, const TDirEntry& entry)
+{
+    if (!entry.IsDirectory || entry.Name.startsWith(u'.'))
+        return false;
+    return UserMayWrite(folder + entry.Name);
+}
+
+// The user's locale as the C library would choose it (QLocale::system() reads
+// the same variables).
+QCollator UserCollator()
+{
+    QCollator collator(QLocale::system());
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(false);
+    return collator;
+}
+
+} // namespace
+
+QString InstallationFolder(const QString& modname)
+{
+    return AppDataFolder() + QStringLiteral("/Nivora/") + modname;
+}
+
+QString CidFolder(const QString& modname)
+{
+    return InstallationFolder(modname) + QStringLiteral("/CID/");
+}
+
+QString CustomerFolder(const QString& modname, const QString& cid)
+{
+    return InstallationFolder(modname) + QStringLiteral("/CID/") + cid;
+}
+
+QString CommonDataFolder(const QString& modname)
+{
+    return InstallationFolder(modname) + QStringLiteral("/CommonData");
+}
+
+QString PrefsRegistryKey(const QString& modname)
+{
+    return QStringLiteral("\\Software\\Corvent\\Nivora\\") + modname + QStringLiteral("\\Prefs");
+}
+
+QString CustomerRegistryKey(const QString& modname, const QString& cid)
+{
+    return QStringLiteral("\\Software\\Corvent\\Nivora\\") + modname + QStringLiteral("\\CID\\") + cid;
+}
+
+// --- TCustomerInfo ---
+
+QString TCustomerInfo::DescriptionOf(const QString& cidExt, const QString& plz, const QString& loc)
+{
+    QString text = cidExt;
+    if (!plz.isEmpty())
+        text += QStringLiteral(", ") + plz + QStringLiteral(" ");
+    else if (!loc.isEmpty())
+        text += QStringLiteral(", ");
+    if (!loc.isEmpty())
+        text += loc;
+    return text;
+}
+
+TCustomerInfo::TCustomerInfo(const QString& modname, const QString& cid) : FCid(cid)
+{
+    const QString iniPath = CustomerFolder(modname, cid) + QStringLiteral("/cinfo.ini");
+    if (QFile::exists(iniPath)) {
+        try {
+            const TIniFile ini = TIniFile::FromFile(iniPath);
+            const QString section = QStringLiteral("CustomerInfo");
+            FDescription = DescriptionOf(ini.ReadString(section, QStringLiteral("CidExt")),
+                                         ini.ReadString(section, QStringLiteral("PLZ")),
+                                         ini.ReadString(section, QStringLiteral("Loc")));
+        } catch (const Exception&) {
+            // A cinfo.ini that cannot be read must not stop the wizard's start.
+            FDescription = UnknownDescription;
+        }
+        return;
+    }
+    FDescription = UnknownDescription;
+    const std::optional<TRegValue> value =
+        TRegistryView::CurrentUser().Value(CustomerRegistryKey(modname, cid), QStringLiteral("CName"));
+    if (value && (value->Type == TRegDataType::String || value->Type == TRegDataType::ExpandString))
+        FDescription = value->Text; // REG_EXPAND_SZ as stored, not expanded
+}
+
+// --- TCidEnumerator ---
+
+TCidEnumerator::TCidEnumerator(const QString& modname) : FModName(modname) {}
+
+TCidEnumerator::~TCidEnumerator() = default;
+
+int TCidEnumerator::Refresh()
+{
+    FList.reset();
+    FList = std::make_unique<std::vector<std::unique_ptr<TCustomerInfo>>>();
+    const QString folder = CidFolder(FModName);
+    QStringList names;
+    for (const TDirEntry& entry : ListFolder(folder, QStringLiteral("*.*")))
+        if (IsCustomerEntry(folder, entry))
+            names.append(entry.Name);
+    const QCollator collator = UserCollator();
+    std::stable_sort(names.begin(), names.end(),
+                     [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    for (const QString& name : names)
+        FList->push_back(std::make_unique<TCustomerInfo>(FModName, name));
+    return Count();
+}
+
+int TCidEnumerator::Count() const
+{
+    return FList ? static_cast<int>(FList->size()) : 0;
+}
+
+const TCustomerInfo& TCidEnumerator::Items(int index) const
+{
+    return *FList->at(static_cast<size_t>(index));
+}
+
+std::unique_ptr<TCustInfoEnumerator> TCidEnumerator::GetEnumerator() const
+{
+    return std::make_unique<TCustInfoEnumerator>(*this);
+}
+
+// --- TCustInfoEnumerator ---
+
+bool TCustInfoEnumerator::MoveNext()
+{
+    ++FPosition;
+    return FPosition < FEnumerator.Count();
+}
+
+const TCustomerInfo& TCustInfoEnumerator::Current() const
+{
+    return FEnumerator.Items(FPosition);
+}

@@ -1,0 +1,16 @@
+#include "uDataJobKinds.h"
+
+// Each data-job unit offers its own registration function; uncomment a line
+// when its unit exists.
+#include "uJobExtart.h"
+#include "uJobTemplates.h"
+#include "uJobInventory.h"
+#include "uJobArchive.h"
+
+void RegisterDataJobKinds()
+{
+    RegisterJobExtart();
+    RegisterJobTemplates();
+    RegisterJobInventory();
+    RegisterJobArchive();
+}

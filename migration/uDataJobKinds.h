@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers every data-job kind with the job registry; the registry keeps the
+// kinds the edition's configuration enables. Called once at start-up.
+void RegisterDataJobKinds();

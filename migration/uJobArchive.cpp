@@ -1,0 +1,131 @@
+#include "uJobArchive.h"
+#include "uCidEnumerator.h"
+#include "uCodePage.h"
+#include "uDirListing.h"
+#include "uJobRegistration.h"
+#include "uTools.h"
+#include "uXmlFile.h"
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+
+namespace {
+
+const QString Kind = QStringLiteral("archive");
+
+class EOrderFileError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+} // namespace
+
+QString OrderVersionHash(const QString& path, QIODevice& file)
+{
+    if (!file.seek(0))
+        throw EOrderFileError(QStringLiteral("Cannot rewind the order file '%1'").arg(path));
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    md5.addData(ToAnsi(path));
+    constexpr qint64 Piece = 8192;
+    QByteArray buffer(Piece, '\0');
+    for (;;) {
+        const qint64 count = file.read(buffer.data(), Piece);
+        if (count < 0)
+            throw EOrderFileError(QStringLiteral("Cannot read the order file '%1'").arg(path));
+        md5.addData(QByteArrayView(buffer.constData(), count));
+        if (count < Piece)
+            break;
+    }
+    if (!file.seek(0))
+        throw EOrderFileError(QStringLiteral("Cannot rewind the order file '%1'").arg(path));
+    return QString::fromLatin1(md5.result().toHex());
+}
+
+TJobArchive::TJobArchive()
+    : TJobDataUpload(QStringLiteral("TJobArchive"), QStringLiteral("Archiv \u00fcbertragen..."))
+{
+}
+
+void TJobArchive::WriteRequest(TWinInetTransfer& transfer)
+{
+    WriteEnvelopeHeader(transfer, Kind);
+    WriteLine(transfer, QStringLiteral("  <entries>"));
+    for (const QString& cid : Customers()) {
+        ReportTask(QStringLiteral("Lese Archiv von Kunde:") + QStringLiteral(" ") + cid);
+        for (const QString& language : {QStringLiteral("de"), QStringLiteral("fr")}) {
+            const QString archive = CustomerFolder(ModName(), cid) + QStringLiteral("/") + language + QStringLiteral("_orders.hs2");
+            if (QFileInfo(archive).isFile())
+                WriteArchive(transfer, archive);
+        }
+    }
+    WriteLine(transfer, QStringLiteral("  </entries>"));
+    WriteEnvelopeFooter(transfer, Kind);
+}
+
+void TJobArchive::WriteArchive(TWinInetTransfer& transfer, const QString& archivePath)
+{
+    const QString folder = UnzipToFolder(archivePath);
+    for (const TDirEntry& entry : ListFolder(folder, QStringLiteral("*.*"))) {
+        const QString path = folder + QStringLiteral("/") + entry.Name;
+        ReportTask(entry.Name);
+        if (entry.IsDirectory)
+            continue; // a subfolder cannot be opened as an order file
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        WriteOrder(transfer, path, file);
+    }
+    RezipAndClean(archivePath);
+}
+
+void TJobArchive::WriteOrder(TWinInetTransfer& transfer, const QString& path, QIODevice& file)
+{
+    const QString version = OrderVersionHash(path, file);
+    pugi::xml_document document;
+    if (!LoadXmlDocument(document, file.readAll()))
+        return;
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    const pugi::xml_node root = document.document_element();
+    WriteLine(transfer, FormatPlain("    <order name=\"%s\" customer=\"%s\" ver=\"%s\">",
+                                    {XmlEscape(name), XmlString(root.attribute("custid").value()), version}));
+    struct TWalker : pugi::xml_tree_walker {
+        std::vector<pugi::xml_node> Found;
+        bool for_each(pugi::xml_node& n) override
+        {
+            if (n.type() == pugi::node_element && std::strcmp(n.name(), "orderset") == 0)
+                Found.push_back(n);
+            return true;
+        }
+    } walker;
+    document.traverse(walker);
+    for (const pugi::xml_node& orderSet : walker.Found) {
+        QString key;
+        bool foreign = false;
+        if (const pugi::xml_node lookup = FirstDescendant(orderSet, "lookupcode"))
+            key = XmlText(lookup);
+        if (!key.isEmpty())
+            foreign = true;
+        else
+            key = XmlString(orderSet.attribute("key").value());
+        if (key.isEmpty())
+            continue;
+        WriteLine(transfer, FormatWithDot("      <orderset key=\"%s\" quantity=\"%s\" foreign=\"%s\">",
+                                          {key, XmlString(orderSet.attribute("quantity").value()),
+                                           foreign ? "true" : "false"}));
+        for (const pugi::xml_node& child : orderSet.children()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            const QString tag = XmlString(child.name());
+            WriteLine(transfer, FormatWithDot("        <%s>%s</%s>", {tag, XmlEscape(XmlText(child)), tag}));
+        }
+        WriteLine(transfer, QStringLiteral("      </orderset>"));
+    }
+    WriteLine(transfer, QStringLiteral("    </order>"));
+}
+
+void RegisterJobArchive()
+{
+    JobRepository().Register(
+        TJobRegistration(999, QStringLiteral("archive"), QStringLiteral("Archiv"), JobClassOf<TJobArchive>()));
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include "uJobDataUpload.h"
+#include <QIODevice>
+#include <QString>
+
+// Uploads the order archives ("de_orders.hs2", then "fr_orders.hs2") of every
+// customer: each archive is unpacked beside itself, its order files are
+// written, and it is packed back.
+class TJobArchive : public TJobDataUpload {
+public:
+    TJobArchive();
+
+protected:
+    void WriteRequest(TWinInetTransfer& transfer) override;
+
+private:
+    void WriteArchive(TWinInetTransfer& transfer, const QString& archivePath);
+    void WriteOrder(TWinInetTransfer& transfer, const QString& path, QIODevice& file);
+};
+
+// The order version of an order file: MD5 of the path text in Windows-1252,
+// then of the whole file, as 32 lowercase hexadecimal digits. The file is at
+// its start again afterwards.
+QString OrderVersionHash(const QString& path, QIODevice& file);
+
+// Registers the kind "Archiv" (order 999, module key "archive").
+void RegisterJobArchive();

@@ -1,0 +1,50 @@
+#include "uJobDataUpload.h"
+#include "uConfiguration.h"
+
+TJobDataUpload::TJobDataUpload(const QString& className, const QString& displayName)
+    : TJobInternetData(className)
+{
+    SetResultCode(ResultOk);
+    SetErrorMessage(QString());
+    SetName(displayName);
+}
+
+TJobDataUpload::~TJobDataUpload() = default;
+
+void TJobDataUpload::AddCustomer(const QString& cid)
+{
+    FCustomers.append(cid);
+}
+
+void TJobDataUpload::RemoveCustomer(const QString& cid)
+{
+    for (qsizetype i = 0; i < FCustomers.size(); ++i) {
+        if (FCustomers[i].compare(cid, Qt::CaseInsensitive) == 0) {
+            FCustomers.removeAt(i);
+            return;
+        }
+    }
+}
+
+void TJobDataUpload::ReceiveAnswer(const char* buffer, qint32 count, bool last)
+{
+    if (count > 0)
+        FAnswer.Append(buffer, count);
+    if (last)
+        SetResultCode(EvaluateAnswer(FAnswer));
+}
+
+void TJobDataUpload::ReportTask(const QString& text)
+{
+    DoTaskEvent(2, text, 0, -1);
+}
+
+void TJobDataUpload::WriteLine(TWinInetTransfer& transfer, const QString& line)
+{
+    transfer.WriteText(line + QStringLiteral("\r\n"));
+}
+
+QString TJobDataUpload::ModName()
+{
+    return Configuration().ModName();
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include "uJobInternetData.h"
+#include <QString>
+#include <QStringList>
+
+// What the four data upload jobs share: construction (result 0, no message,
+// display name), the customer numbers, the answer buffer and its evaluation,
+// the document lines and the progress events.
+class TJobDataUpload : public TJobInternetData {
+public:
+    // className: the literal class name ("TJobTemplates"); displayName: Name
+    // ("Vorlagen \u00fcbertragen...").
+    TJobDataUpload(const QString& className, const QString& displayName);
+    ~TJobDataUpload() override;
+
+    // In the order added, duplicates kept. A job without customers (extart)
+    // overrides both with empty bodies.
+    void AddCustomer(const QString& cid) override;
+    // Removes the first entry equal to cid without regard to case.
+    void RemoveCustomer(const QString& cid) override;
+    const QStringList& Customers() const { return FCustomers; }
+
+protected:
+    // Appends to the answer buffer; on last, ResultCode := EvaluateAnswer.
+    void ReceiveAnswer(const char* buffer, qint32 count, bool last) override;
+
+    // The task shown while the document is built: kind 2, position 0, maximum -1.
+    void ReportTask(const QString& text);
+    // One document line: the text and CR LF.
+    static void WriteLine(TWinInetTransfer& transfer, const QString& line);
+
+    // The modname of the configuration; the folders of uCidEnumerator.h use it.
+    static QString ModName();
+
+private:
+    QStringList FCustomers;
+    TAnswerBuffer FAnswer;
+};

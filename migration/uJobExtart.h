@@ -1,0 +1,25 @@
+#pragma once
+#include "uDbSession.h"
+#include "uJobDataUpload.h"
+#include <memory>
+
+// Uploads the foreign articles of the installation's common data: every
+// vendor of "extvend" with its products from the configured products table.
+// Customer numbers play no part.
+class TJobExtart : public TJobDataUpload {
+public:
+    TJobExtart();
+
+    void AddCustomer(const QString& cid) override;
+    void RemoveCustomer(const QString& cid) override;
+
+protected:
+    void WriteRequest(TWinInetTransfer& transfer) override;
+};
+
+// The database session of one run of a database job, named after the tick
+// count so that it differs from the session of any earlier run.
+std::unique_ptr<TDbSession> CreateRunSession();
+
+// Registers the kind "Fremdartikel" (order 1, module key "extart").
+void RegisterJobExtart();

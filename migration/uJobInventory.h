@@ -1,0 +1,27 @@
+#pragma once
+#include "uJobDataUpload.h"
+
+class TDatabase;
+class TQuery;
+
+// Uploads the storage locations and inventories of the ticked customers from
+// their customer databases; vendor names come from the common data's "extvend".
+class TJobInventory : public TJobDataUpload {
+public:
+    TJobInventory();
+
+protected:
+    void WriteRequest(TWinInetTransfer& transfer) override;
+
+private:
+    void WriteStorageLocations(TWinInetTransfer& transfer, TDatabase& database, const QString& cid);
+    void WriteInventories(TWinInetTransfer& transfer, TDatabase& database, const QString& cid);
+    // Points the database at the customer's folder and opens it; errors escape.
+    void OpenCustomer(TDatabase& database, const QString& cid);
+};
+
+// The article lines of an inventory, joined with the vendors of the common data folder.
+QString InventoryArticleQuery(const QString& commonDataFolder);
+
+// Registers the kind "Inventar" (order 60, module key "inventory").
+void RegisterJobInventory();

@@ -1,0 +1,118 @@
+#include "uJobTemplates.h"
+#include "uCidEnumerator.h"
+#include "uDirListing.h"
+#include "uJobRegistration.h"
+#include "uTools.h"
+#include "uXmlFile.h"
+#include <QFile>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const QString Kind = QStringLiteral("templates");
+
+// Every element named name in document order, at any depth.
+std::vector<pugi::xml_node> ElementsNamed(const pugi::xml_node& root, const char* name)
+{
+    struct TWalker : pugi::xml_tree_walker {
+        const char* Name = nullptr;
+        std::vector<pugi::xml_node> Found;
+        bool for_each(pugi::xml_node& n) override
+        {
+            if (n.type() == pugi::node_element && std::strcmp(n.name(), Name) == 0)
+                Found.push_back(n);
+            return true;
+        }
+    } walker;
+    walker.Name = name;
+    pugi::xml_node start = root;
+    start.traverse(walker);
+    return walker.Found;
+}
+
+// The orderset lines of one template file. Stops at the first failure and
+// keeps the lines made before it.
+QStringList OrderSetLines(QFile& file)
+{
+    QStringList lines;
+    try {
+        pugi::xml_document document;
+        LoadXmlDocument(document, file.readAll()); // a damaged file still counts with what was parsed
+        for (const pugi::xml_node& orderSet : ElementsNamed(document, "orderset")) {
+            const QString key = TJobTemplates::OrderSetKey(orderSet);
+            if (key.isEmpty())
+                continue;
+            const QString quantity = XmlString(orderSet.attribute("quantity").value());
+            lines.append(FormatWithDot("      <orderset key=\"%s\" quantity=\"%s\" />", {key, quantity}));
+        }
+    } catch (const std::exception&) {
+    }
+    return lines;
+}
+
+} // namespace
+
+TJobTemplates::TJobTemplates()
+    : TJobDataUpload(QStringLiteral("TJobTemplates"), QStringLiteral("Vorlagen \u00fcbertragen..."))
+{
+}
+
+QString TJobTemplates::TemplateName(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    if (dot < 0)
+        return fileName;
+    return fileName.left(fileName.indexOf(fileName.mid(dot)));
+}
+
+QString TJobTemplates::OrderSetKey(const pugi::xml_node& orderSet)
+{
+    if (const pugi::xml_node lookup = FirstDescendant(orderSet, "lookupcode")) {
+        const QString text = XmlText(lookup);
+        if (!text.isEmpty())
+            return text;
+    }
+    if (const pugi::xml_node artnrh = FirstDescendant(orderSet, "artnrh"))
+        return XmlText(artnrh);
+    if (const pugi::xml_node vendor = FirstDescendant(orderSet, "vendor"); vendor && !XmlText(vendor).isEmpty()) {
+        const pugi::xml_node ean = FirstDescendant(orderSet, "ean1");
+        return ean ? XmlText(ean) : QString();
+    }
+    return XmlString(orderSet.attribute("key").value());
+}
+
+void TJobTemplates::WriteRequest(TWinInetTransfer& transfer)
+{
+    WriteEnvelopeHeader(transfer, Kind);
+    WriteLine(transfer, QStringLiteral("  <entries>"));
+    for (const QString& cid : Customers())
+        WriteTemplates(transfer, cid);
+    WriteLine(transfer, QStringLiteral("  </entries>"));
+    WriteEnvelopeFooter(transfer, Kind);
+}
+
+void TJobTemplates::WriteTemplates(TWinInetTransfer& transfer, const QString& cid)
+{
+    ReportTask(QStringLiteral("Lese Vorlagen von Kunde: ") + cid);
+    const QString folder = CustomerFolder(ModName(), cid) + QStringLiteral("/templates/");
+    for (const TDirEntry& entry : ListFolder(folder, QStringLiteral("*.nvtmpl"))) {
+        const QString name = TemplateName(entry.Name);
+        ReportTask(name);
+        if (entry.IsDirectory)
+            continue; // a folder named like a template cannot be opened as one
+        QFile file(folder + entry.Name);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        WriteLine(transfer, FormatPlain("    <template name=\"%s\">", {XmlEscape(name)}));
+        for (const QString& line : OrderSetLines(file))
+            WriteLine(transfer, line);
+        WriteLine(transfer, QStringLiteral("    </template>"));
+    }
+}
+
+void RegisterJobTemplates()
+{
+    JobRepository().Register(
+        TJobRegistration(50, QStringLiteral("templates"), QStringLiteral("Vorlagen"), JobClassOf<TJobTemplates>()));
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include "uJobDataUpload.h"
+#include <QStringList>
+
+namespace pugi {
+class xml_node;
+}
+
+// Uploads the order templates ("templates/*.nvtmpl") of every customer.
+class TJobTemplates : public TJobDataUpload {
+public:
+    TJobTemplates();
+
+    // The key of a template's orderset element (empty: the article is left out).
+    static QString OrderSetKey(const pugi::xml_node& orderSet);
+    // The template name of a file name: cut before the first occurrence of its extension.
+    static QString TemplateName(const QString& fileName);
+
+protected:
+    void WriteRequest(TWinInetTransfer& transfer) override;
+
+private:
+    void WriteTemplates(TWinInetTransfer& transfer, const QString& cid);
+};
+
+// Registers the kind "Vorlagen" (order 50, module key "templates").
+void RegisterJobTemplates();

@@ -1,0 +1,83 @@
+#pragma once
+#include "uException.h"
+#include <QString>
+#include <initializer_list>
+
+// One argument of the printf-style formatters below.
+class TFormatArg {
+public:
+    enum class TKind { Integer, Unsigned, Float, Text };
+    TFormatArg(int v) : FKind(TKind::Integer), FInt(v) {}
+    TFormatArg(long v) : FKind(TKind::Integer), FInt(v) {}
+    TFormatArg(long long v) : FKind(TKind::Integer), FInt(v) {}
+    TFormatArg(unsigned v) : FKind(TKind::Unsigned), FUInt(v) {}
+    TFormatArg(unsigned long v) : FKind(TKind::Unsigned), FUInt(v) {}
+    TFormatArg(unsigned long long v) : FKind(TKind::Unsigned), FUInt(v) {}
+    TFormatArg(double v) : FKind(TKind::Float), FFloat(v) {}
+    TFormatArg(const QString& v) : FKind(TKind::Text), FText(v) {}
+    TFormatArg(const char* v) : FKind(TKind::Text), FText(QString::fromUtf8(v)) {}
+
+    TKind Kind() const { return FKind; }
+    long long Int() const { return FInt; }
+    unsigned long long UInt() const { return FUInt; }
+    double Float() const { return FFloat; }
+    const QString& Text() const { return FText; }
+
+private:
+    TKind FKind;
+    long long FInt = 0;
+    unsigned long long FUInt = 0;
+    double FFloat = 0;
+    QString FText;
+};
+
+// "&" "<" ">" and the double quote as entities, ampersand first; the apostrophe stays.
+QString XmlEscape(const QString& text);
+
+// A format that does not fit its arguments (a programming error).
+class EFormatError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// printf-style formatting (%s %d %u %x %f %.Nf %%, width and flags) with the
+// number settings of the user's locale (LC_ALL, LC_NUMERIC, LANG), built on
+// QLocale, never on the C library's locale. Rounds the exact binary value half
+// away from zero. FormatWithDot uses "." as the decimal separator on every locale.
+QString FormatPlain(const char* format, std::initializer_list<TFormatArg> args);
+QString FormatWithDot(const char* format, std::initializer_list<TFormatArg> args);
+
+// --- Order archives (zip) ---
+
+// A zip archive that cannot be read, unpacked or written; or one whose entries
+// would land outside its unpack folder.
+class EZipError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The archive's folder + its file name without the last extension + "._un"
+// ("…/de_orders.hs2" gives "…/de_orders._un").
+QString UnpackFolderOf(const QString& archivePath);
+
+// Unpacks the archive into its unpack folder (created when missing; files
+// already there stay, files of the same name are overwritten) and returns the
+// folder. Every entry is checked first: a name that is absolute, holds "..",
+// a backslash or a drive letter, a symbolic link, or anything else that would
+// land outside the folder fails the whole archive before anything is written.
+// An archive the user may not write is refused before it is unpacked. Entry
+// names without the zip UTF-8 flag are code page 850.
+QString UnzipToFolder(const QString& archivePath);
+
+// Writes the archive anew from its unpack folder and removes the folder;
+// nothing is done when the folder does not exist. A folder holding only
+// leftovers (HoldsOnlyLeftovers) takes the archive with it. Otherwise the new
+// archive (every file and subfolder, names stored as in the old archive) is
+// written beside the old one, flushed, given its permissions and renamed over
+// it; on failure the old archive and the folder stay as they were.
+void RezipAndClean(const QString& archivePath);
+
+// True when the folder holds nothing but the leftovers ".hs2" and "._un"
+// (or nothing); those are then deleted. With any other entry nothing is
+// deleted and the answer is false. Throws when the folder cannot be listed.
+bool HoldsOnlyLeftovers(const QString& folder);

@@ -1,0 +1,57 @@
+#include "uAnswerLog.h"
+#include "uException.h"
+#include <QFile>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+std::atomic<bool> GAnswerLogEnabled{false};
+}
+
+bool AnswerLogEnabled()
+{
+    return GAnswerLogEnabled.load();
+}
+
+void SetAnswerLogEnabled(bool enabled)
+{
+    GAnswerLogEnabled.store(enabled);
+}
+
+QString TAnswerLog::FileNameFor(const QString& className)
+{
+    return QStringLiteral("nivora_answer_") + className + QStringLiteral(".xml");
+}
+
+TAnswerLog::TAnswerLog(const QString& className) : FFileName(FileNameFor(className))
+{
+    const QByteArray name = QFile::encodeName(FFileName);
+    FFd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (FFd < 0)
+        throw Exception(QStringLiteral("Cannot create \"%1\": %2").arg(FFileName, QString::fromLocal8Bit(std::strerror(errno))));
+    // An older log may have been readable by others.
+    ::fchmod(FFd, 0600);
+}
+
+TAnswerLog::~TAnswerLog()
+{
+    if (FFd >= 0)
+        ::close(FFd);
+}
+
+void TAnswerLog::Append(const char* data, qint64 count)
+{
+    while (count > 0) {
+        const ssize_t n = ::write(FFd, data, size_t(count));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(FFileName, QString::fromLocal8Bit(std::strerror(errno))));
+        data += n;
+        count -= n;
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+#include <QString>
+
+// The switch of the answer log ("/log", batch --log); off unless main() turns it on.
+bool AnswerLogEnabled();
+void SetAnswerLogEnabled(bool enabled);
+
+// "nivora_answer_<class name>.xml" in the working directory, created empty and
+// owner-only (answers carry the session id), replacing an existing file.
+class TAnswerLog {
+public:
+    // Throws Exception with the file system's error when the file cannot be created.
+    explicit TAnswerLog(const QString& className);
+    ~TAnswerLog();
+    TAnswerLog(const TAnswerLog&) = delete;
+    TAnswerLog& operator=(const TAnswerLog&) = delete;
+
+    void Append(const char* data, qint64 count);
+    const QString& FileName() const { return FFileName; }
+
+    static QString FileNameFor(const QString& className);
+
+private:
+    QString FFileName;
+    int FFd = -1;
+};

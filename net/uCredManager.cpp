@@ -1,0 +1,47 @@
+#include "uCredManager.h"
+#include "uConfiguration.h"
+
+TCredManager::~TCredManager()
+{
+    ClearPassword();
+}
+
+QString TCredManager::PromptText(const QString& appNameOnline)
+{
+    return QStringLiteral("Der Migrationsassistent ben\u00f6tigt jetzt Ihren %1 Benutzernamen und das Kennwort.").arg(appNameOnline);
+}
+
+bool TCredManager::AskCredentials()
+{
+    if (!FPrompt)
+        return false;
+    QString userName = FUserName;
+    QString password = FPassword;
+    const bool confirmed = FPrompt->AskCredentials(PromptText(Configuration().GetString(QStringLiteral("appnameonline"))),
+                                                   userName, password);
+    if (confirmed)
+        SetCredentials(userName, password);
+    password.fill(QChar(0));
+    return confirmed;
+}
+
+void TCredManager::SetCredentials(const QString& userName, const QString& password)
+{
+    FUserName = userName;
+    ClearPassword();
+    FPassword = password;
+}
+
+void TCredManager::ClearPassword()
+{
+    // Wipe the characters when no other copy shares them.
+    if (FPassword.isDetached())
+        FPassword.fill(QChar(0));
+    FPassword.clear();
+}
+
+TCredManager& CredManager()
+{
+    static TCredManager instance;
+    return instance;
+}

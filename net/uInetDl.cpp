@@ -1,0 +1,484 @@
+#include "uInetDl.h"
+#include "uCodePage.h"
+#include "uInetPrompts.h"
+#include "uInternetDial.h"
+#include "uTempFile.h"
+#include <curl/curl.h>
+#include <QFile>
+#include <QtGlobal>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<int> GConnectSeconds{60};
+std::atomic<int> GStallSeconds{60};
+
+void InitCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool IsConnectionCode(quint32 code)
+{
+    using namespace WinInetError;
+    return code == NameNotResolved || code == CannotConnect || code == ConnectionAborted ||
+           code == ConnectionReset || code == Disconnected;
+}
+
+// The WinInet code for a curl failure; curl's own code where none fits.
+quint32 WinInetCodeOf(CURLcode rc)
+{
+    using namespace WinInetError;
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return NameNotResolved;
+    case CURLE_COULDNT_CONNECT:
+        return CannotConnect;
+    case CURLE_OPERATION_TIMEDOUT:
+        return Timeout;
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        return ConnectionAborted;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+        return ConnectionReset;
+    default:
+        return quint32(rc);
+    }
+}
+
+[[noreturn]] void RaiseSystemError(quint32 code, const QString& fallbackText)
+{
+    QString text = WinInetErrorText(code);
+    if (text.isEmpty())
+        text = fallbackText;
+    if (IsConnectionCode(code))
+        throw EWinInetConnectionError(code, text);
+    throw EWinInetUnknownError(code, text);
+}
+
+QString ProxySetting(bool secure)
+{
+    const char* names[] = {secure ? "https_proxy" : "http_proxy", secure ? "HTTPS_PROXY" : "HTTP_PROXY", "all_proxy",
+                           "ALL_PROXY"};
+    for (const char* name : names) {
+        const QString value = qEnvironmentVariable(name);
+        if (!value.isEmpty())
+            return value;
+    }
+    return {};
+}
+
+} // namespace
+
+QString WinInetErrorText(quint32 code)
+{
+    using namespace WinInetError;
+    switch (code) {
+    case 0:
+        return {};
+    case Timeout:
+        return QStringLiteral("Die Zeit f\u00fcr die Verbindung zum Server ist abgelaufen");
+    case NameNotResolved:
+        return QStringLiteral("Der Name des Servers konnte nicht aufgel\u00f6st werden");
+    case CannotConnect:
+        return QStringLiteral("Es konnte keine Verbindung mit dem Server hergestellt werden");
+    case ConnectionAborted:
+        return QStringLiteral("Die Verbindung mit dem Server wurde abgebrochen");
+    case ConnectionReset:
+        return QStringLiteral("Die Verbindung mit dem Server wurde zur\u00fcckgesetzt");
+    case Disconnected:
+        return QStringLiteral("Die Verbindung mit dem Internet wurde getrennt");
+    default:
+        return {};
+    }
+}
+
+bool WorkingOffline()
+{
+    return Connectivity().WorkingOffline();
+}
+
+TTransferTimeouts TransferTimeouts()
+{
+    return {GConnectSeconds.load(), GStallSeconds.load()};
+}
+
+void SetTransferTimeouts(const TTransferTimeouts& timeouts)
+{
+    GConnectSeconds.store(timeouts.ConnectSeconds);
+    GStallSeconds.store(timeouts.StallSeconds);
+}
+
+// What one Send shares with the curl callbacks.
+struct TWinInetTransfer::TState {
+    TWinInetTransfer* Self = nullptr;
+    CURL* Curl = nullptr;
+    qint64 Total = 0;
+    qint64 Sent = 0;
+    quint32 Received = 0;
+    bool HeaderBlockDone = false;
+    bool HeadersFired = false;
+    bool Started = false;
+    bool Stalled = false;
+    std::exception_ptr Failure;
+    curl_off_t LastUp = -1;
+    curl_off_t LastDown = -1;
+    std::chrono::steady_clock::time_point LastMove = std::chrono::steady_clock::now();
+
+    void Status(quint32 status)
+    {
+        if (Self->OnStatus)
+            Self->OnStatus(Self->Context, status);
+    }
+
+    // Runs an owner's event inside a curl callback: nothing may unwind through curl.
+    template <typename F>
+    bool Guard(F&& fn)
+    {
+        if (Failure)
+            return false;
+        try {
+            fn();
+            return true;
+        } catch (...) {
+            Failure = std::current_exception();
+            return false;
+        }
+    }
+
+    long ResponseCode() const
+    {
+        long code = 0;
+        curl_easy_getinfo(Curl, CURLINFO_RESPONSE_CODE, &code);
+        return code;
+    }
+
+    void FireHeaders()
+    {
+        HeadersFired = true;
+        if (!Self->OnHeaders)
+            return;
+        curl_off_t length = -1;
+        curl_easy_getinfo(Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        const char* type = nullptr;
+        curl_easy_getinfo(Curl, CURLINFO_CONTENT_TYPE, &type);
+        const qint32 contentLength = (length < 0 || length > INT32_MAX) ? 0 : qint32(length);
+        Self->OnHeaders(contentLength, type ? QString::fromLatin1(type) : QString(), QString::number(ResponseCode()));
+    }
+
+    static size_t Read(char* buffer, size_t size, size_t count, void* user)
+    {
+        auto* s = static_cast<TState*>(user);
+        const qint64 room = qint64(qMin<size_t>(size * count, size_t(UploadChunk)));
+        const qint64 wanted = qMin(room, s->Total - s->Sent);
+        qint64 got = 0;
+        while (got < wanted) {
+            const ssize_t n = ::read(s->Self->FBodyFd, buffer + got, size_t(wanted - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                const QString reason = n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("file is shorter than before");
+                s->Failure = std::make_exception_ptr(Exception(QStringLiteral("Cannot read the request body: ") + reason));
+                return CURL_READFUNC_ABORT;
+            }
+            got += n;
+        }
+        s->Sent += got;
+        const bool ok = s->Guard([&] {
+            if (s->Self->OnSendProgress)
+                s->Self->OnSendProgress(quint64(s->Sent), quint64(s->Total));
+            if (s->Sent == s->Total)
+                s->Status(InternetStatus::RequestSent);
+        });
+        return ok ? size_t(got) : CURL_READFUNC_ABORT;
+    }
+
+    static size_t Header(char* buffer, size_t size, size_t count, void* user)
+    {
+        auto* s = static_cast<TState*>(user);
+        const size_t bytes = size * count;
+        const QByteArrayView line(buffer, qsizetype(bytes));
+        if (line.startsWith("HTTP/"))
+            s->HeaderBlockDone = false;
+        else if (line == "\r\n" || line == "\n")
+            s->HeaderBlockDone = true;
+        return bytes;
+    }
+
+    static size_t Write(char* buffer, size_t size, size_t count, void* user)
+    {
+        auto* s = static_cast<TState*>(user);
+        const size_t bytes = size * count;
+        if (s->ResponseCode() != 200)
+            return bytes; // only a 200 answer reaches the owner
+        const bool ok = s->Guard([&] {
+            if (!s->HeadersFired)
+                s->FireHeaders();
+            size_t done = 0;
+            while (done < bytes) {
+                const qint32 piece = qint32(qMin<size_t>(bytes - done, size_t(DownloadChunk)));
+                s->Received += quint32(piece);
+                if (s->Self->OnData)
+                    s->Self->OnData(buffer + done, piece, false);
+                if (s->Self->OnReceiveProgress)
+                    s->Self->OnReceiveProgress(s->Received);
+                done += size_t(piece);
+            }
+        });
+        return ok ? bytes : 0;
+    }
+
+    static int ResolverStart(void*, void*, void* user)
+    {
+        auto* s = static_cast<TState*>(user);
+        return s->Guard([&] { s->Status(InternetStatus::ResolvingName); }) ? 0 : 1;
+    }
+
+    static curl_socket_t OpenSocket(void* user, curlsocktype, struct curl_sockaddr* address)
+    {
+        auto* s = static_cast<TState*>(user);
+        if (!s->Guard([&] { s->Status(InternetStatus::ConnectingToServer); }))
+            return CURL_SOCKET_BAD;
+        return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    }
+
+    static int PreRequest(void* user, char*, char*, int, int)
+    {
+        auto* s = static_cast<TState*>(user);
+        s->Started = true;
+        s->LastMove = std::chrono::steady_clock::now();
+        const bool ok = s->Guard([&] {
+            s->Status(InternetStatus::SendingRequest);
+            if (s->Total == 0)
+                s->Status(InternetStatus::RequestSent);
+        });
+        return ok ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+    }
+
+    // Aborts when no byte moved for the stall time (counted from the request's start).
+    static int Progress(void* user, curl_off_t, curl_off_t downNow, curl_off_t, curl_off_t upNow)
+    {
+        auto* s = static_cast<TState*>(user);
+        if (s->Failure)
+            return 1;
+        const auto now = std::chrono::steady_clock::now();
+        if (!s->Started || downNow != s->LastDown || upNow != s->LastUp) {
+            s->LastDown = downNow;
+            s->LastUp = upNow;
+            s->LastMove = now;
+            return 0;
+        }
+        if (now - s->LastMove >= std::chrono::seconds(GStallSeconds.load())) {
+            s->Stalled = true;
+            return 1;
+        }
+        return 0;
+    }
+};
+
+TWinInetTransfer::TWinInetTransfer(void* context) : Context(context)
+{
+    InitCurlOnce();
+}
+
+TWinInetTransfer::~TWinInetTransfer()
+{
+    CloseHandles();
+    DeleteBodyFile();
+}
+
+void TWinInetTransfer::Open(const QString& contentType)
+{
+    if (WorkingOffline()) {
+        const QString url = QStringLiteral("http://") + Host + Path;
+        if (!AskGoOnlineOnGuiThread(url) || !Connectivity().GoOnline())
+            throw EOfflineException();
+    }
+    FContentType = contentType;
+    FProxyAttempts = 0;
+    CreateBodyFile();
+}
+
+void TWinInetTransfer::CreateBodyFile()
+{
+    DeleteBodyFile();
+    // The login body holds the password: owner-only, and no name left to find.
+    const TTempFile file = CreateTempFile(QStringLiteral("nvul"));
+    ::unlink(QFile::encodeName(file.Path).constData());
+    FBodyFd = file.Fd;
+    FBodySize = 0;
+}
+
+void TWinInetTransfer::DeleteBodyFile()
+{
+    if (FBodyFd >= 0)
+        ::close(FBodyFd);
+    FBodyFd = -1;
+    FBodySize = 0;
+}
+
+void TWinInetTransfer::WriteText(const QString& text)
+{
+    WriteAnsi(ToAnsi(text));
+}
+
+void TWinInetTransfer::WriteAnsi(QByteArrayView bytes)
+{
+    if (FBodyFd < 0)
+        throw Exception(QStringLiteral("The request body is not open"));
+    const char* data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(FBodyFd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw Exception(QStringLiteral("Cannot write the request body: ") + QString::fromLocal8Bit(std::strerror(errno)));
+        data += n;
+        left -= n;
+        FBodySize += n;
+    }
+}
+
+void TWinInetTransfer::CloseHandles()
+{
+    // curl handles live only inside Send; nothing stays open between calls.
+}
+
+bool TWinInetTransfer::Send()
+{
+    const bool again = SendOnce();
+    if (again)
+        CreateBodyFile(); // the owner writes the whole document again
+    return again;
+}
+
+bool TWinInetTransfer::SendOnce()
+{
+    if (FBodyFd < 0)
+        throw Exception(QStringLiteral("The request body is not open"));
+
+    // The body file goes away whatever happens below.
+    struct TBodyGuard {
+        TWinInetTransfer* Self;
+        ~TBodyGuard() { Self->DeleteBodyFile(); }
+    } bodyGuard{this};
+
+    if (::lseek(FBodyFd, 0, SEEK_SET) < 0)
+        throw Exception(QStringLiteral("Cannot rewind the request body: ") + QString::fromLocal8Bit(std::strerror(errno)));
+
+    TState state;
+    state.Self = this;
+    state.Total = FBodySize;
+    if (OnSendProgress)
+        OnSendProgress(0, quint64(state.Total));
+
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        throw EWinInetUnknownError(quint32(CURLE_FAILED_INIT), QStringLiteral("Die \u00dcbertragung konnte nicht vorbereitet werden"));
+    state.Curl = curl;
+    struct TCurlGuard {
+        CURL* Curl;
+        curl_slist* Headers = nullptr;
+        ~TCurlGuard()
+        {
+            curl_easy_cleanup(Curl);
+            curl_slist_free_all(Headers);
+        }
+    } curlGuard{curl};
+
+    const QByteArray url = (Secure ? QByteArrayLiteral("https://") : QByteArrayLiteral("http://")) + ToAnsi(Host) + ToAnsi(Path);
+    const QByteArray contentType = "Content-Type: " + ToAnsi(FContentType);
+    curlGuard.Headers = curl_slist_append(curlGuard.Headers, contentType.constData());
+    curlGuard.Headers = curl_slist_append(curlGuard.Headers, "Expect:");
+    curlGuard.Headers = curl_slist_append(curlGuard.Headers, "Accept:");
+    curlGuard.Headers = curl_slist_append(curlGuard.Headers, "Pragma: no-cache");
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "NivoraMigration");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, curlGuard.Headers);
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(state.Total));
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, &TState::Read);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &state);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &TState::Header);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &TState::Write);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(curl, CURLOPT_RESOLVER_START_FUNCTION, &TState::ResolverStart);
+    curl_easy_setopt(curl, CURLOPT_RESOLVER_START_DATA, &state);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &TState::OpenSocket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &state);
+    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &TState::PreRequest);
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, &state);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &TState::Progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(GConnectSeconds.load()));
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    if (!FProxyUser.isEmpty() || !FProxyPassword.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, FProxyUser.constData());
+        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, FProxyPassword.constData());
+        curl_easy_setopt(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+    }
+
+    const CURLcode rc = curl_easy_perform(curl);
+    if (state.Failure)
+        std::rethrow_exception(state.Failure);
+
+    const long status = state.ResponseCode();
+    if (state.HeaderBlockDone && status != 200) {
+        if (status == 407) {
+            if (FProxyAttempts >= MaxProxyAttempts)
+                throw EWinInetProtocolError(407);
+            ++FProxyAttempts;
+            const auto credentials = AskProxyCredentialsOnGuiThread(ProxySetting(Secure), FProxyAttempts);
+            if (!credentials)
+                throw EWinInetProtocolError(407);
+            FProxyUser = credentials->User.toUtf8();
+            FProxyPassword = credentials->Password.toUtf8();
+            return true;
+        }
+        throw EWinInetProtocolError(qint32(status));
+    }
+    if (state.Stalled)
+        RaiseSystemError(WinInetError::Timeout, QString());
+    // A status line curl could not read (not a number, no HTTP version it knows):
+    // the address is always http or https, so the protocol complaint is about the reply.
+    if ((rc == CURLE_UNSUPPORTED_PROTOCOL && status == 0) || rc == CURLE_WEIRD_SERVER_REPLY)
+        throw EWinInetProtocolError(999);
+    if (rc != CURLE_OK) {
+        const QString detail = QString::fromLocal8Bit(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
+        RaiseSystemError(WinInetCodeOf(rc), QStringLiteral("\u00dcbertragungsfehler (%1)").arg(detail));
+    }
+    if (!state.HeaderBlockDone)
+        RaiseSystemError(WinInetError::ConnectionAborted, QString()); // cut inside the header block
+
+    if (!state.HeadersFired)
+        state.FireHeaders();
+    curl_off_t length = -1;
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length >= 0 && curl_off_t(state.Received) != length)
+        RaiseSystemError(WinInetError::ConnectionAborted, QString());
+    if (OnData)
+        OnData("", 0, true);
+    if (OnReceiveProgress)
+        OnReceiveProgress(state.Received);
+    return false;
+}

@@ -1,0 +1,136 @@
+#pragma once
+#include "uException.h"
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <functional>
+
+// WinInet error codes the transport reports (curl failures are mapped onto them).
+namespace WinInetError {
+constexpr quint32 Timeout = 12002;
+constexpr quint32 NameNotResolved = 12007;
+constexpr quint32 CannotConnect = 12029;
+constexpr quint32 ConnectionAborted = 12030;
+constexpr quint32 ConnectionReset = 12031;
+constexpr quint32 Disconnected = 12163;
+} // namespace WinInetError
+
+// Transport failures.
+class EWinInetException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class EOfflineException : public EWinInetException {
+public:
+    EOfflineException() : EWinInetException(QStringLiteral("User is offline")) {}
+};
+
+class EWinInetProtocolError : public EWinInetException {
+public:
+    explicit EWinInetProtocolError(qint32 statusCode)
+        : EWinInetException(QStringLiteral("HTTP-Protocol Error")), StatusCode(statusCode) {}
+    qint32 StatusCode;
+};
+
+class EWinInetSystemError : public EWinInetException {
+public:
+    EWinInetSystemError(quint32 errorCode, const QString& errorText)
+        : EWinInetException(QStringLiteral("Connection Error")), ErrorText(errorText), ErrorCode(errorCode) {}
+    QString ErrorText;
+    quint32 ErrorCode;
+};
+
+// 12007, 12029, 12030, 12031, 12163.
+class EWinInetConnectionError : public EWinInetSystemError {
+public:
+    using EWinInetSystemError::EWinInetSystemError;
+};
+
+// Every other code (12002 and curl's own codes where no WinInet code fits).
+class EWinInetUnknownError : public EWinInetSystemError {
+public:
+    using EWinInetSystemError::EWinInetSystemError;
+};
+
+// A German text for a WinInet code; empty for 0 and for codes it does not know.
+QString WinInetErrorText(quint32 code);
+
+// True when the system is set to work offline (the connectivity backend decides).
+bool WorkingOffline();
+
+// Limits that keep a transfer from hanging for ever. No limit on the total time.
+struct TTransferTimeouts {
+    int ConnectSeconds = 60;
+    int StallSeconds = 60; // abort when no byte moved for this long (code 12002)
+};
+TTransferTimeouts TransferTimeouts();
+void SetTransferTimeouts(const TTransferTimeouts& timeouts);
+
+// Status moments handed to OnStatus (the WinInet numbers).
+namespace InternetStatus {
+constexpr quint32 ResolvingName = 10;
+constexpr quint32 ConnectingToServer = 20;
+constexpr quint32 SendingRequest = 30;
+constexpr quint32 RequestSent = 31;
+} // namespace InternetStatus
+
+// One HTTP POST to the server. The body is written into an owner-only temporary
+// file ("nvul", unlinked at once), sent in 1500-byte pieces, and the answer is
+// handed on in pieces of at most 8192 bytes, ending with an empty piece marked last.
+class TWinInetTransfer {
+public:
+    using TStatusEvent = std::function<void(void* context, quint32 status)>;
+    using TDataEvent = std::function<void(const char* buffer, qint32 count, bool last)>;
+    using THeadersEvent = std::function<void(qint32 contentLength, const QString& contentType, const QString& statusText)>;
+    using TReceiveProgressEvent = std::function<void(quint32 received)>;
+    using TSendProgressEvent = std::function<void(quint64 sent, quint64 total)>;
+
+    explicit TWinInetTransfer(void* context);
+    ~TWinInetTransfer();
+    TWinInetTransfer(const TWinInetTransfer&) = delete;
+    TWinInetTransfer& operator=(const TWinInetTransfer&) = delete;
+
+    QString Host;        // host or host:port
+    QString Path;        // begins with "/", sent as it is (not encoded)
+    bool Secure = false; // https (port 443 unless Host names one)
+    void* Context;
+
+    TStatusEvent OnStatus;
+    TDataEvent OnData;
+    THeadersEvent OnHeaders;
+    TReceiveProgressEvent OnReceiveProgress;
+    TSendProgressEvent OnSendProgress;
+
+    // Asks to leave offline mode when needed (EOfflineException) and creates an
+    // empty body file (ETempFileError when it cannot).
+    void Open(const QString& contentType);
+    // Appends the text as Windows-1252 bytes.
+    void WriteText(const QString& text);
+    // Appends bytes that are already Windows-1252.
+    void WriteAnsi(QByteArrayView bytes);
+    // Posts the body. True when the owner must write the whole document again and
+    // call Send again (proxy authentication was asked for).
+    bool Send();
+    void CloseHandles();
+
+    // Bytes written into the current body so far.
+    qint64 BodySize() const { return FBodySize; }
+
+    static constexpr int UploadChunk = 1500;
+    static constexpr int DownloadChunk = 8192;
+    static constexpr int MaxProxyAttempts = 3;
+
+private:
+    struct TState;
+    bool SendOnce();
+    void CreateBodyFile();
+    void DeleteBodyFile();
+
+    QString FContentType;
+    int FBodyFd = -1;
+    qint64 FBodySize = 0;
+    int FProxyAttempts = 0;
+    QByteArray FProxyUser;
+    QByteArray FProxyPassword;
+};

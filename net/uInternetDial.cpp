@@ -1,0 +1,121 @@
+#include "uInternetDial.h"
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <atomic>
+
+namespace {
+
+std::atomic<TConnectivity*> GConnectivity{nullptr};
+
+// Runs a command of the settings (split like a shell would, never through one).
+bool RunCommand(const QString& command)
+{
+    QStringList parts = QProcess::splitCommand(command);
+    if (parts.isEmpty())
+        return false;
+    const QString program = parts.takeFirst();
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, parts);
+    if (!process.waitForStarted(-1))
+        return false;
+    process.waitForFinished(-1);
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QByteArray ReadWhole(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+constexpr unsigned RouteUp = 0x0001;
+constexpr unsigned RouteReject = 0x0200;
+
+} // namespace
+
+TLinuxConnectivity::TLinuxConnectivity(const QString& routeFile, const QString& ipv6RouteFile)
+    : FRouteFile(routeFile), FIpv6RouteFile(ipv6RouteFile)
+{
+}
+
+// /proc/net/route: Iface Destination Gateway Flags ... Mask (hex); a header line first.
+bool TLinuxConnectivity::HasDefaultRoute(const QByteArray& routeTable)
+{
+    const QList<QByteArray> lines = routeTable.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> f = lines[i].simplified().split(' ');
+        if (f.size() < 8)
+            continue;
+        bool ok = false;
+        const unsigned flags = f[3].toUInt(&ok, 16);
+        if (ok && f[1] == "00000000" && f[7] == "00000000" && (flags & RouteUp) && !(flags & RouteReject))
+            return true;
+    }
+    return false;
+}
+
+// /proc/net/ipv6_route: dest prefixlen src prefixlen nexthop metric refcnt use flags iface.
+bool TLinuxConnectivity::HasDefaultIpv6Route(const QByteArray& routeTable)
+{
+    for (const QByteArray& line : routeTable.split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() < 10)
+            continue;
+        bool ok = false;
+        const unsigned flags = f[8].toUInt(&ok, 16);
+        if (ok && f[0] == QByteArray(32, '0') && f[1] == "00" && (flags & RouteUp) && !(flags & RouteReject) && f[9] != "lo")
+            return true;
+    }
+    return false;
+}
+
+bool TLinuxConnectivity::Connected()
+{
+    if (qEnvironmentVariable("NIVORA_DIALUP_COMMAND").trimmed().isEmpty())
+        return true; // nothing to dial
+    return HasDefaultRoute(ReadWhole(FRouteFile)) || HasDefaultIpv6Route(ReadWhole(FIpv6RouteFile));
+}
+
+bool TLinuxConnectivity::DialUp()
+{
+    const QString command = qEnvironmentVariable("NIVORA_DIALUP_COMMAND").trimmed();
+    return command.isEmpty() ? Connected() : RunCommand(command);
+}
+
+void TLinuxConnectivity::HangUp()
+{
+    const QString command = qEnvironmentVariable("NIVORA_HANGUP_COMMAND").trimmed();
+    if (!command.isEmpty())
+        RunCommand(command);
+}
+
+TConnectivity& Connectivity()
+{
+    static TLinuxConnectivity linuxBackend;
+    TConnectivity* installed = GConnectivity.load();
+    return installed ? *installed : linuxBackend;
+}
+
+void SetConnectivity(TConnectivity* connectivity)
+{
+    GConnectivity.store(connectivity);
+}
+
+bool InternetConnected()
+{
+    return Connectivity().Connected();
+}
+
+bool DialUp()
+{
+    return Connectivity().DialUp();
+}
+
+void HangUp()
+{
+    Connectivity().HangUp();
+}

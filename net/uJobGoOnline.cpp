@@ -1,0 +1,25 @@
+#include "uJobGoOnline.h"
+#include "uConfiguration.h"
+#include "uInetDl.h"
+#include "uInetPrompts.h"
+#include "uInternetDial.h"
+
+TJobGoOnline::TJobGoOnline() : TJob(QStringLiteral("TJobGoOnline")), FUrl(Configuration().Url())
+{
+    SetName(QStringLiteral("Verbindung herstellen"));
+    SetCancelable(true);
+}
+
+void TJobGoOnline::Execute()
+{
+    DoTaskEvent(0, QStringLiteral("Einwahl"), -1, -1);
+    if (Cancelled())
+        return;
+    if (WorkingOffline()) {
+        if (!AskGoOnlineOnGuiThread(FUrl) || !Connectivity().GoOnline()) {
+            SetErrorMessage(QStringLiteral("Das Wechseln in den Online-Modus ist fehlgeschlagen"));
+            return;
+        }
+    }
+    DialUp(); // a failed dial shows at the login
+}

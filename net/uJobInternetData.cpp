@@ -1,0 +1,315 @@
+#include "uJobInternetData.h"
+#include "uCodePage.h"
+#include "uConfiguration.h"
+#include "uCredManager.h"
+#include "uVersionInfo.h"
+#include <pugixml.hpp>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const QString ParseFailurePrefix = QStringLiteral("Fehler beim Auswerten der Antwort des Servers: ");
+
+[[noreturn]] void RaiseParseFailure(const QString& reason)
+{
+    throw EJobException(ParseFailurePrefix + reason);
+}
+
+// The encoding named in the XML declaration, lower case; empty when none.
+QByteArray DeclaredEncoding(const QByteArray& bytes)
+{
+    QByteArray head = bytes.left(512);
+    if (head.startsWith("\xEF\xBB\xBF"))
+        return "utf-8";
+    head = head.trimmed();
+    if (!head.startsWith("<?xml"))
+        return {};
+    const qsizetype end = head.indexOf("?>");
+    const QByteArray declaration = head.left(end < 0 ? head.size() : end);
+    const qsizetype at = declaration.indexOf("encoding");
+    if (at < 0)
+        return {};
+    qsizetype i = at + 8;
+    while (i < declaration.size() && (declaration[i] == ' ' || declaration[i] == '=' || declaration[i] == '\t'))
+        ++i;
+    if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\''))
+        return {};
+    const char quote = declaration[i];
+    const qsizetype close = declaration.indexOf(quote, i + 1);
+    if (close < 0)
+        return {};
+    return declaration.mid(i + 1, close - i - 1).toLower();
+}
+
+// Parses the answer; several top-level elements or text outside the root
+// count as answers that cannot be evaluated.
+void ParseAnswer(const TAnswerBuffer& answer, pugi::xml_document& document)
+{
+    if (answer.Overflowed())
+        RaiseParseFailure(QStringLiteral("the answer is larger than 64 MiB"));
+    const QByteArray encoding = DeclaredEncoding(answer.Bytes());
+    QByteArray text = answer.Bytes();
+    pugi::xml_encoding parseEncoding = pugi::encoding_auto;
+    // The server speaks the client's 8-bit code page under an ISO-8859-1 declaration.
+    if (encoding == "iso-8859-1" || encoding == "latin1" || encoding == "windows-1252" || encoding == "cp1252") {
+        text = FromAnsi(text).toUtf8();
+        parseEncoding = pugi::encoding_utf8;
+    }
+    const pugi::xml_parse_result result = document.load_buffer(text.constData(), size_t(text.size()), pugi::parse_default, parseEncoding);
+    if (!result)
+        RaiseParseFailure(QString::fromUtf8(result.description()));
+
+    pugi::xml_document fragment;
+    fragment.load_buffer(text.constData(), size_t(text.size()), pugi::parse_default | pugi::parse_fragment, parseEncoding);
+    int elements = 0;
+    for (pugi::xml_node node : fragment.children()) {
+        if (node.type() == pugi::node_element)
+            ++elements;
+        else if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+            RaiseParseFailure(QStringLiteral("text outside the root element"));
+    }
+    if (elements != 1)
+        RaiseParseFailure(QStringLiteral("more than one root element"));
+}
+
+class TTextCollector : public pugi::xml_tree_walker {
+public:
+    std::string Text;
+    bool for_each(pugi::xml_node& node) override
+    {
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+            Text += node.value();
+        return true;
+    }
+};
+
+} // namespace
+
+QString ElementText(const pugi::xml_node& node)
+{
+    TTextCollector collector;
+    pugi::xml_node copy = node;
+    copy.traverse(collector);
+    return QString::fromUtf8(collector.Text);
+}
+
+pugi::xml_node FirstElementNamed(const pugi::xml_node& scope, const char* name)
+{
+    return scope.find_node([name](pugi::xml_node node) { return node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0; });
+}
+
+void TAnswerBuffer::Append(const char* data, qint64 count)
+{
+    if (FOverflowed || count <= 0)
+        return;
+    if (FBytes.size() + count > MaxSize) {
+        FOverflowed = true;
+        FBytes = QByteArray();
+        return;
+    }
+    FBytes.append(data, qsizetype(count));
+}
+
+void TAnswerBuffer::Clear()
+{
+    FBytes = QByteArray();
+    FOverflowed = false;
+}
+
+QString LocalDataFailureMessage(const QString& detail)
+{
+    return LocalDataFailurePrefix + detail;
+}
+
+TJobInternetData::TJobInternetData(const QString& className) : TJob(className)
+{
+    if (AnswerLogEnabled())
+        FAnswerLog = std::make_unique<TAnswerLog>(className);
+    SetUrl(Configuration().Url());
+}
+
+TJobInternetData::~TJobInternetData() = default;
+
+// "scheme://host/path". Without "://" the whole text is host and path; without a
+// path after the host the path is "/".
+void TJobInternetData::SetUrl(const QString& url)
+{
+    QString rest = url;
+    const qsizetype schemeEnd = url.indexOf(QLatin1String("://"));
+    FSecure = false;
+    if (schemeEnd >= 0) {
+        FSecure = url.left(schemeEnd).compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+        rest = url.mid(schemeEnd + 3);
+    }
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    if (slash < 0) {
+        FHost = rest;
+        FPath = QStringLiteral("/");
+    } else {
+        FHost = rest.left(slash);
+        FPath = rest.mid(slash);
+    }
+}
+
+QString TJobInternetData::RequestPath() const
+{
+    const QString& sessionId = CredManager().SessionId();
+    if (sessionId.isEmpty())
+        return FPath;
+    return FPath + QStringLiteral("/__nvid=") + sessionId;
+}
+
+QString TJobInternetData::VersionText()
+{
+    return QStringLiteral("%1.%2.%3.%4").arg(NV_VERSION_MAJOR).arg(NV_VERSION_MINOR).arg(NV_VERSION_PATCH).arg(NV_VERSION_TWEAK);
+}
+
+QString TJobInternetData::EnvelopeHeader(const QString& kind, bool withAuthKey)
+{
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n");
+    text += QStringLiteral("<") + kind + QStringLiteral(" version=\"1.0\">\r\n");
+    text += QStringLiteral("  <client_info>\r\n");
+    text += QStringLiteral("    <version>") + VersionText() + QStringLiteral("</version>\r\n");
+    if (withAuthKey)
+        text += QStringLiteral("    <authkey>") + CredManager().SessionId() + QStringLiteral("</authkey>\r\n");
+    text += QStringLiteral("  </client_info>\r\n");
+    return text;
+}
+
+QString TJobInternetData::EnvelopeFooter(const QString& kind, bool lineBreak)
+{
+    return QStringLiteral("</") + kind + QStringLiteral(">") + (lineBreak ? QStringLiteral("\r\n") : QString());
+}
+
+void TJobInternetData::WriteEnvelopeHeader(TWinInetTransfer& transfer, const QString& kind)
+{
+    transfer.WriteText(EnvelopeHeader(kind, true));
+}
+
+void TJobInternetData::WriteEnvelopeFooter(TWinInetTransfer& transfer, const QString& kind, bool lineBreak)
+{
+    transfer.WriteText(EnvelopeFooter(kind, lineBreak));
+}
+
+quint8 TJobInternetData::EvaluateAnswer(const TAnswerBuffer& answer, pugi::xml_document* document)
+{
+    try {
+        pugi::xml_document local;
+        pugi::xml_document& doc = document ? *document : local;
+        ParseAnswer(answer, doc);
+        if (std::strcmp(doc.document_element().name(), "error") != 0)
+            return ResultOk;
+        const pugi::xml_node type = FirstElementNamed(doc, "type");
+        if (!type)
+            RaiseParseFailure(QStringLiteral("error answer without a type element"));
+        if (ElementText(type) == QLatin1String("auth")) {
+            SetErrorMessage(QStringLiteral("Der Server hat Benutzernamen oder Kennwort nicht akzeptiert"));
+            return ResultAuthRefused;
+        }
+        const pugi::xml_node cause = FirstElementNamed(doc, "cause");
+        if (!cause)
+            RaiseParseFailure(QStringLiteral("error answer without a cause element"));
+        SetErrorMessage(ElementText(cause));
+        return ResultServerError;
+    } catch (const std::exception& e) {
+        SetErrorMessage(ExceptionMessage(e));
+        return ResultServerError;
+    }
+}
+
+qint32 TJobInternetData::UploadPosition(quint64 sent, quint64 total)
+{
+    // Round half to even (the default rounding mode).
+    return qint32(std::nearbyint(100.0 / double(total) * double(sent)));
+}
+
+void TJobInternetData::StatusCallback(quint32 status)
+{
+    QString text;
+    switch (status) {
+    case InternetStatus::ResolvingName:
+        text = QStringLiteral("Suche Server...");
+        break;
+    case InternetStatus::ConnectingToServer:
+        text = QStringLiteral("Kontaktiere Server...");
+        break;
+    case InternetStatus::SendingRequest:
+        text = QStringLiteral("Sende Daten an den Server...");
+        break;
+    case InternetStatus::RequestSent:
+        text = QStringLiteral("Warte auf Antwort...");
+        break;
+    default:
+        return;
+    }
+    DoTaskEvent(0, text, -1, -1);
+}
+
+void TJobInternetData::SendProgress(quint64 sent, quint64 total)
+{
+    if (total <= 2048)
+        return;
+    DoTaskEvent(2, QStringLiteral("Sende Daten an Server"), UploadPosition(sent, total), 100);
+}
+
+void TJobInternetData::DataReceived(const char* buffer, qint32 count, bool last)
+{
+    if (FAnswerLog)
+        FAnswerLog->Append(buffer, count);
+    ReceiveAnswer(buffer, count, last);
+}
+
+void TJobInternetData::Execute()
+{
+    BeforeExecute();
+    SetCancelable(true);
+    if (!Cancelled()) {
+        try {
+            TWinInetTransfer transfer(this);
+            transfer.Host = FHost;
+            transfer.Path = RequestPath();
+            transfer.Secure = FSecure;
+            transfer.OnStatus = [this](void*, quint32 status) { StatusCallback(status); };
+            transfer.OnData = [this](const char* buffer, qint32 count, bool last) { DataReceived(buffer, count, last); };
+            transfer.OnReceiveProgress = [this](quint32 received) { ReceiveProgress(received); };
+            transfer.OnSendProgress = [this](quint64 sent, quint64 total) { SendProgress(sent, total); };
+            transfer.Open(QStringLiteral("text/xml"));
+            do {
+                WriteRequest(transfer);
+            } while (transfer.Send());
+        } catch (const EOfflineException&) {
+            FResultCode = ResultTransferFailed;
+            SetErrorMessage(QStringLiteral(
+                "Sie haben sich entschieden, nicht online zu gehen. Die Kommunikation mit dem Bestellserver ist nicht m\u00f6glich"));
+        } catch (const EWinInetProtocolError& e) {
+            FResultCode = ResultTransferFailed;
+            SetErrorMessage(QStringLiteral("Beim Versuch, den Bestellserver zu kontaktieren, ist der HTTP \r\nProtokollfehler %1 "
+                                           "aufgetreten.\r\n\r\nDies tritt in der Regel nur bei einer St\u00f6rung des Servers "
+                                           "auf.\r\nBitte versuchen Sie es sp\u00e4ter erneut.")
+                                .arg(e.StatusCode));
+        } catch (const EWinInetSystemError& e) {
+            FResultCode = ResultTransferFailed;
+            SetErrorMessage(QStringLiteral("Ein Verbindungsfehler ist aufgetreten: \r\n\r\n%1: %2\r\nStellen Sie sicher, dass eine "
+                                           "Verbindung zum Internet besteht, indem \r\nSie z.B. mit einem Webbrowser eine Website "
+                                           "besuchen.")
+                                .arg(e.ErrorCode)
+                                .arg(e.ErrorText));
+        } catch (const EWinInetException& e) {
+            FResultCode = ResultTransferFailed;
+            SetErrorMessage(QStringLiteral("Ein unbekannter Verbindungsfehler ist aufgetreten. Versuchen Sie es sp\u00e4ter erneut(") +
+                            e.Message() + QStringLiteral(")"));
+        } catch (const std::exception& e) {
+            // A local failure (reading the data, the body file) is never a silent success.
+            FResultCode = ResultTransferFailed;
+            SetErrorMessage(LocalDataFailureMessage(ExceptionMessage(e)));
+        } catch (...) {
+            FResultCode = ResultTransferFailed;
+            SetErrorMessage(LocalDataFailureMessage(QStringLiteral("Unknown failure")));
+        }
+    }
+    if (ErrorMessage().isEmpty())
+        SetErrorMessage(GetErrorText());
+    AfterExecute(FResultCode == ResultOk && ErrorMessage().isEmpty());
+}

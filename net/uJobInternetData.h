@@ -1,0 +1,101 @@
+#pragma once
+#include "uAnswerLog.h"
+#include "uInetDl.h"
+#include "uJob.h"
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+namespace pugi {
+class xml_document;
+class xml_node;
+} // namespace pugi
+
+// The whole text content of an element (all descendant text), decoded.
+QString ElementText(const pugi::xml_node& node);
+// The first element named name (exact) in document order below scope.
+pugi::xml_node FirstElementNamed(const pugi::xml_node& scope, const char* name);
+
+// A server answer collected in memory. Bytes beyond MaxSize are not kept; such
+// an answer counts as one that cannot be evaluated.
+class TAnswerBuffer {
+public:
+    static constexpr qint64 MaxSize = 64 * 1024 * 1024;
+    void Append(const char* data, qint64 count);
+    const QByteArray& Bytes() const { return FBytes; }
+    bool Overflowed() const { return FOverflowed; }
+    void Clear();
+
+private:
+    QByteArray FBytes;
+    bool FOverflowed = false;
+};
+
+// Base of every job that talks to the server: request address with the session
+// suffix, the document envelope, the transfer, the answer rules, result codes,
+// the user's messages for transport failures, status texts, upload progress and
+// the answer log.
+class TJobInternetData : public TJob {
+public:
+    enum : quint8 { ResultOk = 0, ResultServerError = 3, ResultAuthRefused = 4, ResultTransferFailed = 9 };
+
+    // className: the literal class name ("TJobLogin"), also the answer log's name.
+    // Throws when the answer log is on and its file cannot be created.
+    explicit TJobInternetData(const QString& className);
+    ~TJobInternetData() override;
+
+    void Execute() final;
+
+    // Splits scheme "://" host path into Host and Path (see the .cpp for odd forms).
+    void SetUrl(const QString& url);
+
+    quint8 ResultCode() const { return FResultCode; }
+    const QString& Host() const { return FHost; }
+    const QString& Path() const { return FPath; }
+    bool Secure() const { return FSecure; }
+    // Path plus "/__nvid=" + session id when there is one.
+    QString RequestPath() const;
+
+    // The envelope's version line value: "major.minor.release.build".
+    static QString VersionText();
+    // Lines 1 to 6 of the envelope for root element kind (authkey only with withAuthKey).
+    static QString EnvelopeHeader(const QString& kind, bool withAuthKey);
+    // The end tag, with CR LF after it when lineBreak is true (inventory).
+    static QString EnvelopeFooter(const QString& kind, bool lineBreak);
+    void WriteEnvelopeHeader(TWinInetTransfer& transfer, const QString& kind);
+    void WriteEnvelopeFooter(TWinInetTransfer& transfer, const QString& kind, bool lineBreak = false);
+
+    // The answer rules: parse, "error" root with "type"/"cause". Sets ErrorMessage
+    // for codes 3 and 4 and returns the code; with code 0 and a document given,
+    // the parsed answer is left in it.
+    quint8 EvaluateAnswer(const TAnswerBuffer& answer, pugi::xml_document* document = nullptr);
+
+    // Position of the upload progress for sent of total bytes (half to even).
+    static qint32 UploadPosition(quint64 sent, quint64 total);
+
+protected:
+    // Writes the whole document (again, when it has to be sent once more).
+    virtual void WriteRequest(TWinInetTransfer& transfer) = 0;
+    virtual QString GetErrorText() { return ErrorMessage(); }
+    virtual void ReceiveProgress(quint32 received) { (void)received; }
+    // Collects the answer; on last, ResultCode := EvaluateAnswer(...).
+    virtual void ReceiveAnswer(const char* buffer, qint32 count, bool last) = 0;
+    virtual void BeforeExecute() {}
+    virtual void AfterExecute(bool succeeded) { (void)succeeded; }
+
+    void SetResultCode(quint8 code) { FResultCode = code; }
+
+private:
+    void StatusCallback(quint32 status);
+    void SendProgress(quint64 sent, quint64 total);
+    void DataReceived(const char* buffer, qint32 count, bool last);
+
+    QString FPath;
+    QString FHost;
+    bool FSecure = false;
+    std::unique_ptr<TAnswerLog> FAnswerLog;
+    quint8 FResultCode = 0;
+};
+
+// Message of a failure while reading local data ("Beim Lesen der lokalen Daten ...").
+QString LocalDataFailureMessage(const QString& detail);

@@ -1,0 +1,177 @@
+#include "uDatabase.h"
+#include "uDbQuery.h"
+#include <QFileInfo>
+#include <algorithm>
+#include <sqlite3.h>
+
+QString DatabaseFileOf(const QString& folder)
+{
+    return folder + QStringLiteral("/nivora.db");
+}
+
+namespace {
+
+// A file: URI opening path read-only. Every byte outside the unreserved set
+// is percent-encoded, so "?", "#" and "%" in a folder name stay part of it.
+QByteArray ReadOnlyUri(const QString& path)
+{
+    const QByteArray encoded = QFile::encodeName(path).toPercentEncoding("/");
+    const QByteArray prefix = path.startsWith(QLatin1Char('/')) ? QByteArrayLiteral("file://") : QByteArrayLiteral("file:");
+    return prefix + encoded + QByteArrayLiteral("?mode=ro");
+}
+
+QString SqliteMessage(sqlite3* handle)
+{
+    return QString::fromUtf8(sqlite3_errmsg(handle));
+}
+
+// Runs a statement without parameters; answers the first column of the first row.
+QString QueryText(sqlite3* handle, const QByteArray& sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
+        throw EDatabaseOpenError(SqliteMessage(handle));
+    const int rc = sqlite3_step(statement);
+    QString value;
+    if (rc == SQLITE_ROW)
+        value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw EDatabaseOpenError(SqliteMessage(handle));
+    return value;
+}
+
+// SQLite only notices a foreign or damaged file when it reads it, so look at
+// every page now: a broken database must be reported, not taken as empty.
+void CheckDatabase(sqlite3* handle, const QString& schema, const QString& file)
+{
+    QString verdict;
+    try {
+        verdict = QueryText(handle, "PRAGMA " + schema.toUtf8() + ".quick_check(1)");
+    } catch (const EDatabaseOpenError& e) {
+        throw EDatabaseOpenError(QStringLiteral("The database file \"%1\" cannot be read: %2").arg(file, e.Message()));
+    }
+    if (verdict != QLatin1String("ok"))
+        throw EDatabaseOpenError(QStringLiteral("The database file \"%1\" is damaged: %2").arg(file, verdict));
+}
+
+} // namespace
+
+TDatabase::TDatabase(TDbSession& session, const QString& databaseName)
+    : FSession(session), FDatabaseName(databaseName)
+{
+}
+
+TDatabase::~TDatabase()
+{
+    Close();
+    for (TQuery* query : FQueries)
+        query->FDatabase = nullptr;
+}
+
+void TDatabase::SetDirectory(const QString& folder)
+{
+    if (Connected())
+        throw EDatabaseError(
+            QStringLiteral("The database \"%1\" must be closed before it is pointed at another folder").arg(FDatabaseName));
+    FDirectory = folder;
+}
+
+void TDatabase::Open()
+{
+    if (Connected())
+        return;
+    const QFileInfo folder(FDirectory);
+    if (FDirectory.isEmpty() || !folder.isDir())
+        throw EDatabaseOpenError(QStringLiteral("The database folder \"%1\" does not exist").arg(FDirectory));
+
+    const QString file = DatabaseFileOf(FDirectory);
+    const bool empty = !QFileInfo::exists(file);
+    const QByteArray uri = empty ? QByteArrayLiteral("file::memory:") : ReadOnlyUri(file);
+    const int flags = (empty ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_URI;
+    sqlite3* handle = nullptr;
+    const int rc = sqlite3_open_v2(uri.constData(), &handle, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = handle ? SqliteMessage(handle) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(handle);
+        throw EDatabaseOpenError(QStringLiteral("The database file \"%1\" cannot be opened: %2").arg(file, message));
+    }
+    try {
+        sqlite3_extended_result_codes(handle, 1);
+        // The offline application may be writing; wait for it a little.
+        sqlite3_busy_timeout(handle, 5000);
+        QueryText(handle, "PRAGMA query_only = 1");
+        if (!empty)
+            CheckDatabase(handle, QStringLiteral("main"), file);
+    } catch (...) {
+        sqlite3_close_v2(handle);
+        throw;
+    }
+    FHandle = handle;
+}
+
+void TDatabase::Close()
+{
+    for (TQuery* query : FQueries)
+        query->Unprepare();
+    FAttached.clear();
+    FAttachCount = 0;
+    if (FHandle) {
+        sqlite3_close_v2(FHandle);
+        FHandle = nullptr;
+    }
+}
+
+sqlite3* TDatabase::Handle()
+{
+    Open();
+    return FHandle;
+}
+
+QString TDatabase::AttachFolder(const QString& folder)
+{
+    sqlite3* handle = Handle();
+    const auto known = FAttached.constFind(folder);
+    if (known != FAttached.constEnd())
+        return known.value();
+
+    const QString file = DatabaseFileOf(folder);
+    // A folder without tables has none of the asked one either.
+    if (!QFileInfo(file).isFile())
+        throw EDatabaseQueryError(QStringLiteral("No database in the folder \"%1\"").arg(folder));
+
+    const QString schema = QStringLiteral("nv_attached_%1").arg(++FAttachCount);
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray sql = "ATTACH DATABASE ? AS " + schema.toUtf8();
+    if (sqlite3_prepare_v2(handle, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
+        throw EDatabaseQueryError(SqliteMessage(handle));
+    const QByteArray uri = ReadOnlyUri(file);
+    sqlite3_bind_text(statement, 1, uri.constData(), static_cast<int>(uri.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE)
+        throw EDatabaseQueryError(
+            QStringLiteral("The database file \"%1\" cannot be attached: %2").arg(file, SqliteMessage(handle)));
+    try {
+        CheckDatabase(handle, schema, file);
+    } catch (const EDatabaseOpenError& e) {
+        try {
+            QueryText(handle, "DETACH DATABASE " + schema.toUtf8());
+        } catch (const EDatabaseError&) {
+            // The schema name is never used again; the report below matters more.
+        }
+        throw EDatabaseQueryError(e.Message());
+    }
+    FAttached.insert(folder, schema);
+    return schema;
+}
+
+void TDatabase::AddQuery(TQuery* query)
+{
+    FQueries.push_back(query);
+}
+
+void TDatabase::RemoveQuery(TQuery* query)
+{
+    FQueries.erase(std::remove(FQueries.begin(), FQueries.end(), query), FQueries.end());
+}

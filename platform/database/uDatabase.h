@@ -1,0 +1,55 @@
+#pragma once
+#include "uDbErrors.h"
+#include "uDbSession.h"
+#include <QHash>
+#include <QString>
+#include <vector>
+
+struct sqlite3;
+class TQuery;
+
+// The file that holds the tables of a database folder.
+QString DatabaseFileOf(const QString& folder);
+
+// A database folder opened read-only: the folder's nivora.db, or an empty
+// database when the folder has none. One SQLite connection, used only by the
+// thread that opened it.
+class TDatabase {
+public:
+    TDatabase(TDbSession& session, const QString& databaseName);
+    ~TDatabase();
+    TDatabase(const TDatabase&) = delete;
+    TDatabase& operator=(const TDatabase&) = delete;
+
+    const QString& DatabaseName() const { return FDatabaseName; }
+    TDbSession& Session() const { return FSession; }
+
+    // Points the database at another folder; it must be closed.
+    void SetDirectory(const QString& folder);
+    const QString& Directory() const { return FDirectory; }
+
+    // Throws EDatabaseOpenError for a folder that does not exist and for a
+    // nivora.db that is not a database or is damaged.
+    void Open();
+    // Unprepares the queries on this database and closes the connection.
+    void Close();
+    bool Connected() const { return FHandle != nullptr; }
+
+    // For TQuery: the connection (opened on demand) and the schema under which
+    // the nivora.db of another folder is attached, read-only.
+    sqlite3* Handle();
+    QString AttachFolder(const QString& folder);
+
+private:
+    friend class TQuery;
+    void AddQuery(TQuery* query);
+    void RemoveQuery(TQuery* query);
+
+    TDbSession& FSession;
+    QString FDatabaseName;
+    QString FDirectory;
+    sqlite3* FHandle = nullptr;
+    QHash<QString, QString> FAttached; // folder -> schema name
+    int FAttachCount = 0;
+    std::vector<TQuery*> FQueries;
+};

@@ -1,0 +1,169 @@
+#include "uDbQuery.h"
+#include "uDatabase.h"
+#include "uDbTableRef.h"
+#include "uDbValue.h"
+#include <sqlite3.h>
+
+TQuery::TQuery(TDatabase& database, const QString& sql) : FDatabase(&database), FSql(sql)
+{
+    FDatabase->AddQuery(this);
+}
+
+TQuery::~TQuery()
+{
+    Unprepare();
+    if (FDatabase)
+        FDatabase->RemoveQuery(this);
+}
+
+void TQuery::Fail(const QString& what) const
+{
+    const QString reason = FDatabase && FDatabase->Connected() ? QString::fromUtf8(sqlite3_errmsg(FDatabase->FHandle))
+                                                               : QStringLiteral("the database is not open");
+    throw EDatabaseQueryError(QStringLiteral("%1 \"%2\" on the database \"%3\" failed: %4")
+                                  .arg(what, FSql, FDatabase ? FDatabase->Directory() : QString(), reason));
+}
+
+void TQuery::Prepare()
+{
+    if (Prepared())
+        return;
+    if (!FDatabase)
+        throw EDatabaseQueryError(QStringLiteral("The database of the query \"%1\" is gone").arg(FSql));
+    sqlite3* handle = FDatabase->Handle();
+    const QString sql = RewriteFolderTables(FSql, [this](const TFolderTable& ref) {
+        try {
+            return FDatabase->AttachFolder(ref.Folder);
+        } catch (const EDatabaseError& e) {
+            throw EDatabaseQueryError(QStringLiteral("The table \"%1\" of the folder \"%2\" cannot be used: %3")
+                                          .arg(ref.Table, ref.Folder, e.Message()));
+        }
+    });
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(handle, text.constData(), static_cast<int>(text.size()), &statement, &tail) != SQLITE_OK)
+        Fail(QStringLiteral("Preparing"));
+    if (!statement)
+        throw EDatabaseQueryError(QStringLiteral("The query \"%1\" holds no statement").arg(FSql));
+    if (tail && QByteArray(tail).trimmed().size() > 0) {
+        sqlite3_finalize(statement);
+        throw EDatabaseQueryError(QStringLiteral("The query \"%1\" holds more than one statement").arg(FSql));
+    }
+    FStatement = statement;
+    const int count = sqlite3_column_count(statement);
+    for (int i = 0; i < count; ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(statement, i));
+        const char* declared = sqlite3_column_decltype(statement, i);
+        FFields.append({name, FieldTypeOfDeclared(QString::fromUtf8(declared ? declared : ""))});
+        FFieldIndex.insert(name.toLower(), FFieldIndex.value(name.toLower(), i));
+    }
+}
+
+void TQuery::Unprepare()
+{
+    Close();
+    if (FStatement) {
+        sqlite3_finalize(FStatement);
+        FStatement = nullptr;
+    }
+    FFields.clear();
+    FFieldIndex.clear();
+}
+
+void TQuery::SetParamInteger(const QString& name, qint32 value)
+{
+    if (FActive)
+        throw EDatabaseQueryError(QStringLiteral("The parameter \"%1\" of an open query cannot be set").arg(name));
+    if (Prepared() && sqlite3_bind_parameter_index(FStatement, (QLatin1Char(':') + name).toUtf8().constData()) == 0)
+        throw EDatabaseQueryError(QStringLiteral("The query \"%1\" has no parameter \"%2\"").arg(FSql, name));
+    FParams.insert(name, value);
+}
+
+void TQuery::BindParameters()
+{
+    sqlite3_clear_bindings(FStatement);
+    for (auto it = FParams.constBegin(); it != FParams.constEnd(); ++it) {
+        const int index = sqlite3_bind_parameter_index(FStatement, (QLatin1Char(':') + it.key()).toUtf8().constData());
+        if (index == 0)
+            throw EDatabaseQueryError(QStringLiteral("The query \"%1\" has no parameter \"%2\"").arg(FSql, it.key()));
+        if (sqlite3_bind_int(FStatement, index, it.value()) != SQLITE_OK)
+            Fail(QStringLiteral("Binding"));
+    }
+}
+
+void TQuery::Open()
+{
+    if (FActive)
+        return;
+    Prepare();
+    BindParameters();
+    FActive = true;
+    FEof = false;
+    try {
+        Step();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TQuery::Close()
+{
+    if (FStatement)
+        sqlite3_reset(FStatement);
+    FActive = false;
+    FEof = true;
+    FRowTypes.clear();
+}
+
+void TQuery::Next()
+{
+    if (!FActive || FEof)
+        throw EDatabaseQueryError(QStringLiteral("The query \"%1\" has no current row").arg(FSql));
+    Step();
+}
+
+void TQuery::Step()
+{
+    const int rc = sqlite3_step(FStatement);
+    if (rc == SQLITE_ROW) {
+        // Remember the types now: reading a value as another type converts it.
+        const int count = sqlite3_column_count(FStatement);
+        FRowTypes.resize(count);
+        for (int i = 0; i < count; ++i)
+            FRowTypes[i] = sqlite3_column_type(FStatement, i);
+        return;
+    }
+    FEof = true;
+    FRowTypes.clear();
+    if (rc != SQLITE_DONE)
+        Fail(QStringLiteral("Reading"));
+}
+
+bool TQuery::HasField(const QString& name) const
+{
+    return FFieldIndex.contains(name.toLower());
+}
+
+QList<TFieldDef> TQuery::Fields() const
+{
+    return FFields;
+}
+
+TDbValue TQuery::Value(const QString& name) const
+{
+    const auto found = FFieldIndex.constFind(name.toLower());
+    if (found == FFieldIndex.constEnd())
+        throw EDatabaseFieldError(QStringLiteral("The result of \"%1\" has no column \"%2\"").arg(FSql, name));
+    if (!FActive || FEof)
+        throw EDatabaseQueryError(QStringLiteral("The query \"%1\" has no current row").arg(FSql));
+    const int column = found.value();
+    return TDbValue(FStatement, column, FRowTypes[column], FFields[column].Name);
+}
+
+QString TQuery::AsString(const QString& name) const { return Value(name).AsString(); }
+qint32 TQuery::AsInteger(const QString& name) const { return Value(name).AsInteger(); }
+double TQuery::AsFloat(const QString& name) const { return Value(name).AsFloat(); }
+QDateTime TQuery::AsDateTime(const QString& name) const { return Value(name).AsDateTime(); }
+bool TQuery::AsBoolean(const QString& name) const { return Value(name).AsBoolean(); }

@@ -1,0 +1,70 @@
+#pragma once
+#include "uDbErrors.h"
+#include "uDbFieldType.h"
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <vector>
+
+class TDatabase;
+class TDbValue;
+struct sqlite3_stmt;
+
+// An SQL query on a database with named integer parameters (":vendor"),
+// always bound, never spliced. Open runs it and stands on the first row;
+// Next steps on; Eof tells the end. Column names are found without regard to
+// case, the first column of a name winning.
+class TQuery {
+public:
+    TQuery(TDatabase& database, const QString& sql);
+    ~TQuery();
+    TQuery(const TQuery&) = delete;
+    TQuery& operator=(const TQuery&) = delete;
+
+    const QString& Sql() const { return FSql; }
+
+    // Throws EDatabaseQueryError (a missing table, a syntax error, a folder
+    // reference without a database).
+    void Prepare();
+    bool Prepared() const { return FStatement != nullptr; }
+    void Unprepare();
+
+    // name without the colon; kept for every later Open.
+    void SetParamInteger(const QString& name, qint32 value);
+
+    void Open(); // prepares when needed; does nothing while the query is open
+    void Close();
+    bool Active() const { return FActive; }
+    bool Eof() const { return FEof; }
+    void Next();
+
+    // Valid once prepared.
+    bool HasField(const QString& name) const;
+    QList<TFieldDef> Fields() const;
+
+    // Values of the current row; EDatabaseFieldError for an unknown column,
+    // EDatabaseValueError for a value of another kind.
+    QString AsString(const QString& name) const;
+    qint32 AsInteger(const QString& name) const;
+    double AsFloat(const QString& name) const;
+    QDateTime AsDateTime(const QString& name) const;
+    bool AsBoolean(const QString& name) const;
+
+private:
+    friend class TDatabase;
+    TDbValue Value(const QString& name) const;
+    void Step();
+    void BindParameters();
+    [[noreturn]] void Fail(const QString& what) const;
+
+    TDatabase* FDatabase;
+    QString FSql;
+    sqlite3_stmt* FStatement = nullptr;
+    QList<TFieldDef> FFields;
+    QHash<QString, int> FFieldIndex; // lower-case name -> first column of it
+    QHash<QString, qint32> FParams;
+    std::vector<int> FRowTypes;      // storage types of the current row
+    bool FActive = false;
+    bool FEof = true;
+};

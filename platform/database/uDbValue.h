@@ -1,0 +1,33 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+
+struct sqlite3_stmt;
+
+// Reading one value of the current row. storageType is the value's SQLite
+// type as the row came (SQLITE_INTEGER ... SQLITE_NULL), taken before any
+// conversion. An empty value (NULL) reads as "", 0, 0.0, the zero date and
+// time or false; anything that is not a value of the asked type throws
+// EDatabaseValueError naming the column.
+class TDbValue {
+public:
+    TDbValue(sqlite3_stmt* statement, int column, int storageType, const QString& columnName);
+
+    QString AsString() const;
+    qint32 AsInteger() const;
+    double AsFloat() const;
+    QDateTime AsDateTime() const; // UTC-spec, so that no local clock change moves it
+    bool AsBoolean() const;
+
+private:
+    [[noreturn]] void Fail(const char* what) const;
+    QString Text() const;
+
+    sqlite3_stmt* FStatement;
+    int FColumn;
+    int FType;
+    QString FName;
+};
+
+// 1899-12-30 00:00:00, what an empty date and time reads as.
+QDateTime ZeroDateTime();

@@ -1,0 +1,113 @@
+#include "uAppInstances.h"
+#include "uTempFile.h"
+#include <QByteArray>
+#include <QFile>
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString ExeNameSetting()
+{
+    const QString fromEnv = qEnvironmentVariable("NIVORA_OFFLINE_EXE");
+    return fromEnv.isEmpty() ? QStringLiteral("Nivora.exe") : fromEnv;
+}
+
+// Probes without taking anything away: a shared, non-blocking lock on a
+// read-only descriptor fails with EWOULDBLOCK only while someone holds the
+// exclusive lock. Ours goes away with the descriptor.
+bool IsLockedByLiveProcess(int folderFd, const char* name)
+{
+    const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool held = false;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        int rc;
+        do
+            rc = ::flock(fd, LOCK_SH | LOCK_NB);
+        while (rc != 0 && errno == EINTR);
+        held = rc != 0 && errno == EWOULDBLOCK;
+    }
+    ::close(fd);
+    return held;
+}
+
+int LockedFiles(const QString& folder)
+{
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return 0;
+    int count = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.' && (entry->d_name[1] == 0 || (entry->d_name[1] == '.' && entry->d_name[2] == 0)))
+            continue;
+        if (IsLockedByLiveProcess(::dirfd(dir), entry->d_name))
+            ++count;
+    }
+    ::closedir(dir);
+    return count;
+}
+
+QByteArray FirstArgument(const QByteArray& pidPath)
+{
+    QFile cmdline(QString::fromLatin1(pidPath + "/cmdline"));
+    if (!cmdline.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    const QByteArray bytes = cmdline.read(64 * 1024);
+    const qsizetype nul = bytes.indexOf('\0');
+    return nul < 0 ? bytes : bytes.left(nul);
+}
+
+// Processes of this user (the instance registry is per session) whose first
+// argument ends in the executable name, without our own.
+int MatchingProcesses(const QString& exeName)
+{
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return 0;
+    const pid_t self = ::getpid();
+    const uid_t user = ::getuid();
+    int count = 0;
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != 0 || pid == self)
+            continue;
+        const QByteArray path = QByteArray("/proc/") + entry->d_name;
+        struct stat st {};
+        if (::stat(path.constData(), &st) != 0 || st.st_uid != user)
+            continue;
+        const QString first = QString::fromLocal8Bit(FirstArgument(path));
+        if (!first.isEmpty() && first.endsWith(exeName, Qt::CaseInsensitive))
+            ++count;
+    }
+    ::closedir(proc);
+    return count;
+}
+
+} // namespace
+
+TAppInstances::TAppInstances(const QString& appId, const QString& exeName)
+    : FAppId(appId), FExeName(exeName.isEmpty() ? ExeNameSetting() : exeName)
+{
+}
+
+QString TAppInstances::InstancesFolder(const QString& appId)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty())
+        return runtime + QStringLiteral("/nivora-instances/") + appId;
+    return TempFolder() + QStringLiteral("/nivora-instances-%1/").arg(::getuid()) + appId;
+}
+
+int TAppInstances::InstanceCount() const
+{
+    return LockedFiles(InstancesFolder(FAppId)) + MatchingProcesses(FExeName);
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include "uException.h"
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// One entry of a folder listing.
+struct TDirEntry {
+    QString Name;
+    bool IsDirectory = false; // a directory, or a link to one
+};
+
+// Whether a name matches a Windows file mask ("*.nvtmpl", "*.*"): "*" any run
+// of characters, "?" one character, compared without regard to case; a mask
+// ending in ".*" also matches names without a dot, so "*.*" matches every name.
+bool MatchesFileMask(const QString& name, const QString& mask);
+
+// The entries of a folder whose names match mask, of every kind (hidden ones
+// included, "." and ".." left out), in the order a Windows file system lists
+// them: by name compared after upper-casing, equal names then by their bytes.
+// A folder that does not exist or cannot be read gives an empty list.
+std::vector<TDirEntry> ListFolder(const QString& folder, const QString& mask);
+
+class EDirListingError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// As ListFolder, but a folder that cannot be read throws EDirListingError.
+std::vector<TDirEntry> ReadFolder(const QString& folder, const QString& mask);
+
+// Only the names of ListFolder.
+QStringList ListFolderNames(const QString& folder, const QString& mask);
+
+// The Windows listing order of two names (negative, zero, positive).
+int CompareWindowsOrder(const QString& a, const QString& b);
+
+// Whether the user may write the file or folder, as Windows' read-only
+// attribute would tell: access(2) allows it and the mode has a write bit
+// (root passes access(2) for everything, so the bits decide there).
+bool UserMayWrite(const QString& path);

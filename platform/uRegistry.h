@@ -1,0 +1,61 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+// Read-only view of a registry hive read from a .reg text file (REGEDIT4,
+// version 5.00 in UTF-16LE with BOM or UTF-8, Wine's user.reg). Nothing is
+// ever written. What cannot be read is absent.
+enum class TRegDataType {
+    String,       // REG_SZ
+    ExpandString, // REG_EXPAND_SZ
+    DWord,        // REG_DWORD
+    Binary,       // REG_BINARY
+    MultiString,  // REG_MULTI_SZ
+    Other,        // any other type, raw bytes kept
+};
+
+struct TRegValue {
+    TRegDataType Type = TRegDataType::String;
+    quint32 RawType = 1;    // the Windows type number
+    QString Text;           // String, ExpandString (stored text, unexpanded)
+    quint32 DWord = 0;      // DWord
+    QStringList Strings;    // MultiString
+    QByteArray Data;        // raw bytes for Binary and Other
+};
+
+class TRegistryView {
+public:
+    TRegistryView();
+    ~TRegistryView();
+    TRegistryView(const TRegistryView&);
+    TRegistryView& operator=(const TRegistryView&);
+
+    // Never throws: a missing or unreadable file gives an empty view.
+    static TRegistryView LoadFile(const QString& path);
+    // The same for the bytes of such a file.
+    static TRegistryView FromBytes(const QByteArray& bytes);
+    // HKEY_CURRENT_USER as mapped: NIVORA_REGISTRY, else $WINEPREFIX/user.reg, else empty.
+    // Read anew on every call.
+    static TRegistryView CurrentUser();
+
+    // Key paths are relative to the hive, "\" separated, a leading "\" optional,
+    // compared without regard to case ("Software\\Corvent\\Nivora\\custom_aw\\Prefs").
+    // A key exists when the file names it or one of its subkeys.
+    bool KeyExists(const QString& key) const;
+    // name "" is the key's default value ("@" in the file).
+    std::optional<TRegValue> Value(const QString& key, const QString& name) const;
+    QStringList ValueNames(const QString& key) const; // in file order
+
+    // As the registry's typed reads: the text of a REG_SZ or REG_EXPAND_SZ value,
+    // the number of a REG_DWORD value (as signed 32 bits); none when the value is
+    // missing or of another type.
+    std::optional<QString> ReadString(const QString& key, const QString& name) const;
+    std::optional<qint32> ReadInteger(const QString& key, const QString& name) const;
+
+private:
+    struct TData;
+    std::shared_ptr<const TData> D;
+};

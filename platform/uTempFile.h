@@ -1,0 +1,22 @@
+#pragma once
+#include "uException.h"
+#include <QString>
+
+class ETempFileError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The user's temporary folder: TMPDIR when set and not empty, else /tmp.
+QString TempFolder();
+
+// A new, empty file made atomically (mkstemp) in TempFolder(), owner-only (0600),
+// whose name starts with the whole prefix. The caller owns the descriptor.
+struct TTempFile {
+    int Fd = -1;
+    QString Path;
+};
+TTempFile CreateTempFile(const QString& prefix);
+
+// As CreateTempFile, but the descriptor is closed: only the name is returned.
+QString CreateTempFileName(const QString& prefix);

@@ -1,0 +1,56 @@
+#include "uScannerManager.h"
+#include "csp2.h"
+#include "uDriverCS1504.h"
+#include "uRegistry.h"
+
+namespace {
+
+qint32 ReadComPort(const QString& moduleName)
+{
+    const QString key = QStringLiteral("Software\\Corvent\\Nivora\\") + moduleName + QStringLiteral("\\Prefs");
+    const std::optional<TRegValue> value = TRegistryView::CurrentUser().Value(key, QStringLiteral("ComPort"));
+    if (!value || value->Type != TRegDataType::DWord)
+        return -1;
+    const qint32 index = static_cast<qint32>(value->DWord);
+    return index < 0 ? -1 : index;
+}
+
+} // namespace
+
+TScannerManager::TScannerManager(const QString& moduleName)
+    : FModuleName(moduleName)
+    , FComPortIndex(ReadComPort(moduleName))
+{
+}
+
+QString TScannerManager::PortText() const
+{
+    if (FComPortIndex == -1)
+        return QStringLiteral("(kein Scanner eingetragen)");
+    return QStringLiteral("COM") + QString::number(qint64(FComPortIndex) + 1);
+}
+
+void TScannerManager::ReadSerial()
+{
+    if (FComPortIndex == -1)
+        throw Exception(QStringLiteral("No port defined to read serial from"));
+    const QString libraryPath = ExtractCspLibrary();
+    try {
+        // The driver goes first: freeing it closes a port that a failed read
+        // left open, while the library is still loaded.
+        TDriverCS1504 driver(FComPortIndex);
+        const QString serial = driver.GetDeviceIdText();
+        std::lock_guard lock(FSerialLock);
+        FScannerSerial = serial;
+    } catch (...) {
+        ReleaseCspLibrary(libraryPath);
+        throw;
+    }
+    ReleaseCspLibrary(libraryPath);
+}
+
+QString TScannerManager::ScannerSerial() const
+{
+    std::lock_guard lock(FSerialLock);
+    return FScannerSerial;
+}

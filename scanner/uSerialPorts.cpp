@@ -1,0 +1,41 @@
+#include "uSerialPorts.h"
+#include "uAppData.h"
+#include <QFile>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+QString SerialPortDevice(qint32 index)
+{
+    const QString link = WinePrefix() + QStringLiteral("/dosdevices/com") + QString::number(index + 1);
+    struct stat info;
+    if (::lstat(QFile::encodeName(link).constData(), &info) == 0)
+        return link;
+    return QStringLiteral("/dev/ttyS") + QString::number(index);
+}
+
+namespace {
+
+// Opened exclusively for a moment, as the scanner library would take it.
+bool CanOpenPort(const QString& device)
+{
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool usable = ::isatty(fd) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return usable;
+}
+
+} // namespace
+
+void EnumSerialPorts(TSerialPortList& list)
+{
+    TSerialPortList ports;
+    for (qint32 index = 0; index <= MaxSerialPortIndex; ++index) {
+        if (CanOpenPort(SerialPortDevice(index)))
+            ports.append({QStringLiteral("COM") + QString::number(index + 1), index});
+    }
+    list = ports;
+}

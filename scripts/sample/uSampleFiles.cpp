@@ -1,0 +1,37 @@
+#include "uSampleFiles.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <stdexcept>
+
+void MakeSampleFolder(const QString& path)
+{
+    if (!QDir().mkpath(path))
+        throw std::runtime_error("cannot create folder " + path.toStdString());
+}
+
+void WriteSampleFile(const QString& path, const QByteArray& bytes)
+{
+    MakeSampleFolder(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+}
+
+QString JoinCrLf(const QStringList& lines)
+{
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+QByteArray Latin1Bytes(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 0xFF)
+            throw std::runtime_error("not a Latin-1 text: " + text.toStdString());
+    return text.toLatin1();
+}
+
+QString Decimal2(double value)
+{
+    return QString::number(value, 'f', 2);
+}

@@ -1,0 +1,227 @@
+#include "uMigrationServer.h"
+#include "uCodePage.h"
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <pugixml.hpp>
+#include <cstring>
+#include <random>
+
+namespace {
+
+const QString XmlDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n");
+const QStringList DataKinds = {QStringLiteral("templates"), QStringLiteral("extart"), QStringLiteral("inventory"),
+                               QStringLiteral("archive")};
+
+QString XmlText(const QString& text)
+{
+    QString s = text;
+    s.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    s.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    s.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    s.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    return s;
+}
+
+QString TextOf(pugi::xml_node root, const char* name)
+{
+    const pugi::xml_node node =
+        root.find_node([name](pugi::xml_node n) { return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0; });
+    if (!node)
+        return {};
+    std::string text;
+    struct TWalker : pugi::xml_tree_walker {
+        std::string* Out;
+        bool for_each(pugi::xml_node& n) override
+        {
+            if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+                *Out += n.value();
+            return true;
+        }
+    } walker;
+    walker.Out = &text;
+    pugi::xml_node copy = node;
+    copy.traverse(walker);
+    return QString::fromUtf8(text);
+}
+
+bool HasElement(pugi::xml_node root, const char* name)
+{
+    return bool(root.find_node([name](pugi::xml_node n) { return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0; }));
+}
+
+} // namespace
+
+TMigrationService::TMigrationService(const TServerOptions& options, TAccounts accounts)
+    : FOptions(options), FAccounts(std::move(accounts))
+{
+    if (!FOptions.StoreFolder.isEmpty())
+        QDir().mkpath(FOptions.StoreFolder);
+}
+
+QByteArray TMigrationService::ErrorAnswer(const QString& type, const QString& cause)
+{
+    return ToAnsi(XmlDeclaration + QStringLiteral("<error>\r\n  <type>") + XmlText(type) + QStringLiteral("</type>\r\n  <cause>") +
+                  XmlText(cause) + QStringLiteral("</cause>\r\n</error>"));
+}
+
+QString TMigrationService::HtmlEscape(const QString& text)
+{
+    QString s = XmlText(text);
+    s.replace(QLatin1Char('\''), QLatin1String("&#39;"));
+    return s;
+}
+
+QByteArray TMigrationService::OriginPath(const QByteArray& target)
+{
+    const qsizetype scheme = target.indexOf("://");
+    if (scheme < 0 || target.startsWith('/'))
+        return target;
+    const qsizetype slash = target.indexOf('/', scheme + 3);
+    return slash < 0 ? QByteArray("/") : target.mid(slash);
+}
+
+QString TMigrationService::NewSessionId()
+{
+    std::random_device device;
+    QByteArray bytes(16, '\0');
+    for (auto& b : bytes)
+        b = char(device() & 0xFF);
+    return QString::fromLatin1(bytes.toHex());
+}
+
+bool TMigrationService::LiveSession(const QString& id)
+{
+    const auto it = FSessions.find(id);
+    if (it == FSessions.end())
+        return false;
+    if (std::chrono::steady_clock::now() > it->Expires) {
+        FSessions.erase(it);
+        return false;
+    }
+    return true;
+}
+
+void TMigrationService::Journal(const QByteArray& method, const QByteArray& target, int status, qsizetype bytes)
+{
+    if (FOptions.StoreFolder.isEmpty())
+        return;
+    std::lock_guard lock(FJournalMutex);
+    QFile file(FOptions.StoreFolder + QStringLiteral("/requests.log"));
+    if (file.open(QIODevice::Append))
+        file.write(method + ' ' + target + ' ' + QByteArray::number(status) + ' ' + QByteArray::number(bytes) + '\n');
+}
+
+void TMigrationService::StoreDocument(const QString& session, const QString& kind, int number, const QByteArray& body)
+{
+    if (FOptions.StoreFolder.isEmpty())
+        return;
+    const QString folder = FOptions.StoreFolder + QLatin1Char('/') + session;
+    QDir().mkpath(folder);
+    QSaveFile file(folder + QLatin1Char('/') + kind + QLatin1Char('-') + QString::number(number) + QStringLiteral(".xml"));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(body);
+        file.commit();
+    }
+}
+
+TMigrationService::TReply TMigrationService::HandlePost(const QByteArray& target, const QByteArray& body)
+{
+    TReply reply = [&]() -> TReply {
+        const QString path = QString::fromLatin1(OriginPath(target));
+        const QString suffixMark = FOptions.Path + QStringLiteral("/__nvid=");
+        QString pathSession;
+        if (path == FOptions.Path) {
+        } else if (path.startsWith(suffixMark)) {
+            pathSession = path.mid(suffixMark.size());
+        } else {
+            return {404, "text/plain", "not found\n"};
+        }
+
+        // The client writes Windows-1252 under an ISO-8859-1 declaration.
+        const QByteArray utf8 = FromAnsi(body).toUtf8();
+        pugi::xml_document document;
+        const pugi::xml_parse_result parsed = document.load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
+        if (!parsed)
+            return {200, "text/xml; charset=ISO-8859-1",
+                    ErrorAnswer(QStringLiteral("xml"), QStringLiteral("Das Dokument ist kein g\u00fcltiges XML: ") + QString::fromUtf8(parsed.description()))};
+        const pugi::xml_node root = document.document_element();
+        const QString kind = QString::fromUtf8(root.name());
+        if (kind == QLatin1String("login")) {
+            if (!HasElement(root, "user") || !HasElement(root, "password"))
+                return {200, "text/xml; charset=ISO-8859-1",
+                        ErrorAnswer(QStringLiteral("protocol"), QStringLiteral("Die Anmeldung enth\u00e4lt keinen Benutzer oder kein Kennwort"))};
+            return Login(TextOf(root, "user"), TextOf(root, "password"));
+        }
+        if (DataKinds.contains(kind))
+            return Data(kind, pathSession, TextOf(root, "authkey"), body);
+        return {200, "text/xml; charset=ISO-8859-1",
+                ErrorAnswer(QStringLiteral("protocol"), QStringLiteral("Unbekanntes Dokument: ") + kind)};
+    }();
+    Journal("POST", target, reply.Status, body.size());
+    return reply;
+}
+
+TMigrationService::TReply TMigrationService::Login(const QString& user, const QString& password)
+{
+    if (!FAccounts.Verify(user, password))
+        return {200, "text/xml; charset=ISO-8859-1",
+                ErrorAnswer(QStringLiteral("auth"), QStringLiteral("Benutzername oder Kennwort ist falsch"))};
+    const QString id = NewSessionId();
+    {
+        std::lock_guard lock(FMutex);
+        FSessions.insert(id, TSession{user, std::chrono::steady_clock::now() + std::chrono::seconds(FOptions.SessionTtlSeconds), {}});
+    }
+    return {200, "text/xml; charset=ISO-8859-1",
+            ToAnsi(XmlDeclaration + QStringLiteral("<login>\r\n  <session-id>") + id + QStringLiteral("</session-id>\r\n</login>"))};
+}
+
+TMigrationService::TReply TMigrationService::Data(const QString& kind, const QString& pathSession, const QString& authKey,
+                                                  const QByteArray& body)
+{
+    int number = 0;
+    {
+        std::lock_guard lock(FMutex);
+        if (pathSession.isEmpty() || pathSession != authKey || !LiveSession(pathSession))
+            return {200, "text/xml; charset=ISO-8859-1",
+                    ErrorAnswer(QStringLiteral("session"),
+                                QStringLiteral("Die Sitzung ist unbekannt oder abgelaufen. Bitte melden Sie sich erneut an."))};
+        TUpload& upload = FSessions[pathSession].Uploads[kind];
+        number = ++upload.Count;
+        upload.Bytes += body.size();
+    }
+    StoreDocument(pathSession, kind, number, body);
+    return {200, "text/xml; charset=ISO-8859-1",
+            ToAnsi(XmlDeclaration + QStringLiteral("<result>\r\n  <kind>") + kind + QStringLiteral("</kind>\r\n  <bytes>") +
+                   QString::number(body.size()) + QStringLiteral("</bytes>\r\n</result>"))};
+}
+
+TMigrationService::TReply TMigrationService::HandleGet(const QByteArray& target)
+{
+    const QString path = QString::fromLatin1(OriginPath(target));
+    const QString suffixMark = FOptions.PublicPath + QStringLiteral("/__nvid=");
+    QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"de\"><head><meta charset=\"utf-8\"><title>Migration</title></head><body>\n");
+    if (path == FOptions.PublicPath) {
+        html += QStringLiteral("<h1>Migration</h1>\n<p>Melden Sie sich mit Ihrem Konto an.</p>\n");
+    } else if (path.startsWith(suffixMark)) {
+        const QString id = path.mid(suffixMark.size());
+        std::lock_guard lock(FMutex);
+        if (!LiveSession(id))
+            return {404, "text/html; charset=utf-8", (html + QStringLiteral("<p>Diese Sitzung ist unbekannt oder abgelaufen.</p>\n</body></html>\n")).toUtf8()};
+        const TSession& session = FSessions[id];
+        html += QStringLiteral("<h1>Migration von ") + HtmlEscape(session.User) + QStringLiteral("</h1>\n");
+        if (session.Uploads.isEmpty())
+            html += QStringLiteral("<p>Es wurden keine Daten \u00fcbertragen.</p>\n");
+        else {
+            html += QStringLiteral("<table>\n<tr><th>Daten</th><th>Dokumente</th><th>Bytes</th></tr>\n");
+            for (auto it = session.Uploads.cbegin(); it != session.Uploads.cend(); ++it)
+                html += QStringLiteral("<tr><td>") + HtmlEscape(it.key()) + QStringLiteral("</td><td>") + QString::number(it->Count) +
+                        QStringLiteral("</td><td>") + QString::number(it->Bytes) + QStringLiteral("</td></tr>\n");
+            html += QStringLiteral("</table>\n");
+        }
+    } else {
+        return {404, "text/plain", "not found\n"};
+    }
+    html += QStringLiteral("</body></html>\n");
+    return {200, "text/html; charset=utf-8", html.toUtf8()};
+}

@@ -1,0 +1,240 @@
+#include "uDatabase.h"
+#include "uDbQuery.h"
+#include "uDbTableRef.h"
+#include "uDbTestFiles.h"
+#include "uTestSupport.h"
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+class DbFolders : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Dir.isValid()); }
+
+    QString Folder(const QString& name) const { return Dir.path() + QLatin1Char('/') + name; }
+
+    // A database on folder, opened.
+    std::unique_ptr<TDatabase> OpenDb(const QString& folder)
+    {
+        auto db = std::make_unique<TDatabase>(Session, QStringLiteral("Test"));
+        db->SetDirectory(folder);
+        db->Open();
+        return db;
+    }
+
+    QStringList Names(TQuery& q, const QString& column)
+    {
+        QStringList names;
+        for (q.Open(); !q.Eof(); q.Next())
+            names.append(q.AsString(column));
+        q.Close();
+        return names;
+    }
+
+    QTemporaryDir Dir;
+    TDbSession Session{QStringLiteral("SessTest1"), QStringLiteral("Test1"), QDir::tempPath()};
+};
+
+QByteArray Md5Of(const QString& file)
+{
+    return QCryptographicHash::hash(ReadFileBytes(file), QCryptographicHash::Md5);
+}
+
+} // namespace
+
+TEST_F(DbFolders, AMissingFolderIsAnErrorAtOpen)
+{
+    TDatabase db(Session, QStringLiteral("Test"));
+    db.SetDirectory(Folder(QStringLiteral("nowhere")));
+    EXPECT_THROW(db.Open(), EDatabaseOpenError);
+    EXPECT_FALSE(db.Connected());
+}
+
+TEST_F(DbFolders, AFolderWithoutFileIsAnEmptyDatabase)
+{
+    QDir().mkpath(Folder(QStringLiteral("empty")));
+    auto db = OpenDb(Folder(QStringLiteral("empty")));
+    TQuery q(*db, QStringLiteral("select * from extvend"));
+    try {
+        q.Open();
+        FAIL();
+    } catch (const EDatabaseQueryError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("no such table: extvend"))) << e.what();
+    }
+    // Nothing was created in the user's folder.
+    EXPECT_TRUE(QDir(Folder(QStringLiteral("empty"))).isEmpty());
+}
+
+TEST_F(DbFolders, AForeignOrDamagedFileIsAnErrorAtOpen)
+{
+    WriteFileBytes(DatabaseFileOf(Folder(QStringLiteral("text"))), QByteArray("just some text, no database\n").repeated(200));
+    TDatabase text(Session, QStringLiteral("Test"));
+    text.SetDirectory(Folder(QStringLiteral("text")));
+    EXPECT_THROW(text.Open(), EDatabaseOpenError);
+
+    // A real database whose table pages were overwritten in the middle.
+    const QString damaged = Folder(QStringLiteral("damaged"));
+    QString script = QStringLiteral("create table t (a varchar(200));");
+    for (int i = 0; i < 200; ++i)
+        script += QStringLiteral("insert into t values ('%1');").arg(QString(150, QLatin1Char('a' + i % 26)));
+    CreateDatabase(damaged, script);
+    QByteArray bytes = ReadFileBytes(DatabaseFileOf(damaged));
+    ASSERT_GT(bytes.size(), 8 * 4096);
+    bytes.replace(3 * 4096, 4096, QByteArray(4096, '\xA5'));
+    WriteFileBytes(DatabaseFileOf(damaged), bytes);
+    TDatabase broken(Session, QStringLiteral("Test"));
+    broken.SetDirectory(damaged);
+    try {
+        broken.Open();
+        FAIL();
+    } catch (const EDatabaseOpenError& e) {
+        EXPECT_TRUE(e.Message().contains(DatabaseFileOf(damaged))) << e.what();
+    }
+    // Opening never touches the file.
+    EXPECT_EQ(ReadFileBytes(DatabaseFileOf(damaged)), bytes);
+}
+
+TEST_F(DbFolders, ColumnsAreFoundWithoutCaseTheFirstOneWinning)
+{
+    const QString folder = Folder(QStringLiteral("join"));
+    CreateDatabase(folder, QStringLiteral(
+        "create table a (id integer, Name varchar(10), qty float);"
+        "create table b (ID integer, name nvarchar(10), d date);"
+        "insert into a values (1, 'from a', 2); insert into b values (1, 'from b', '2008-01-01');"));
+    auto db = OpenDb(folder);
+    TQuery q(*db, QStringLiteral("select * from a left join b on b.ID = a.id"));
+    q.Prepare();
+    EXPECT_TRUE(q.HasField(QStringLiteral("NAME")));
+    EXPECT_TRUE(q.HasField(QStringLiteral("D")));
+    EXPECT_FALSE(q.HasField(QStringLiteral("vendname")));
+    const QList<TFieldDef> fields = q.Fields();
+    ASSERT_EQ(fields.size(), 6);
+    EXPECT_EQ(fields[1].Name, QStringLiteral("Name"));
+    EXPECT_EQ(fields[1].Type, TFieldType::String);
+    EXPECT_EQ(fields[2].Type, TFieldType::Float);
+    EXPECT_EQ(fields[4].Name, QStringLiteral("name"));
+    EXPECT_EQ(fields[4].Type, TFieldType::WideString);
+    EXPECT_EQ(fields[5].Type, TFieldType::Other);
+    q.Open();
+    EXPECT_EQ(q.AsString(QStringLiteral("name")), QStringLiteral("from a"));
+    EXPECT_THROW(q.AsString(QStringLiteral("nope")), EDatabaseFieldError);
+}
+
+TEST_F(DbFolders, ParametersAreBoundForEveryOpen)
+{
+    const QString folder = Folder(QStringLiteral("params"));
+    CreateDatabase(folder, QStringLiteral(
+        "create table p (vendor integer, name varchar(10));"
+        "insert into p values (1, 'a1'); insert into p values (2, 'b1'); insert into p values (1, 'a2');"));
+    auto db = OpenDb(folder);
+    TQuery q(*db, QStringLiteral("select * from p where vendor = :vendor order by name"));
+    q.SetParamInteger(QStringLiteral("vendor"), 1);
+    EXPECT_EQ(Names(q, QStringLiteral("name")), (QStringList{QStringLiteral("a1"), QStringLiteral("a2")}));
+    q.SetParamInteger(QStringLiteral("vendor"), 2);
+    EXPECT_EQ(Names(q, QStringLiteral("name")), QStringList{QStringLiteral("b1")});
+    q.SetParamInteger(QStringLiteral("vendor"), 3);
+    EXPECT_EQ(Names(q, QStringLiteral("name")), QStringList{});
+    EXPECT_THROW(q.SetParamInteger(QStringLiteral("rec"), 1), EDatabaseQueryError);
+    q.Open();
+    EXPECT_THROW(q.SetParamInteger(QStringLiteral("vendor"), 1), EDatabaseQueryError);
+}
+
+TEST_F(DbFolders, AQuotedPathAttachesThatFoldersDatabaseReadOnly)
+{
+    // Blanks, quotes and URI characters in the folder name stay part of the name.
+    const QString common = Folder(QStringLiteral("Common \"Data\" ?x=1#%20"));
+    CreateDatabase(common, QStringLiteral(
+        "create table extvend (ID integer, Name varchar(40));"
+        "insert into extvend values (7, 'Vendor Seven');"));
+    const QString customer = Folder(QStringLiteral("cust"));
+    CreateDatabase(customer, QStringLiteral(
+        "create table rec (inventory integer, inv_vendor integer, name varchar(10));"
+        "insert into rec values (1, 7, 'art'); insert into rec values (1, 8, 'other');"));
+    const QByteArray before = Md5Of(DatabaseFileOf(common));
+
+    auto db = OpenDb(customer);
+    const QString sql = QStringLiteral("select *, ea.Name as vendname from rec left join ")
+        + QuoteIdentifier(common + QStringLiteral("/extvend"))
+        + QStringLiteral(" as ea on ea.ID = rec.inv_vendor where inventory = :rec");
+    TQuery q(*db, sql);
+    q.SetParamInteger(QStringLiteral("rec"), 1);
+    EXPECT_EQ(Names(q, QStringLiteral("vendname")), (QStringList{QStringLiteral("Vendor Seven"), QString()}));
+    EXPECT_EQ(Names(q, QStringLiteral("name")), (QStringList{QStringLiteral("art"), QStringLiteral("other")}));
+
+    // The attached database takes no writes.
+    TQuery write(*db, QStringLiteral("delete from ") + QuoteIdentifier(common + QStringLiteral("/extvend")));
+    EXPECT_THROW(write.Open(), EDatabaseQueryError);
+    EXPECT_EQ(Md5Of(DatabaseFileOf(common)), before);
+
+    // A folder without a database, or one that does not exist, fails like a missing table.
+    QDir().mkpath(Folder(QStringLiteral("bare")));
+    for (const QString& missing : {Folder(QStringLiteral("bare")), Folder(QStringLiteral("gone"))}) {
+        TQuery none(*db, QStringLiteral("select * from rec join ") + QuoteIdentifier(missing + QStringLiteral("/extvend")));
+        EXPECT_THROW(none.Open(), EDatabaseQueryError) << missing.toStdString();
+    }
+}
+
+TEST_F(DbFolders, ADatabaseIsPointedAtAnotherFolderOnlyWhenClosed)
+{
+    CreateDatabase(Folder(QStringLiteral("c1")), QStringLiteral("create table s (name text); insert into s values ('one');"));
+    CreateDatabase(Folder(QStringLiteral("c2")), QStringLiteral("create table s (name text); insert into s values ('two');"));
+    auto db = OpenDb(Folder(QStringLiteral("c1")));
+    TQuery q(*db, QStringLiteral("select * from s"));
+    EXPECT_EQ(Names(q, QStringLiteral("name")), QStringList{QStringLiteral("one")});
+    EXPECT_THROW(db->SetDirectory(Folder(QStringLiteral("c2"))), EDatabaseError);
+
+    db->Close();
+    EXPECT_FALSE(q.Prepared());
+    db->SetDirectory(Folder(QStringLiteral("c2")));
+    db->Open();
+    EXPECT_EQ(Names(q, QStringLiteral("name")), QStringList{QStringLiteral("two")});
+}
+
+TEST_F(DbFolders, NoWriteReachesTheUsersFile)
+{
+    const QString folder = Folder(QStringLiteral("ro"));
+    CreateDatabase(folder, QStringLiteral("create table s (name text); insert into s values ('one');"));
+    const QByteArray before = Md5Of(DatabaseFileOf(folder));
+    auto db = OpenDb(folder);
+    for (const char* sql : {"insert into s values ('two')", "create table x (a)", "drop table s"}) {
+        TQuery q(*db, QString::fromLatin1(sql));
+        EXPECT_THROW(q.Open(), EDatabaseQueryError) << sql;
+    }
+    db->Close();
+    EXPECT_EQ(Md5Of(DatabaseFileOf(folder)), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("nivora.db")});
+}
+
+TEST_F(DbFolders, EachThreadReadsThroughItsOwnConnection)
+{
+    const QString folder = Folder(QStringLiteral("shared"));
+    QString script = QStringLiteral("create table n (v integer);");
+    for (int i = 1; i <= 500; ++i)
+        script += QStringLiteral("insert into n values (%1);").arg(i);
+    CreateDatabase(folder, script);
+
+    auto sum = [&folder](int thread, qint64* result) {
+        TDbSession session(QStringLiteral("SessT%1").arg(thread), QStringLiteral("T%1").arg(thread), QDir::tempPath());
+        TDatabase db(session, QStringLiteral("Test"));
+        db.SetDirectory(folder);
+        TQuery q(db, QStringLiteral("select * from n"));
+        for (int round = 0; round < 5; ++round) {
+            for (q.Open(); !q.Eof(); q.Next())
+                *result += q.AsInteger(QStringLiteral("v"));
+            q.Close();
+        }
+    };
+    qint64 a = 0;
+    qint64 b = 0;
+    std::thread first(sum, 1, &a);
+    std::thread second(sum, 2, &b);
+    first.join();
+    second.join();
+    EXPECT_EQ(a, 5 * 125250);
+    EXPECT_EQ(b, 5 * 125250);
+}

@@ -1,0 +1,228 @@
+#include "uCodePage.h"
+#include "uCredManager.h"
+#include "uDbJobRun.h"
+#include "uDbTestFiles.h"
+#include "uJobExtart.h"
+#include "uJobInventory.h"
+#include "uJobRegistration.h"
+#include "uTestServer.h"
+#include "uTestSupport.h"
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const bool ConfigurationChosen = (UseTestConfiguration(QStringLiteral("database/config.ini")), true);
+
+const char* const VendorsScript =
+    "create table extvend (ID integer, Name varchar(40), addr1 varchar(40), addr2 varchar(40), plz integer,"
+    " loc varchar(40), fax varchar(20), tel varchar(20));"
+    "insert into extvend values (1, 'M\xc3\xbcller & S\xc3\xb6hne', 'Hauptstr. 1', '', 50667, 'K\xc3\xb6ln', '0221 1', '0221 2');"
+    "insert into extvend values (2, 'Leer \"<GmbH>\"', null, null, null, null, null, null);"
+    "insert into extvend values (3, 'Falsche PLZ', 'Weg 3', '', 'abc', 'Bonn', '', '');"
+    "insert into extvend values (4, null, null, null, null, null, null, null);";
+
+// Every kind of column: those of the type table and those that are never sent.
+const char* const ProductsScript =
+    "create table extart (vendor integer, custart varchar(20), lookupnr varchar(20), cls varchar(10), bez nvarchar(40),"
+    " preis money, gewicht float, menge smallint, stk word, aktiv boolean, datum date, notiz memo, code char(5),"
+    " seit timestamp, nr autoinc, gross bigint, betrag decimal(10,2));"
+    "insert into extart values (1, 'A-1', 'L&1', 'K1', 'Schraube \xe2\x82\xac', 12.5, 0.125, 3, 7, 1, '2008-01-01', 'memo',"
+    " 'abc', '2008-01-01 00:00:00', 1, 5, 1.5);"
+    "insert into extart values (1, 'A-2', '0042', null, null, null, null, null, null, null, null, null, null, null, 2, null, null);"
+    "insert into extart values (1, 'A-3', 'bad', 'K3', 'x', 1, 1, 'viel', 1, 0, null, null, null, null, 3, null, null);"
+    "insert into extart values (4, 'D-1', 'L4', 'K4', 'y', 2, 2.675, -5, 65535, 0, null, null, null, null, 4, null, null);"
+    "insert into extart values (9, 'Z-1', 'L9', 'K9', 'z', 2, 2, 1, 1, 0, null, null, null, null, 5, null, null);";
+
+QString VendorLines(int id, const QString& name, const QString& addr1, const QString& addr2, int plz, const QString& loc,
+                    const QString& fax, const QString& tel)
+{
+    return QStringLiteral("    <vendor id=\"%1\">\r\n      <name>%2</name>\r\n      <addr1>%3</addr1>\r\n"
+                          "      <addr2>%4</addr2>\r\n      <plz>%5</plz>\r\n      <loc>%6</loc>\r\n"
+                          "      <fax>%7</fax>\r\n      <tel>%8</tel>\r\n      <products>\r\n")
+        .arg(QString::number(id), name, addr1, addr2, QString::number(plz), loc, fax, tel);
+}
+
+const QString VendorEnd = QStringLiteral("      </products>\r\n    </vendor>\r\n");
+
+// The document of VendorsScript and ProductsScript; point (for ~) is the user's decimal separator.
+QString ExpectedDocument(const QString& point)
+{
+    QString d = EnvelopeOf(QStringLiteral("extart")) + QStringLiteral("  <entries>\r\n");
+    d += VendorLines(1, QStringLiteral("M\u00fcller &amp; S\u00f6hne"), QStringLiteral("Hauptstr. 1"), QString(), 50667,
+                     QStringLiteral("K\u00f6ln"), QStringLiteral("0221 1"), QStringLiteral("0221 2"));
+    d += QStringLiteral("        <product id=\"L&amp;1\">\r\n"
+                        "          <artnr>A-1</artnr>\r\n"
+                        "          <lookup>L&amp;1</lookup>\r\n"
+                        "          <vendor>1</vendor>\r\n"
+                        "          <class>K1</class>\r\n"
+                        "          <bez>Schraube \u20ac</bez>\r\n"
+                        "          <preis>12~50</preis>\r\n"
+                        "          <gewicht>0~13</gewicht>\r\n"
+                        "          <menge>3</menge>\r\n"
+                        "          <stk>7</stk>\r\n"
+                        "        </product>\r\n"
+                        "        <product id=\"0042\">\r\n"
+                        "          <artnr>A-2</artnr>\r\n"
+                        "          <lookup>0042</lookup>\r\n"
+                        "          <vendor>1</vendor>\r\n"
+                        "          <class></class>\r\n"
+                        "          <bez></bez>\r\n"
+                        "          <preis>0~00</preis>\r\n"
+                        "          <gewicht>0~00</gewicht>\r\n"
+                        "          <menge>0</menge>\r\n"
+                        "          <stk>0</stk>\r\n"
+                        "        </product>\r\n");
+    d += VendorEnd;
+    d += VendorLines(2, QStringLiteral("Leer &quot;&lt;GmbH&gt;&quot;"), {}, {}, 0, {}, {}, {}) + VendorEnd;
+    // Vendor 3's postcode "abc" cannot be read: it is left out whole.
+    d += VendorLines(4, {}, {}, {}, 0, {}, {}, {});
+    d += QStringLiteral("        <product id=\"L4\">\r\n"
+                        "          <artnr>D-1</artnr>\r\n"
+                        "          <lookup>L4</lookup>\r\n"
+                        "          <vendor>4</vendor>\r\n"
+                        "          <class>K4</class>\r\n"
+                        "          <bez>y</bez>\r\n"
+                        "          <preis>2~00</preis>\r\n"
+                        "          <gewicht>2~67</gewicht>\r\n"
+                        "          <menge>-5</menge>\r\n"
+                        "          <stk>65535</stk>\r\n"
+                        "        </product>\r\n");
+    d += VendorEnd;
+    d += QStringLiteral("  </entries>\r\n</extart>");
+    d.replace(QLatin1Char('~'), point);
+    return d;
+}
+
+class ExtartJob : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(AppData.isValid()); }
+
+    QString CommonData() const { return AppData.path() + QStringLiteral("/Nivora/custom_aw/CommonData"); }
+
+    TJobOutcome Run()
+    {
+        auto job = std::make_unique<TJobExtart>();
+        job->AddCustomer(QStringLiteral("100")); // changes nothing
+        return RunAfterLogin(Server, std::move(job));
+    }
+
+    // Only the logins of the runs reached the server.
+    void ExpectNothingSent(int runs)
+    {
+        const QStringList journal = Server.Journal();
+        EXPECT_EQ(journal.size(), runs) << journal.join(QLatin1Char('\n')).toStdString();
+    }
+
+    QTemporaryDir AppData;
+    TScopedEnv AppDataEnv{"APPDATA", AppData.path().toUtf8()};
+    TTestServer Server;
+};
+
+} // namespace
+
+TEST_F(ExtartJob, SendsVendorsWithTheirProductsInTheUsersNumberFormat)
+{
+    CreateDatabase(CommonData(), QString::fromUtf8(VendorsScript) + QString::fromUtf8(ProductsScript));
+    const struct {
+        const char* Locale;
+        const char* Point;
+    } locales[] = {{"de_DE.UTF-8", ","}, {"en_US.UTF-8", "."}};
+    for (const auto& locale : locales) {
+        TScopedEnv lcAll("LC_ALL", QByteArray(locale.Locale));
+        const TJobOutcome outcome = Run();
+        ASSERT_TRUE(outcome.Ended);
+        EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
+        EXPECT_EQ(outcome.ErrorMessage, QString());
+        EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("extart")), ToAnsi(ExpectedDocument(QString::fromLatin1(locale.Point))))
+            << locale.Locale;
+        EXPECT_EQ(outcome.Tasks,
+                  (QStringList{QStringLiteral("Lese Lieferant: M\u00fcller & S\u00f6hne"), QStringLiteral("Lese Lieferant: Leer \"<GmbH>\""),
+                               QStringLiteral("Lese Lieferant: Falsche PLZ"), QStringLiteral("Lese Lieferant: ")}));
+    }
+}
+
+TEST_F(ExtartJob, EmptyVendorsTableGivesEmptyEntries)
+{
+    CreateDatabase(CommonData(), QStringLiteral(
+        "create table extvend (ID integer, Name varchar(40), addr1 varchar(40), addr2 varchar(40), plz integer,"
+        " loc varchar(40), fax varchar(20), tel varchar(20));"));
+    const TJobOutcome outcome = Run();
+    EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
+    EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("extart")),
+              ToAnsi(EnvelopeOf(QStringLiteral("extart")) + QStringLiteral("  <entries>\r\n  </entries>\r\n</extart>")));
+}
+
+TEST_F(ExtartJob, WithoutProductsTableEveryVendorHasEmptyProducts)
+{
+    CreateDatabase(CommonData(), QString::fromUtf8(VendorsScript));
+    const TJobOutcome outcome = Run();
+    EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
+    const QString expected = EnvelopeOf(QStringLiteral("extart")) + QStringLiteral("  <entries>\r\n")
+        + VendorLines(1, QStringLiteral("M\u00fcller &amp; S\u00f6hne"), QStringLiteral("Hauptstr. 1"), QString(), 50667,
+                      QStringLiteral("K\u00f6ln"), QStringLiteral("0221 1"), QStringLiteral("0221 2"))
+        + VendorEnd + VendorLines(2, QStringLiteral("Leer &quot;&lt;GmbH&gt;&quot;"), {}, {}, 0, {}, {}, {}) + VendorEnd
+        + VendorLines(4, {}, {}, {}, 0, {}, {}, {}) + VendorEnd + QStringLiteral("  </entries>\r\n</extart>");
+    EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("extart")), ToAnsi(expected));
+}
+
+TEST_F(ExtartJob, MissingCommonDataEndsTheRunBeforeAnythingIsSent)
+{
+    const TJobOutcome outcome = Run();
+    ASSERT_TRUE(outcome.Ended);
+    EXPECT_EQ(outcome.ResultCode, 9);
+    EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
+    EXPECT_TRUE(outcome.ErrorMessage.contains(CommonData())) << outcome.ErrorMessage.toStdString();
+    ExpectNothingSent(1);
+}
+
+TEST_F(ExtartJob, UnreadableVendorsTableIsReportedNotSentEmpty)
+{
+    // A database without "extvend", and a folder without any database.
+    for (const char* script : std::initializer_list<const char*>{"create table other (a integer);", nullptr}) {
+        QDir(CommonData()).removeRecursively();
+        QDir().mkpath(CommonData());
+        if (script)
+            CreateDatabase(CommonData(), QString::fromLatin1(script));
+        const TJobOutcome outcome = Run();
+        ASSERT_TRUE(outcome.Ended);
+        EXPECT_EQ(outcome.ResultCode, 9);
+        EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix + QStringLiteral(
+            "Die Tabelle \"extvend\" mit den Lieferanten der Fremdartikel kann nicht gelesen werden.")))
+            << outcome.ErrorMessage.toStdString();
+    }
+    ExpectNothingSent(2);
+}
+
+TEST_F(ExtartJob, BrokenSourcesEndTheRunBeforeAnythingIsSent)
+{
+    // A vendors table without Name (the progress text needs it), and a file that is no database.
+    CreateDatabase(CommonData(), QStringLiteral("create table extvend (ID integer); insert into extvend values (1);"));
+    EXPECT_EQ(Run().ResultCode, 9);
+    WriteFileBytes(CommonData() + QStringLiteral("/nivora.db"), QByteArray("no database at all\n").repeated(100));
+    const TJobOutcome outcome = Run();
+    EXPECT_EQ(outcome.ResultCode, 9);
+    EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix));
+    ExpectNothingSent(2);
+}
+
+TEST(DataJobKinds, RegisterUnderTheirKeysAndNames)
+{
+    RegisterJobExtart();
+    RegisterJobInventory();
+    QList<TJobKindItem> items;
+    JobRepository().FillList(items);
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].DisplayName, QStringLiteral("Fremdartikel"));
+    EXPECT_EQ(items[0].Registration->ModuleKey, QStringLiteral("extart"));
+    EXPECT_EQ(items[0].Registration->Order, 1);
+    EXPECT_EQ(items[1].DisplayName, QStringLiteral("Inventar"));
+    EXPECT_EQ(items[1].Registration->ModuleKey, QStringLiteral("inventory"));
+    EXPECT_EQ(items[1].Registration->Order, 60);
+    const std::unique_ptr<TJob> extart = items[0].Registration->JobClass();
+    const std::unique_ptr<TJob> inventory = items[1].Registration->JobClass();
+    EXPECT_NE(dynamic_cast<TJobExtart*>(extart.get()), nullptr);
+    EXPECT_EQ(extart->Name(), QStringLiteral("Fremdartikel \u00fcbertragen..."));
+    EXPECT_NE(dynamic_cast<TJobInventory*>(inventory.get()), nullptr);
+    EXPECT_EQ(inventory->Name(), QStringLiteral("Inventar \u00fcbertragen..."));
+}

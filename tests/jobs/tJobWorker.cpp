@@ -1,0 +1,482 @@
+#include "uJobWorker.h"
+#include "uTestSupport.h"
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool OnGuiThread()
+{
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// What a job leaves behind for the test, readable after the job is freed.
+struct TJobTrace {
+    std::atomic<bool> Started{false};
+    std::atomic<bool> ExecuteReturned{false};
+    std::atomic<bool> SawCancelled{false};
+    std::atomic<bool> FreedWhileRunning{false};
+    std::atomic<bool> Freed{false};
+    std::atomic<int> UndeliveredEvents{0};
+};
+
+// A job that runs a body on its thread and records its life in a trace.
+class TTestJob : public TJob {
+public:
+    using TBody = std::function<void(TTestJob& job)>;
+
+    TTestJob(const QString& name, std::shared_ptr<TJobTrace> trace, TBody body = {})
+        : TJob(QStringLiteral("TTestJob")), Trace(std::move(trace)), FBody(std::move(body))
+    {
+        SetName(name);
+    }
+    ~TTestJob() override
+    {
+        if (Trace->Started && !Trace->ExecuteReturned)
+            Trace->FreedWhileRunning = true;
+        Trace->Freed = true;
+    }
+
+    void Execute() override
+    {
+        Trace->Started = true;
+        struct TReturned {
+            TJobTrace& Trace;
+            ~TReturned() { Trace.ExecuteReturned = true; }
+        } returned{*Trace};
+        if (FBody)
+            FBody(*this);
+    }
+
+    // Waits for Cancelled, as the real jobs poll it; gives up after a long time
+    // so that a broken worker fails the test instead of hanging it.
+    void WaitForCancel(bool reportWhileWaiting = false)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + 60s;
+        while (!Cancelled() && std::chrono::steady_clock::now() < giveUp) {
+            if (reportWhileWaiting)
+                DoTaskEvent(2, QStringLiteral("warte"), 0, -1);
+            std::this_thread::sleep_for(1ms);
+        }
+        Trace->SawCancelled = Cancelled();
+    }
+
+    std::shared_ptr<TJobTrace> Trace;
+
+private:
+    TBody FBody;
+};
+
+// A worker of its own with listeners that write what they see as lines.
+class JobWorkerTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TJobWorker> Worker = std::make_unique<TJobWorker>();
+    QStringList Events;
+    // Written by the progress listener, read by the job after DoTaskEvent returned.
+    QStringList Delivered;
+    bool AllDone = false;
+    int OffGuiThreadEvents = 0;
+    std::vector<std::shared_ptr<TJobTrace>> Traces;
+
+    void SetUp() override
+    {
+        Worker->OnJobStart = [this](TJobWorker&, TJob& job) { Record("start " + job.Name()); };
+        Worker->OnJobEnd = [this](TJobWorker&, TJob& job) { Record("end " + job.Name()); };
+        Worker->OnAllDone = [this](TJobWorker& worker) {
+            Record("done");
+            EXPECT_TRUE(worker.Running()) << "the run lasts until OnAllDone returned";
+            AllDone = true;
+        };
+        Worker->OnProgress = [this](TJobWorker&, const TTaskEventInfo& info) {
+            Record("progress " + info.Text);
+            Delivered.append(info.Text);
+        };
+    }
+
+    void TearDown() override
+    {
+        if (Worker)
+            Worker->Shutdown();
+    }
+
+    void Record(const QString& line)
+    {
+        if (!OnGuiThread())
+            ++OffGuiThreadEvents;
+        Events.append(line);
+    }
+
+    // Queues a job whose body reports the given steps, checking after each
+    // DoTaskEvent that the GUI thread has handled it.
+    TTestJob& Queue(const QString& name, TTestJob::TBody body = {})
+    {
+        auto trace = std::make_shared<TJobTrace>();
+        Traces.push_back(trace);
+        auto job = std::make_unique<TTestJob>(name, trace, std::move(body));
+        TTestJob& added = *job;
+        Worker->AddJob(std::move(job));
+        return added;
+    }
+
+    TTestJob::TBody Steps(const QStringList& steps)
+    {
+        return [this, steps](TTestJob& job) {
+            for (const QString& step : steps) {
+                job.DoTaskEvent(0, step, -1, -1);
+                if (Delivered.isEmpty() || Delivered.last() != step)
+                    ++job.Trace->UndeliveredEvents;
+            }
+        };
+    }
+
+    void RunToEnd()
+    {
+        Worker->Run();
+        ASSERT_TRUE(WaitUntil([this] { return AllDone; }));
+        EXPECT_FALSE(Worker->Running());
+        EXPECT_EQ(Worker->JobCount(), 0);
+    }
+
+    void ExpectAllFreed()
+    {
+        for (const auto& trace : Traces) {
+            EXPECT_TRUE(trace->Freed);
+            EXPECT_FALSE(trace->FreedWhileRunning);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(JobWorkerTest, FullQueueRaisesEveryEventInOrderOnTheGuiThread)
+{
+    Queue("Login", Steps({"Sende Daten an Server", "Antwort auswerten"}));
+    Queue("Fremdartikel", Steps({"Lese Lieferant 1"}));
+    Queue("Archiv");
+    RunToEnd();
+    const QStringList expected = {
+        "start Login",        "progress ",     "progress Sende Daten an Server", "progress Antwort auswerten",
+        "end Login",          "start Fremdartikel", "progress ",                 "progress Lese Lieferant 1",
+        "end Fremdartikel",   "start Archiv",  "progress ",                      "end Archiv",
+        "done",
+    };
+    EXPECT_EQ(Events, expected);
+    EXPECT_EQ(OffGuiThreadEvents, 0);
+    for (const auto& trace : Traces)
+        EXPECT_EQ(trace->UndeliveredEvents, 0) << "a job went on before its event was handled";
+    ExpectAllFreed();
+}
+
+// The main window shows a message box from OnJobEnd: a nested event loop
+// while the ended thread still waits in its end-of-thread call.
+TEST_F(JobWorkerTest, NestedEventLoopInOnJobEnd)
+{
+    for (int i = 1; i <= 5; ++i)
+        Queue(QString("job%1").arg(i));
+    Worker->OnJobEnd = [this](TJobWorker&, TJob& job) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+        Record("end " + job.Name());
+    };
+    RunToEnd();
+    EXPECT_EQ(Events.filter("end ").size(), 5);
+    EXPECT_EQ(Events.last(), "done");
+    ExpectAllFreed();
+}
+
+TEST_F(JobWorkerTest, EmptyQueueIsDoneAtOnce)
+{
+    Worker->Run();
+    EXPECT_EQ(Events, QStringList{"done"});
+    EXPECT_FALSE(Worker->Running());
+}
+
+TEST_F(JobWorkerTest, ProgressRecordIsTheJobsOwnAndValidDuringTheCall)
+{
+    const TTaskEventInfo* seen = nullptr;
+    bool sameAsJobs = false;
+    Worker->OnProgress = [&](TJobWorker& worker, const TTaskEventInfo& info) {
+        if (info.Text == "Sende Daten an Server") {
+            seen = &info;
+            sameAsJobs = worker.LastJob().EventInfo() == &info && info.Position == 40 && info.Max == 100 &&
+                         info.Cancelable;
+        }
+    };
+    Queue("Login", [](TTestJob& job) {
+        job.SetCancelable(true);
+        job.DoTaskEvent(2, "Sende Daten an Server", 40, 100);
+    });
+    RunToEnd();
+    EXPECT_NE(seen, nullptr);
+    EXPECT_TRUE(sameAsJobs);
+}
+
+TEST_F(JobWorkerTest, EndedJobIsUnhookedFromItsThread)
+{
+    bool unhooked = false;
+    Worker->OnJobEnd = [&](TJobWorker&, TJob& job) { unhooked = !job.OnTaskEvent && !job.RunInMainThread; };
+    Queue("job");
+    RunToEnd();
+    EXPECT_TRUE(unhooked);
+}
+
+// Cancelling while the third of five jobs runs, with and without keeping the last.
+TEST_F(JobWorkerTest, AbortDuringTheThirdOfFive)
+{
+    for (const bool keepLast : {false, true}) {
+        SCOPED_TRACE(keepLast ? "Abort(true)" : "AbortAll");
+        Worker = std::make_unique<TJobWorker>();
+        SetUp();
+        Events.clear();
+        AllDone = false;
+        Traces.clear();
+        QStringList ran;
+        Worker->OnJobStart = [&](TJobWorker&, TJob& job) { ran.append(job.Name()); };
+        for (int i = 1; i <= 5; ++i)
+            Queue(QString("job%1").arg(i), i == 3 ? TTestJob::TBody([](TTestJob& job) { job.WaitForCancel(); })
+                                                 : TTestJob::TBody());
+        QString endedAfterAbort;
+        Worker->OnJobEnd = [&](TJobWorker&, TJob& job) {
+            if (endedAfterAbort.isEmpty() && job.Cancelled())
+                endedAfterAbort = job.Name();
+        };
+        Worker->Run();
+        ASSERT_TRUE(WaitUntil([&] { return Traces[2]->Started.load(); }));
+        const bool notCancelable = keepLast ? Worker->Abort(true) : Worker->AbortAll();
+        EXPECT_TRUE(notCancelable) << "the job never set Cancelable";
+        ASSERT_TRUE(WaitUntil([this] { return AllDone; }));
+        EXPECT_TRUE(Traces[2]->SawCancelled);
+        EXPECT_EQ(endedAfterAbort, "job3");
+        EXPECT_FALSE(Traces[3]->Started);
+        EXPECT_EQ(Traces[4]->Started.load(), keepLast);
+        const QStringList expected =
+            keepLast ? QStringList{"job1", "job2", "job3", "job5"} : QStringList{"job1", "job2", "job3"};
+        EXPECT_EQ(ran, expected);
+        EXPECT_EQ(Worker->JobCount(), 0);
+        ExpectAllFreed();
+    }
+}
+
+TEST_F(JobWorkerTest, AbortKeepingTheLastWhileTheLastRunsDoesNotRunItAgain)
+{
+    Queue("job1");
+    Queue("job2", [](TTestJob& job) { job.WaitForCancel(); });
+    int starts = 0;
+    Worker->OnJobStart = [&](TJobWorker&, TJob&) { ++starts; };
+    Worker->Run();
+    ASSERT_TRUE(WaitUntil([&] { return Traces[1]->Started.load(); }));
+    Worker->Abort(true);
+    ASSERT_TRUE(WaitUntil([this] { return AllDone; }));
+    EXPECT_EQ(starts, 2);
+    ExpectAllFreed();
+}
+
+TEST_F(JobWorkerTest, AbortFromOnJobStartCancelsTheStartingJob)
+{
+    Queue("job1", [](TTestJob& job) { job.WaitForCancel(); });
+    Queue("job2");
+    Worker->OnJobStart = [this](TJobWorker& worker, TJob& job) {
+        Record("start " + job.Name());
+        worker.AbortAll();
+    };
+    RunToEnd();
+    EXPECT_TRUE(Traces[0]->SawCancelled);
+    EXPECT_FALSE(Traces[1]->Started);
+    EXPECT_EQ(Events, (QStringList{"start job1", "progress ", "end job1", "done"}));
+}
+
+TEST_F(JobWorkerTest, AbortAllFromOnJobEndStopsTheQueue)
+{
+    Queue("job1");
+    Queue("job2");
+    Worker->OnJobEnd = [this](TJobWorker& worker, TJob& job) {
+        Record("end " + job.Name());
+        worker.AbortAll();
+    };
+    RunToEnd();
+    EXPECT_EQ(Events, (QStringList{"start job1", "progress ", "end job1", "done"}));
+    EXPECT_FALSE(Traces[1]->Started);
+}
+
+TEST_F(JobWorkerTest, AddJobIsRefusedDuringARunAndTheJobStaysTheCallers)
+{
+    Queue("job1", [](TTestJob& job) { job.WaitForCancel(); });
+    Worker->Run();
+    ASSERT_TRUE(WaitUntil([&] { return Traces[0]->Started.load(); }));
+
+    auto trace = std::make_shared<TJobTrace>();
+    auto refused = std::make_unique<TTestJob>("late", trace);
+    try {
+        Worker->AddJob(std::move(refused));
+        ADD_FAILURE() << "AddJob accepted a job during a run";
+    } catch (const EAlreadyRunningException& e) {
+        EXPECT_EQ(e.Message(), "Already Running jobs!");
+    }
+    ASSERT_NE(refused, nullptr) << "the refused job still belongs to the caller";
+    EXPECT_EQ(Worker->JobCount(), 1);
+    EXPECT_THROW(Worker->Run(), EAlreadyRunningException);
+
+    bool refusedInAllDone = false;
+    Worker->OnAllDone = [&](TJobWorker& worker) {
+        auto inner = std::make_unique<TTestJob>("inner", std::make_shared<TJobTrace>());
+        try {
+            worker.AddJob(std::move(inner));
+        } catch (const EAlreadyRunningException&) {
+            refusedInAllDone = inner != nullptr;
+        }
+        AllDone = true;
+    };
+    Worker->AbortAll();
+    ASSERT_TRUE(WaitUntil([this] { return AllDone; }));
+    EXPECT_TRUE(refusedInAllDone);
+    EXPECT_FALSE(trace->Freed);
+
+    // Accepted once OnAllDone has returned; the next run has only the new job.
+    Worker->AddJob(std::move(refused));
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_EQ(Worker->JobCount(), 1);
+    EXPECT_EQ(Worker->LastJob().Name(), "late");
+    AllDone = false;
+    Traces = {trace};
+    SetUp();
+    Events.clear();
+    RunToEnd();
+    EXPECT_EQ(Events, (QStringList{"start late", "progress ", "end late", "done"}));
+    EXPECT_TRUE(trace->Freed);
+}
+
+TEST_F(JobWorkerTest, ListJobsNamesTheQueueInOrder)
+{
+    TTestJob& first = Queue("Login");
+    TTestJob& second = Queue("Archiv \u00fcbertragen...");
+    QList<TJobListItem> items{{"left over", nullptr}};
+    Worker->ListJobs(items);
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].Name, "Login");
+    EXPECT_EQ(items[0].Job, &first);
+    EXPECT_EQ(items[1].Name, QStringLiteral("Archiv \u00fcbertragen..."));
+    EXPECT_EQ(items[1].Job, &second);
+    EXPECT_EQ(&Worker->LastJob(), &second);
+}
+
+TEST_F(JobWorkerTest, EscapingExceptionIsReportedAndTheQueueGoesOn)
+{
+    Queue("own", [](TTestJob&) { throw EJobException("Table extart is damaged"); });
+    Queue("std", [](TTestJob&) { throw std::runtime_error("bad zip entry"); });
+    Queue("other", [](TTestJob&) { throw 42; });
+    Queue("fine");
+    QStringList messages;
+    Worker->OnJobEnd = [&](TJobWorker&, TJob& job) { messages.append(job.ErrorMessage()); };
+    RunToEnd();
+    const QString prefix = QString::fromUtf8(
+        "Beim Lesen der lokalen Daten ist ein Fehler aufgetreten. Es wurden keine Daten \xc3\xbc" "bertragen.\r\n\r\n");
+    ASSERT_EQ(LocalDataFailurePrefix, prefix);
+    EXPECT_EQ(messages, (QStringList{prefix + "Table extart is damaged", prefix + "bad zip entry",
+                                     prefix + "Unknown exception", ""}));
+    EXPECT_TRUE(Traces[3]->ExecuteReturned);
+}
+
+TEST_F(JobWorkerTest, FailingProgressListenerFailsTheJobOnly)
+{
+    Worker->OnProgress = [](TJobWorker&, const TTaskEventInfo& info) {
+        if (info.Text == "boom")
+            throw std::runtime_error("listener failed");
+    };
+    Queue("first", Steps({"boom", "never"}));
+    Queue("second");
+    QStringList messages;
+    Worker->OnJobEnd = [&](TJobWorker&, TJob& job) { messages.append(job.ErrorMessage()); };
+    RunToEnd();
+    EXPECT_EQ(messages, (QStringList{LocalDataFailurePrefix + "listener failed", ""}));
+}
+
+TEST_F(JobWorkerTest, RunInMainThreadRunsTheCallbackOnTheGuiThread)
+{
+    std::atomic<bool> ranOnGui{false};
+    std::atomic<quint32> argument{0};
+    std::atomic<bool> returnedAfterIt{false};
+    Queue("job", [&](TTestJob& job) {
+        job.RunInMainThread(4711, [&](quint32 arg) {
+            ranOnGui = OnGuiThread();
+            argument = arg;
+        });
+        returnedAfterIt = argument == 4711;
+    });
+    RunToEnd();
+    EXPECT_TRUE(ranOnGui);
+    EXPECT_TRUE(returnedAfterIt);
+}
+
+TEST_F(JobWorkerTest, AbortQueueHookAbortsFromTheJobThread)
+{
+    std::atomic<bool> answer{true};
+    Queue("job1", [&](TTestJob& job) {
+        job.SetCancelable(true);
+        answer = job.AbortQueue();
+    });
+    Queue("job2");
+    RunToEnd();
+    EXPECT_FALSE(answer) << "the job was cancelable";
+    EXPECT_FALSE(Traces[1]->Started);
+}
+
+// Shut-down while a job thread runs: the job is cancelled, its thread served
+// until it ends, and nothing is freed early; through Shutdown and the destructor.
+TEST_F(JobWorkerTest, ShutdownWaitsForTheRunningJob)
+{
+    for (const bool byDestructor : {false, true}) {
+        for (const bool reporting : {false, true}) {
+            SCOPED_TRACE(std::string(byDestructor ? "destructor" : "Shutdown") + (reporting ? ", reporting" : ""));
+            Worker = std::make_unique<TJobWorker>();
+            SetUp();
+            Traces.clear();
+            Events.clear();
+            AllDone = false;
+            Queue("busy", [reporting](TTestJob& job) {
+                job.SetCancelable(true);
+                job.WaitForCancel(reporting);
+            });
+            Queue("skipped");
+            Worker->Run();
+            ASSERT_TRUE(WaitUntil([&] { return Traces[0]->Started.load(); }));
+            if (reporting) {
+                ASSERT_TRUE(WaitUntil([&] { return Events.contains("progress warte"); }));
+            }
+            if (byDestructor) {
+                Worker.reset();
+            } else {
+                Worker->Shutdown();
+                EXPECT_FALSE(Worker->Running());
+                EXPECT_EQ(Worker->JobCount(), 0);
+            }
+            EXPECT_TRUE(Traces[0]->SawCancelled);
+            EXPECT_FALSE(Traces[1]->Started);
+            EXPECT_FALSE(AllDone) << "the listeners are dropped at shut-down";
+            ExpectAllFreed();
+        }
+    }
+}
+
+TEST(JobWorkerSingleton, FreeAfterShutdown)
+{
+    auto trace = std::make_shared<TJobTrace>();
+    JobWorker().AddJob(std::make_unique<TTestJob>("busy", trace, [](TTestJob& job) { job.WaitForCancel(); }));
+    JobWorker().Run();
+    ASSERT_TRUE(WaitUntil([&] { return trace->Started.load(); }));
+    ShutdownJobWorker();
+    EXPECT_TRUE(trace->Freed);
+    EXPECT_FALSE(trace->FreedWhileRunning);
+    FreeJobWorker();
+    EXPECT_FALSE(JobWorker().Running());
+    FreeJobWorker();
+}

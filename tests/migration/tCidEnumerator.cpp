@@ -1,0 +1,148 @@
+#include "uCidEnumerator.h"
+#include "uTestSupport.h"
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+const QString ModName = QStringLiteral("custom_aw");
+
+// An installation in a temporary APPDATA with a registry file of its own.
+class CidEnumeratorTest : public ::testing::Test {
+protected:
+    QTemporaryDir Dir;
+    TScopedEnv AppData{"APPDATA", QFile::encodeName(Dir.path() + QStringLiteral("/Roaming"))};
+    TScopedEnv Registry{"NIVORA_REGISTRY", QFile::encodeName(Dir.path() + QStringLiteral("/user.reg"))};
+
+    QString Customer(const QString& cid) const
+    {
+        return Dir.path() + QStringLiteral("/Roaming/Nivora/custom_aw/CID/") + cid;
+    }
+    void MakeCustomer(const QString& cid) const { ASSERT_TRUE(QDir().mkpath(Customer(cid))); }
+    void WriteCinfo(const QString& cid, const QByteArray& ansiText) const
+    {
+        WriteFileBytes(Customer(cid) + QStringLiteral("/cinfo.ini"), ansiText);
+    }
+    void WriteRegistry(const QByteArray& body) const
+    {
+        WriteFileBytes(Dir.path() + QStringLiteral("/user.reg"), "Windows Registry Editor Version 5.00\r\n\r\n" + body);
+    }
+
+    static QStringList Cids(const TCidEnumerator& list)
+    {
+        QStringList cids;
+        auto cursor = list.GetEnumerator();
+        while (cursor->MoveNext())
+            cids.append(cursor->Current().Cid());
+        return cids;
+    }
+};
+
+QByteArray CustomerKey(const char* cid)
+{
+    return QByteArray("[HKEY_CURRENT_USER\\Software\\Corvent\\Nivora\\custom_aw\\CID\\") + cid + "]\r\n";
+}
+
+} // namespace
+
+TEST(CidLocations, ArePlainConcatenations)
+{
+    TScopedEnv appData("APPDATA", QByteArray("/home/u/AppData"));
+    EXPECT_EQ(InstallationFolder(ModName), QStringLiteral("/home/u/AppData/Nivora/custom_aw"));
+    EXPECT_EQ(CidFolder(ModName), QStringLiteral("/home/u/AppData/Nivora/custom_aw/CID/"));
+    EXPECT_EQ(CustomerFolder(ModName, QStringLiteral("4711")), QStringLiteral("/home/u/AppData/Nivora/custom_aw/CID/4711"));
+    EXPECT_EQ(CommonDataFolder(ModName), QStringLiteral("/home/u/AppData/Nivora/custom_aw/CommonData"));
+    EXPECT_EQ(PrefsRegistryKey(ModName), QStringLiteral("\\Software\\Corvent\\Nivora\\custom_aw\\Prefs"));
+}
+
+TEST(CustomerDescription, JoinsNamePostalCodeAndLocality)
+{
+    struct TCase {
+        const char* CidExt;
+        const char* Plz;
+        const char* Loc;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"Baumarkt", "12345", "Berlin", "Baumarkt, 12345 Berlin"},
+        {"Baumarkt", "", "Berlin", "Baumarkt, Berlin"},
+        {"Baumarkt", "12345", "", "Baumarkt, 12345 "},
+        {"Baumarkt", "", "", "Baumarkt"},
+        {"", "", "Berlin", ", Berlin"},
+        {"", "12345", "", ", 12345 "},
+        {"", "", "", ""},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TCustomerInfo::DescriptionOf(QString::fromUtf8(c.CidExt), QString::fromUtf8(c.Plz), QString::fromUtf8(c.Loc)),
+                  QString::fromUtf8(c.Expected));
+}
+
+TEST_F(CidEnumeratorTest, ListsWritableVisibleFoldersSortedAsText)
+{
+    for (const char* cid : {"20", "100", "abd", "Abc", ".hidden", "ro"})
+        MakeCustomer(QString::fromUtf8(cid));
+    ASSERT_EQ(::chmod(QFile::encodeName(Customer(QStringLiteral("ro"))).constData(), 0555), 0);
+    WriteFileBytes(Customer(QStringLiteral("300")), "a plain file is no customer");
+    ASSERT_TRUE(QDir().mkpath(Dir.path() + QStringLiteral("/elsewhere")));
+    ASSERT_TRUE(QFile::link(Dir.path() + QStringLiteral("/elsewhere"), Customer(QStringLiteral("linked"))));
+    ASSERT_TRUE(QFile::link(Dir.path() + QStringLiteral("/gone"), Customer(QStringLiteral("dangling"))));
+
+    TCidEnumerator list(ModName);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.Refresh(), 5);
+    EXPECT_EQ(Cids(list), (QStringList{QStringLiteral("100"), QStringLiteral("20"), QStringLiteral("Abc"),
+                                       QStringLiteral("abd"), QStringLiteral("linked")}));
+    // A second Refresh gives the same list with new objects.
+    EXPECT_EQ(list.Refresh(), 5);
+    EXPECT_EQ(list.Items(0).Cid(), QStringLiteral("100"));
+    EXPECT_EQ(list.Items(4).Description(), QStringLiteral("(unbekannt)"));
+    ::chmod(QFile::encodeName(Customer(QStringLiteral("ro"))).constData(), 0755);
+}
+
+TEST_F(CidEnumeratorTest, MissingCidFolderGivesAnEmptyList)
+{
+    TCidEnumerator list(ModName);
+    EXPECT_EQ(list.Refresh(), 0);
+    EXPECT_FALSE(list.GetEnumerator()->MoveNext());
+}
+
+TEST_F(CidEnumeratorTest, DescriptionsComeFromCinfoOrTheRegistry)
+{
+    MakeCustomer(QStringLiteral("c1"));
+    WriteCinfo(QStringLiteral("c1"), "[CustomerInfo]\r\nCidExt=M\xfcller & S\xf6hne\r\nPLZ=12345\r\nLoc=K\xf6ln\r\n");
+    MakeCustomer(QStringLiteral("c2")); // only Loc
+    WriteCinfo(QStringLiteral("c2"), "[CustomerInfo]\nLoc=Bonn\n");
+    MakeCustomer(QStringLiteral("c3")); // no section: empty, the registry is not asked
+    WriteCinfo(QStringLiteral("c3"), "[Other]\r\nCidExt=x\r\n");
+    MakeCustomer(QStringLiteral("c4")); // cinfo.ini that cannot be read
+    ASSERT_TRUE(QDir().mkpath(Customer(QStringLiteral("c4")) + QStringLiteral("/cinfo.ini")));
+    for (const char* cid : {"r1", "r2", "r3", "r4", "r5"})
+        MakeCustomer(QString::fromUtf8(cid));
+    WriteRegistry(CustomerKey("c3") + "\"CName\"=\"not used\"\r\n\r\n"
+                  + CustomerKey("r1") + "\"CName\"=\"Registry Name\"\r\n\r\n"
+                  + CustomerKey("r2") + "\"CName\"=dword:00000005\r\n\r\n"
+                  // REG_EXPAND_SZ "%APPDATA%\x", used as stored
+                  + CustomerKey("r3") + "\"CName\"=hex(2):25,00,41,00,50,00,50,00,44,00,41,00,54,00,41,00,25,00,5c,00,78,00,00,00\r\n\r\n"
+                  + CustomerKey("r4") + "\"Other\"=\"x\"\r\n\r\n");
+
+    TCidEnumerator list(ModName);
+    ASSERT_EQ(list.Refresh(), 9);
+    QStringList rows;
+    auto cursor = list.GetEnumerator();
+    while (cursor->MoveNext())
+        rows.append(cursor->Current().Description() + QStringLiteral(" [") + cursor->Current().Cid() + QStringLiteral("]"));
+    EXPECT_EQ(rows, (QStringList{
+                        QStringLiteral("M\u00fcller & S\u00f6hne, 12345 K\u00f6ln [c1]"),
+                        QStringLiteral(", Bonn [c2]"),
+                        QStringLiteral(" [c3]"),
+                        QStringLiteral("(unbekannt) [c4]"),
+                        QStringLiteral("Registry Name [r1]"),
+                        QStringLiteral("(unbekannt) [r2]"),
+                        QStringLiteral("%APPDATA%\\x [r3]"),
+                        QStringLiteral("(unbekannt) [r4]"),
+                        QStringLiteral("(unbekannt) [r5]"),
+                    }));
+}

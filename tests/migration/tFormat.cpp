@@ -1,0 +1,110 @@
+#include "uTestSupport.h"
+#include "uTools.h"
+#include <gtest/gtest.h>
+#include <clocale>
+
+namespace {
+
+// The locale variables as a test sets them; the others are cleared.
+struct TLocaleEnv {
+    TLocaleEnv(const char* lcAll, const char* lcNumeric, const char* lang)
+        : All("LC_ALL", Value(lcAll)), Numeric("LC_NUMERIC", Value(lcNumeric)), Lang("LANG", Value(lang))
+    {
+    }
+    static std::optional<QByteArray> Value(const char* v)
+    {
+        return v ? std::optional<QByteArray>(QByteArray(v)) : std::nullopt;
+    }
+    TScopedEnv All, Numeric, Lang;
+};
+
+} // namespace
+
+TEST(Format, DecimalSeparatorFollowsTheFirstSetLocaleVariable)
+{
+    struct TCase {
+        const char* LcAll;
+        const char* LcNumeric;
+        const char* Lang;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {nullptr, nullptr, "de_DE.UTF-8", "12,50"},
+        {nullptr, nullptr, "en_US.UTF-8", "12.50"},
+        {nullptr, nullptr, "de_CH.UTF-8", "12.50"},
+        {nullptr, "de_DE.UTF-8", "en_US.UTF-8", "12,50"},
+        {"en_US.UTF-8", "de_DE.UTF-8", "de_DE", "12.50"},
+        {"", "", "de_DE@euro", "12,50"}, // empty counts as not set
+        {nullptr, nullptr, nullptr, "12.50"},
+        {"C", nullptr, "de_DE", "12.50"},
+        {"POSIX", nullptr, nullptr, "12.50"},
+    };
+    for (const TCase& c : cases) {
+        TLocaleEnv env(c.LcAll, c.LcNumeric, c.Lang);
+        EXPECT_EQ(FormatPlain("%.2f", {12.5}), QString::fromLatin1(c.Expected))
+            << (c.LcAll ? c.LcAll : "-") << " " << (c.LcNumeric ? c.LcNumeric : "-") << " " << (c.Lang ? c.Lang : "-");
+        EXPECT_EQ(FormatWithDot("%.2f", {12.5}), QStringLiteral("12.50"));
+    }
+}
+
+TEST(Format, IgnoresTheCLibraryLocale)
+{
+    TLocaleEnv env(nullptr, nullptr, "en_US.UTF-8");
+    // Whatever the C library was switched to, the environment decides.
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = old ? old : "C";
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    EXPECT_EQ(FormatPlain("%.1f", {1.5}), QStringLiteral("1.5"));
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(Format, RoundsTheExactBinaryValueHalfAwayFromZero)
+{
+    struct TCase {
+        double Value;
+        const char* Format;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {0.125, "%.2f", "0.13"},   // exactly representable tie: away from zero
+        {-0.125, "%.2f", "-0.13"},
+        {2.675, "%.2f", "2.67"},   // stored as 2.67499999...
+        {1.005, "%.2f", "1.00"},   // stored as 1.00499999...
+        {0.5, "%.0f", "1"},
+        {1.5, "%.0f", "2"},
+        {2.5, "%.0f", "3"},
+        {9.995, "%.2f", "9.99"},   // stored below the tie
+        {9.9951, "%.2f", "10.00"}, // carry into a new digit
+        {99.5, "%.0f", "100"},
+        {12.5, "%.2f", "12.50"},
+        {1.0 / 3.0, "%f", "0.333333"},
+        {1e22, "%.0f", "10000000000000000000000"},
+        {5e-324, "%.2f", "0.00"},
+        {-0.001, "%.2f", "-0.00"},
+        {3.0, "%.3f", "3.000"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(FormatWithDot(c.Format, {c.Value}), QString::fromLatin1(c.Expected)) << c.Format << " " << c.Value;
+}
+
+TEST(Format, PrintfConversionsFlagsAndWidths)
+{
+    EXPECT_EQ(FormatWithDot("%u.%u.%u.%u", {1u, 2u, 3u, 4u}), QStringLiteral("1.2.3.4"));
+    EXPECT_EQ(FormatWithDot("%d|%5d|%-5d|%05d|%+d", {-7, 42, 42, -42, 3}), QStringLiteral("-7|   42|42   |-0042|+3"));
+    EXPECT_EQ(FormatWithDot("%x %X %#x", {255, 255u, 16}), QStringLiteral("ff FF 0x10"));
+    EXPECT_EQ(FormatWithDot("%s|%5s|%-5s|%.2s", {"ab", "ab", "ab", "abc"}), QStringLiteral("ab|   ab|ab   |ab"));
+    EXPECT_EQ(FormatWithDot("%8.2f|%-8.2f|%08.2f", {3.14159, 3.14159, -3.14159}), QStringLiteral("    3.14|3.14    |-0003.14"));
+    EXPECT_EQ(FormatWithDot("100%% %s", {QStringLiteral("\u00e4\u20ac")}), QStringLiteral("100% \u00e4\u20ac"));
+    EXPECT_EQ(FormatWithDot("\u00fc %d", {1}), QStringLiteral("\u00fc 1"));
+    EXPECT_EQ(FormatWithDot("%lld %ld", {-9000000000LL, 5L}), QStringLiteral("-9000000000 5"));
+    EXPECT_EQ(FormatWithDot("<%s>%s</%s>", {"a", "b&c", "a"}), QStringLiteral("<a>b&c</a>"));
+}
+
+TEST(Format, WrongArgumentsThrow)
+{
+    EXPECT_THROW(FormatWithDot("%d %d", {1}), EFormatError);
+    EXPECT_THROW(FormatWithDot("%d", {"text"}), EFormatError);
+    EXPECT_THROW(FormatWithDot("%s", {1.5}), EFormatError);
+    EXPECT_THROW(FormatWithDot("%q", {1}), EFormatError);
+    EXPECT_THROW(FormatWithDot("%", {}), EFormatError);
+}

@@ -1,0 +1,280 @@
+#include "tInstallation.h"
+#include "tJobRun.h"
+#include "tZipSupport.h"
+#include "uCodePage.h"
+#include "uCredManager.h"
+#include "uJob.h"
+#include "uJobArchive.h"
+#include "uJobRegistration.h"
+#include "uNetTestSupport.h"
+#include "uTestServer.h"
+#include "uDirListing.h"
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace {
+
+class ArchiveJobTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { UseMigrationTestConfiguration(); }
+
+    TInstallation Install;
+
+    QString Archive(const QString& cid, const char* language) const
+    {
+        return Install.Customer(cid) + u'/' + QString::fromLatin1(language) + QStringLiteral("_orders.hs2");
+    }
+    QString Unpack(const QString& cid, const char* language) const
+    {
+        return Install.Customer(cid) + u'/' + QString::fromLatin1(language) + QStringLiteral("_orders._un");
+    }
+    void MakeArchive(const QString& cid, const char* language, const std::vector<TZipEntrySpec>& entries) const
+    {
+        ASSERT_TRUE(QDir().mkpath(Install.Customer(cid)));
+        WriteZip(Archive(cid, language), entries);
+    }
+    // The order version written out independently: MD5 over the path in
+    // Windows-1252 and then the file.
+    QByteArray Version(const QString& cid, const char* language, const QString& name, const QByteArray& content) const
+    {
+        QCryptographicHash md5(QCryptographicHash::Md5);
+        md5.addData(ToAnsi(Unpack(cid, language) + u'/' + name));
+        md5.addData(content);
+        return md5.result().toHex();
+    }
+};
+
+const QByteArray Order17 =
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
+    "<order custid=\"100\">\r\n"
+    "  <orderset key=\"K1\" quantity=\"2\">\r\n"
+    "    <lookupcode>L1</lookupcode>\r\n"
+    "    text between <!-- a comment --><name lang=\"de\">\xc4pfel &amp; &lt;Birnen&gt;</name>\r\n"
+    "    <info><deep>x</deep>y</info>\r\n"
+    "  </orderset>\r\n"
+    "  <orderset key=\"K1\" quantity=\"3\"><lookupcode></lookupcode></orderset>\r\n"
+    "  <orderset quantity=\"4\"><lookupcode/><name>no key</name></orderset>\r\n"
+    "  <group><orderset key=\"K&lt;&amp;\" quantity=\"1,5\"><wrap><lookupcode>L9</lookupcode></wrap></orderset></group>\r\n"
+    "</order>\r\n";
+const QByteArray Order2 = "<order><orderset key=\"A\" quantity=\"1\"/></order>";
+const QByteArray Broken = "<order custid=\"1\"><orderset key=\"X\" quantity=\"1\"/>";
+const QByteArray NotXml = "hello";
+const QByteArray Commande1 = "<order custid=\"fr1\"><orderset key=\"F1\" quantity=\"1\"><ean>1</ean></orderset></order>";
+const QByteArray Commande9 = "<order custid=\"20\"></order>";
+const QByteArray Left = "<order custid=\"20\"><orderset key=\"LEFT\" quantity=\"9\"/></order>";
+
+} // namespace
+
+TEST(OrderVersion, IsMd5OfPathAndFileAndRewindsTheFile)
+{
+    QByteArray content(20000, 'o'); // more than two pieces
+    QBuffer file(&content);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    file.seek(123);
+    const QString path = QStringLiteral("/home/M\u00fcller/de_orders._un/a.xml");
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    md5.addData(QByteArray("/home/M\xfcller/de_orders._un/a.xml"));
+    md5.addData(content);
+    EXPECT_EQ(OrderVersionHash(path, file), QString::fromLatin1(md5.result().toHex()));
+    EXPECT_EQ(file.pos(), 0);
+    EXPECT_NE(OrderVersionHash(QStringLiteral("/other/de_orders._un/a.xml"), file), OrderVersionHash(path, file));
+}
+
+TEST(ArchiveJob, Registration)
+{
+    UseMigrationTestConfiguration();
+    RegisterJobArchive();
+    QList<TJobKindItem> items;
+    JobRepository().FillList(items);
+    const TJobRegistration* archive = nullptr;
+    for (const TJobKindItem& item : items)
+        if (item.Registration->ModuleKey == u"archive")
+            archive = item.Registration;
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(archive->Order, 999);
+    EXPECT_EQ(archive->DisplayName, QStringLiteral("Archiv"));
+    EXPECT_EQ(archive->JobClass()->Name(), QStringLiteral("Archiv \u00fcbertragen..."));
+}
+
+TEST_F(ArchiveJobTest, DocumentReachesTheServerAndTheArchivesAreRebuilt)
+{
+    const std::vector<TZipEntrySpec> de100 = {
+        {"auftrag_17.xml", Order17}, {"auftrag_2.xml", Order2}, {"kaputt.xml", Broken},
+        {"notxml.txt", NotXml},      {"sub/", "", false, true}, {"sub/inner.xml", Order2},
+    };
+    MakeArchive(QStringLiteral("100"), "de", de100);
+    MakeArchive(QStringLiteral("100"), "fr", {{"commande_1.xml", Commande1}});
+    MakeArchive(QStringLiteral("20"), "fr", {{"commande_9.xml", Commande9}});
+    // Left behind by an earlier run that failed: read and packed in as well.
+    WriteFileBytes(Unpack(QStringLiteral("20"), "fr") + QStringLiteral("/left.xml"), Left);
+    ASSERT_TRUE(QDir().mkpath(Install.Customer(QStringLiteral("empty"))));
+    WriteEmptyZip(Archive(QStringLiteral("empty"), "de"));
+
+    TTestServer server;
+    auto job = std::make_unique<TJobArchive>();
+    for (const char* cid : {"100", "20", "empty", "nobody"})
+        job->AddCustomer(QString::fromUtf8(cid));
+    const TRunOutcome outcome = RunJob(std::move(job), server.Url(), &server);
+    ASSERT_TRUE(outcome.Ended);
+    EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
+
+    const QString c100 = QStringLiteral("100");
+    const QString c20 = QStringLiteral("20");
+    const QByteArray expected = ExpectedEnvelope(QStringLiteral("archive")) +
+        "  <entries>\r\n"
+        "    <order name=\"auftrag_17.xml\" customer=\"100\" ver=\"" + Version(c100, "de", QStringLiteral("auftrag_17.xml"), Order17) + "\">\r\n"
+        "      <orderset key=\"L1\" quantity=\"2\" foreign=\"true\">\r\n"
+        "        <lookupcode>L1</lookupcode>\r\n"
+        "        <name>\xc4pfel &amp; &lt;Birnen&gt;</name>\r\n"
+        "        <info>xy</info>\r\n"
+        "      </orderset>\r\n"
+        "      <orderset key=\"K1\" quantity=\"3\" foreign=\"false\">\r\n"
+        "        <lookupcode></lookupcode>\r\n"
+        "      </orderset>\r\n"
+        "      <orderset key=\"L9\" quantity=\"1,5\" foreign=\"true\">\r\n"
+        "        <wrap>L9</wrap>\r\n"
+        "      </orderset>\r\n"
+        "    </order>\r\n"
+        "    <order name=\"auftrag_2.xml\" customer=\"\" ver=\"" + Version(c100, "de", QStringLiteral("auftrag_2.xml"), Order2) + "\">\r\n"
+        "      <orderset key=\"A\" quantity=\"1\" foreign=\"false\">\r\n"
+        "      </orderset>\r\n"
+        "    </order>\r\n"
+        "    <order name=\"commande_1.xml\" customer=\"fr1\" ver=\"" + Version(c100, "fr", QStringLiteral("commande_1.xml"), Commande1) + "\">\r\n"
+        "      <orderset key=\"F1\" quantity=\"1\" foreign=\"false\">\r\n"
+        "        <ean>1</ean>\r\n"
+        "      </orderset>\r\n"
+        "    </order>\r\n"
+        "    <order name=\"commande_9.xml\" customer=\"20\" ver=\"" + Version(c20, "fr", QStringLiteral("commande_9.xml"), Commande9) + "\">\r\n"
+        "    </order>\r\n"
+        "    <order name=\"left.xml\" customer=\"20\" ver=\"" + Version(c20, "fr", QStringLiteral("left.xml"), Left) + "\">\r\n"
+        "      <orderset key=\"LEFT\" quantity=\"9\" foreign=\"false\">\r\n"
+        "      </orderset>\r\n"
+        "    </order>\r\n"
+        "  </entries>\r\n"
+        "</archive>";
+    EXPECT_EQ(server.Received(CredManager().SessionId(), QStringLiteral("archive")), expected);
+
+    // Every archive holds again what it held, plus what the earlier run left;
+    // the archive without entries is gone; no unpack folder stays.
+    std::map<QByteArray, QByteArray> de100Contents;
+    for (const TZipEntrySpec& e : de100)
+        de100Contents[e.Name] = e.Data;
+    EXPECT_EQ(ZipContents(Archive(c100, "de")), de100Contents);
+    EXPECT_EQ(ZipContents(Archive(c100, "fr")), (std::map<QByteArray, QByteArray>{{"commande_1.xml", Commande1}}));
+    EXPECT_EQ(ZipContents(Archive(c20, "fr")),
+              (std::map<QByteArray, QByteArray>{{"commande_9.xml", Commande9}, {"left.xml", Left}}));
+    EXPECT_FALSE(QFileInfo::exists(Archive(QStringLiteral("empty"), "de")));
+    for (const QString& cid : {c100, c20, QStringLiteral("empty")})
+        for (const char* language : {"de", "fr"})
+            EXPECT_FALSE(QFileInfo::exists(Unpack(cid, language))) << cid.toStdString() << language;
+
+    EXPECT_EQ(outcome.Tasks, (QStringList{
+                                 QStringLiteral("Lese Archiv von Kunde: 100"), QStringLiteral("auftrag_17.xml"),
+                                 QStringLiteral("auftrag_2.xml"), QStringLiteral("kaputt.xml"),
+                                 QStringLiteral("notxml.txt"), QStringLiteral("sub"),
+                                 QStringLiteral("commande_1.xml"),
+                                 QStringLiteral("Lese Archiv von Kunde: 20"), QStringLiteral("commande_9.xml"),
+                                 QStringLiteral("left.xml"),
+                                 QStringLiteral("Lese Archiv von Kunde: empty"),
+                                 QStringLiteral("Lese Archiv von Kunde: nobody"),
+                             }));
+}
+
+TEST_F(ArchiveJobTest, CustomerAndKeysGoOutUnescapedChildTextsEscaped)
+{
+    const QByteArray order = "<order custid=\"a&amp;&lt;\"><orderset key=\"K&lt;&amp;\" quantity=\"&quot;1\">"
+                             "<note>&lt;&amp;</note></orderset></order>";
+    MakeArchive(QStringLiteral("1"), "de", {{"o.xml", order}});
+    TCaptureServer capture("<ok/>");
+    auto job = std::make_unique<TJobArchive>();
+    job->AddCustomer(QStringLiteral("1"));
+    const TRunOutcome outcome = RunJob(std::move(job), capture.Url(), nullptr);
+    EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
+    ASSERT_EQ(capture.Bodies().size(), 1);
+    EXPECT_EQ(capture.Bodies().first(),
+              ExpectedEnvelope(QStringLiteral("archive")) + "  <entries>\r\n"
+                  "    <order name=\"o.xml\" customer=\"a&<\" ver=\"" + Version(QStringLiteral("1"), "de", QStringLiteral("o.xml"), order) + "\">\r\n"
+                  "      <orderset key=\"K<&\" quantity=\"\"1\" foreign=\"false\">\r\n"
+                  "        <note>&lt;&amp;</note>\r\n"
+                  "      </orderset>\r\n"
+                  "    </order>\r\n"
+                  "  </entries>\r\n"
+                  "</archive>");
+}
+
+TEST_F(ArchiveJobTest, DangerousOrDamagedArchivesEndTheRunAndStayAsTheyWere)
+{
+    struct TCase {
+        const char* Why;
+        std::vector<TZipEntrySpec> Entries;
+        QByteArray Damage; // replaces the archive's bytes when set
+    };
+    const TCase cases[] = {
+        {"entry leading out", {{"a.xml", Order2}, {"../../evil.xml", "evil"}}, {}},
+        {"symbolic link", {{"a.xml", Order2}, {"link", "/etc/passwd", false, false, true}}, {}},
+        {"damaged", {}, "PK\x03\x04 this is no archive"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TInstallation install;
+        const QString customer = install.Customer(QStringLiteral("7"));
+        ASSERT_TRUE(QDir().mkpath(customer));
+        const QString archive = customer + QStringLiteral("/de_orders.hs2");
+        if (c.Damage.isEmpty())
+            WriteZip(archive, c.Entries);
+        else
+            WriteFileBytes(archive, c.Damage);
+        const QByteArray before = ReadFileBytes(archive);
+
+        TTestServer server;
+        auto job = std::make_unique<TJobArchive>();
+        job->AddCustomer(QStringLiteral("7"));
+        const TRunOutcome outcome = RunJob(std::move(job), server.Url(), &server);
+        ASSERT_TRUE(outcome.Ended);
+        EXPECT_EQ(outcome.ResultCode, 9);
+        EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(server.StoreFolder() + u'/' + CredManager().SessionId() + QStringLiteral("/archive-1.xml")));
+        EXPECT_EQ(server.Journal().size(), 1) << server.Journal().join(u'|').toStdString(); // the login only
+        EXPECT_EQ(ReadFileBytes(archive), before);
+        EXPECT_FALSE(QFileInfo::exists(install.Customer(QStringLiteral("evil.xml"))));
+        EXPECT_FALSE(QFileInfo::exists(install.AppData() + QStringLiteral("/Nivora/custom_aw/evil.xml")));
+        EXPECT_FALSE(QFileInfo::exists(customer + QStringLiteral("/de_orders._un/a.xml")));
+    }
+}
+
+TEST_F(ArchiveJobTest, ArchiveSurvivesWhenItsRebuildFails)
+{
+    // Order files of 16 KiB unpack under a 32 KiB file size limit; the rebuilt
+    // archive of 64 KiB cannot be written.
+    std::vector<TZipEntrySpec> entries = {{"a.xml", Order2}};
+    for (int i = 0; i < 4; ++i)
+        entries.push_back({QByteArray("blob_") + QByteArray::number(i), Incompressible(16 * 1024, unsigned(i))});
+    MakeArchive(QStringLiteral("5"), "de", entries);
+    const QByteArray before = ReadFileBytes(Archive(QStringLiteral("5"), "de"));
+
+    TTestServer server;
+    auto job = std::make_unique<TJobArchive>();
+    job->AddCustomer(QStringLiteral("5"));
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 32 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const TRunOutcome outcome = RunJob(std::move(job), server.Url(), &server);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_TRUE(outcome.Ended);
+    EXPECT_EQ(outcome.ResultCode, 9);
+    EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
+    EXPECT_EQ(ReadFileBytes(Archive(QStringLiteral("5"), "de")), before);
+    EXPECT_EQ(ListFolderNames(Unpack(QStringLiteral("5"), "de"), QStringLiteral("*.*")).size(), 5);
+    EXPECT_EQ(ListFolderNames(Install.Customer(QStringLiteral("5")), QStringLiteral("*.*")),
+              (QStringList{QStringLiteral("de_orders.hs2"), QStringLiteral("de_orders._un")}));
+}

@@ -1,0 +1,184 @@
+#include "tInstallation.h"
+#include "tJobRun.h"
+#include "uCodePage.h"
+#include "uConfiguration.h"
+#include "uCredManager.h"
+#include "uJobRegistration.h"
+#include "uJobTemplates.h"
+#include "uNetTestSupport.h"
+#include "uTestServer.h"
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TemplatesJobTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { UseMigrationTestConfiguration(); }
+
+    TInstallation Install;
+
+    void WriteTemplate(const QString& cid, const QString& name, const QByteArray& bytes) const
+    {
+        WriteFileBytes(Install.Customer(cid) + QStringLiteral("/templates/") + name, bytes);
+    }
+};
+
+QByteArray Utf16Le(const QString& text)
+{
+    QByteArray bytes("\xFF\xFE");
+    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return bytes;
+}
+
+} // namespace
+
+TEST(TemplatesJob, NameIsCutAtTheFirstOccurrenceOfTheExtension)
+{
+    EXPECT_EQ(TJobTemplates::TemplateName(QStringLiteral("Wochenbestellung.nvtmpl")), QStringLiteral("Wochenbestellung"));
+    EXPECT_EQ(TJobTemplates::TemplateName(QStringLiteral("a.nvtmpl.nvtmpl")), QStringLiteral("a"));
+    EXPECT_EQ(TJobTemplates::TemplateName(QStringLiteral("x.NVTMPL")), QStringLiteral("x"));
+}
+
+TEST(TemplatesJob, CustomerListKeepsOrderAndDuplicatesAndRemovesTheFirstMatch)
+{
+    UseMigrationTestConfiguration();
+    TJobTemplates job;
+    EXPECT_EQ(job.Name(), QStringLiteral("Vorlagen \u00fcbertragen..."));
+    EXPECT_EQ(job.ResultCode(), 0);
+    for (const char* cid : {"b", "A", "b", "a"})
+        job.AddCustomer(QString::fromUtf8(cid));
+    job.RemoveCustomer(QStringLiteral("a")); // the first match, without regard to case
+    job.RemoveCustomer(QStringLiteral("zz"));
+    EXPECT_EQ(job.Customers(), (QStringList{QStringLiteral("b"), QStringLiteral("b"), QStringLiteral("a")}));
+}
+
+TEST(TemplatesJob, RegistrationsOfTemplatesAndArchive)
+{
+    UseMigrationTestConfiguration();
+    RegisterJobTemplates();
+    QList<TJobKindItem> items;
+    JobRepository().FillList(items);
+    const TJobRegistration* templates = nullptr;
+    for (const TJobKindItem& item : items)
+        if (item.Registration->ModuleKey == u"templates")
+            templates = item.Registration;
+    ASSERT_NE(templates, nullptr);
+    EXPECT_EQ(templates->Order, 50);
+    EXPECT_EQ(templates->DisplayName, QStringLiteral("Vorlagen"));
+    EXPECT_EQ(templates->JobClass()->Name(), QStringLiteral("Vorlagen \u00fcbertragen..."));
+}
+
+TEST_F(TemplatesJobTest, DocumentReachesTheServerByteForByte)
+{
+    WriteTemplate(QStringLiteral("100"), QStringLiteral("Wochenbestellung.nvtmpl"),
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                  "<template>\r\n  <items>\r\n"
+                  "    <orderset quantity=\"5\"><lookupcode></lookupcode><artnrh>123</artnrh></orderset>\r\n"
+                  "    <orderset quantity=\"1\" key=\"K\"><lookupcode>L1</lookupcode><artnrh>A1</artnrh></orderset>\r\n"
+                  "    <orderset quantity=\"2\" key=\"K0\"><artnrh></artnrh></orderset>\r\n"
+                  "    <orderset quantity=\"3\"><info><vendor>V</vendor></info><ean1>4000</ean1></orderset>\r\n"
+                  "    <orderset quantity=\"4\" key=\"K9\"><vendor>V</vendor></orderset>\r\n"
+                  "    <orderset key=\"K2\"/>\r\n"
+                  "    <orderset quantity=\"6\" key=\"K3\"><vendor></vendor></orderset>\r\n"
+                  "    <orderset quantity=\"7\"/>\r\n"
+                  "    <orderset quantity=\"8\"><lookupcode><x>AB</x>C<!-- no text --></lookupcode></orderset>\r\n"
+                  "    <orderset quantity=\"1,5\" key=\"M&#252;ller&#8364;&#937;'\"/>\r\n"
+                  "  </items>\r\n</template>\r\n");
+    WriteTemplate(QStringLiteral("100"), QStringLiteral("a.nvtmpl.nvtmpl"), "<template/>");
+    WriteTemplate(QStringLiteral("100"), QStringLiteral("Tom & \"Jerry\".nvtmpl"), "<t><orderset key=\"T1\" quantity=\"1\"/></t>");
+    WriteTemplate(QStringLiteral("100"), QStringLiteral("broken.nvtmpl"),
+                  "<template><orderset key=\"B1\" quantity=\"1\"/><orderset key=\"B2\"");
+    WriteTemplate(QStringLiteral("100"), QStringLiteral("empty.nvtmpl"), "");
+    WriteTemplate(QStringLiteral("100"), QStringLiteral("latin.nvtmpl"),
+                  "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><t><orderset key=\"\xe4\x80\" quantity=\"1\"/></t>");
+    WriteTemplate(QStringLiteral("100"), QStringLiteral("utf16.nvtmpl"),
+                  Utf16Le(QStringLiteral("<t><orderset key=\"Gr\u00fc\u00dfe\" quantity=\"2\"/></t>")));
+    ASSERT_TRUE(QDir().mkpath(Install.Customer(QStringLiteral("100")) + QStringLiteral("/templates/folder.nvtmpl")));
+    WriteTemplate(QStringLiteral("100"), QStringLiteral("notes.txt"), "<t><orderset key=\"N\"/></t>");
+    WriteTemplate(QStringLiteral("100"), QStringLiteral("Zeta.NVTMPL"), "<t><orderset key=\"Z\" quantity=\"1\"/></t>");
+    WriteTemplate(QStringLiteral("20"), QStringLiteral("Wochenbestellung.nvtmpl"), "<t><orderset key=\"X20\" quantity=\"1\"/></t>");
+
+    TTestServer server;
+    auto job = std::make_unique<TJobTemplates>();
+    for (const char* cid : {"20", "100", "nobody"})
+        job->AddCustomer(QString::fromUtf8(cid));
+    const TRunOutcome outcome = RunJob(std::move(job), server.Url(), &server);
+    ASSERT_TRUE(outcome.Ended);
+    EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
+
+    const QByteArray expected = ExpectedEnvelope(QStringLiteral("templates")) +
+        "  <entries>\r\n"
+        "    <template name=\"Wochenbestellung\">\r\n"
+        "      <orderset key=\"X20\" quantity=\"1\" />\r\n"
+        "    </template>\r\n"
+        "    <template name=\"a\">\r\n"
+        "    </template>\r\n"
+        "    <template name=\"broken\">\r\n"
+        "      <orderset key=\"B1\" quantity=\"1\" />\r\n"
+        "      <orderset key=\"B2\" quantity=\"\" />\r\n"
+        "    </template>\r\n"
+        "    <template name=\"empty\">\r\n"
+        "    </template>\r\n"
+        "    <template name=\"latin\">\r\n"
+        "      <orderset key=\"\xe4\x80\" quantity=\"1\" />\r\n"
+        "    </template>\r\n"
+        "    <template name=\"Tom &amp; &quot;Jerry&quot;\">\r\n"
+        "      <orderset key=\"T1\" quantity=\"1\" />\r\n"
+        "    </template>\r\n"
+        "    <template name=\"utf16\">\r\n"
+        "      <orderset key=\"Gr\xfc\xdf" "e\" quantity=\"2\" />\r\n"
+        "    </template>\r\n"
+        "    <template name=\"Wochenbestellung\">\r\n"
+        "      <orderset key=\"123\" quantity=\"5\" />\r\n"
+        "      <orderset key=\"L1\" quantity=\"1\" />\r\n"
+        "      <orderset key=\"4000\" quantity=\"3\" />\r\n"
+        "      <orderset key=\"K2\" quantity=\"\" />\r\n"
+        "      <orderset key=\"K3\" quantity=\"6\" />\r\n"
+        "      <orderset key=\"ABC\" quantity=\"8\" />\r\n"
+        "      <orderset key=\"M\xfcller\x80?'\" quantity=\"1,5\" />\r\n"
+        "    </template>\r\n"
+        "    <template name=\"Zeta\">\r\n"
+        "      <orderset key=\"Z\" quantity=\"1\" />\r\n"
+        "    </template>\r\n"
+        "  </entries>\r\n"
+        "</templates>";
+    EXPECT_EQ(server.Received(CredManager().SessionId(), QStringLiteral("templates")), expected);
+    EXPECT_EQ(outcome.Tasks, (QStringList{
+                                 QStringLiteral("Lese Vorlagen von Kunde: 20"), QStringLiteral("Wochenbestellung"),
+                                 QStringLiteral("Lese Vorlagen von Kunde: 100"), QStringLiteral("a"),
+                                 QStringLiteral("broken"), QStringLiteral("empty"), QStringLiteral("folder"),
+                                 QStringLiteral("latin"), QStringLiteral("Tom & \"Jerry\""), QStringLiteral("utf16"),
+                                 QStringLiteral("Wochenbestellung"), QStringLiteral("Zeta"),
+                                 QStringLiteral("Lese Vorlagen von Kunde: nobody"),
+                             }));
+}
+
+TEST_F(TemplatesJobTest, KeysAndQuantitiesGoOutUnescaped)
+{
+    WriteTemplate(QStringLiteral("1"), QStringLiteral("T.nvtmpl"),
+                  "<t><orderset key=\"a&amp;b&lt;&quot;\" quantity=\"1&amp;\"/></t>");
+    TCaptureServer capture("<ok/>");
+    auto job = std::make_unique<TJobTemplates>();
+    job->AddCustomer(QStringLiteral("1"));
+    const TRunOutcome outcome = RunJob(std::move(job), capture.Url(), nullptr);
+    EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
+    ASSERT_EQ(capture.Bodies().size(), 1);
+    EXPECT_EQ(capture.Bodies().first(), ExpectedEnvelope(QStringLiteral("templates")) +
+                                            "  <entries>\r\n"
+                                            "    <template name=\"T\">\r\n"
+                                            "      <orderset key=\"a&b<\"\" quantity=\"1&\" />\r\n"
+                                            "    </template>\r\n"
+                                            "  </entries>\r\n"
+                                            "</templates>");
+}
+
+TEST_F(TemplatesJobTest, WithoutCustomersTheFrameIsSent)
+{
+    TCaptureServer capture("<ok/>");
+    const TRunOutcome outcome = RunJob(std::make_unique<TJobTemplates>(), capture.Url(), nullptr);
+    EXPECT_EQ(outcome.ResultCode, 0);
+    ASSERT_EQ(capture.Bodies().size(), 1);
+    EXPECT_EQ(capture.Bodies().first(),
+              ExpectedEnvelope(QStringLiteral("templates")) + "  <entries>\r\n  </entries>\r\n</templates>");
+}

@@ -1,0 +1,283 @@
+#include "tZipSupport.h"
+#include "uCodePage.h"
+#include "uDirListing.h"
+#include "uTestSupport.h"
+#include "uTools.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+class ZipTest : public ::testing::Test {
+protected:
+    QTemporaryDir Dir;
+    QString Customer() const { return Dir.path() + QStringLiteral("/CID/4711"); }
+    QString Archive() const { return Customer() + QStringLiteral("/de_orders.hs2"); }
+    QString Unpack() const { return Customer() + QStringLiteral("/de_orders._un"); }
+
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(Customer())); }
+
+    // Everything below the temporary folder, for "nothing else was written".
+    QStringList Tree() const
+    {
+        QStringList all;
+        std::function<void(const QString&, const QString&)> walk = [&](const QString& folder, const QString& prefix) {
+            for (const TDirEntry& e : ListFolder(folder, QStringLiteral("*.*"))) {
+                all.append(prefix + e.Name);
+                if (e.IsDirectory && !QFileInfo(folder + u'/' + e.Name).isSymLink())
+                    walk(folder + u'/' + e.Name, prefix + e.Name + u'/');
+            }
+        };
+        walk(Dir.path(), QString());
+        return all;
+    }
+};
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat info {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 07777;
+}
+
+} // namespace
+
+TEST(UnpackFolder, IsTheArchiveNameWithoutItsLastExtension)
+{
+    EXPECT_EQ(UnpackFolderOf(QStringLiteral("/a/CID/1/de_orders.hs2")), QStringLiteral("/a/CID/1/de_orders._un"));
+    EXPECT_EQ(UnpackFolderOf(QStringLiteral("/a/.hs2")), QStringLiteral("/a/._un"));
+    EXPECT_EQ(UnpackFolderOf(QStringLiteral("/a/x.tar.gz")), QStringLiteral("/a/x.tar._un"));
+    EXPECT_EQ(UnpackFolderOf(QStringLiteral("/a.b/plain")), QStringLiteral("/a.b/plain._un"));
+}
+
+TEST_F(ZipTest, RoundTripKeepsEveryFileAndHowEachNameWasStored)
+{
+    // "ü" in code page 850 is 0x81; "€" is not in code page 850 (UTF-8, flagged).
+    const QByteArray dosName("Bestellung_\x81.xml");
+    const QByteArray utf8Name = QStringLiteral("Gr\u00f6\u00dfe_\u20ac.xml").toUtf8();
+    WriteZip(Archive(), {
+                            {"auftrag_1.xml", "<order custid=\"1\"/>"},
+                            {dosName, "dos"},
+                            {utf8Name, "utf8", true},
+                            {"sub/", "", false, true},
+                            {"sub/deep.xml", "deep"},
+                            {"empty/", "", false, true},
+                        });
+    ASSERT_EQ(::chmod(QFile::encodeName(Archive()).constData(), 0640), 0);
+
+    EXPECT_EQ(UnzipToFolder(Archive()), Unpack());
+    EXPECT_EQ(ReadFileBytes(Unpack() + QStringLiteral("/auftrag_1.xml")), QByteArray("<order custid=\"1\"/>"));
+    EXPECT_EQ(ReadFileBytes(Unpack() + QStringLiteral("/Bestellung_\u00fc.xml")), QByteArray("dos"));
+    EXPECT_EQ(ReadFileBytes(Unpack() + QStringLiteral("/Gr\u00f6\u00dfe_\u20ac.xml")), QByteArray("utf8"));
+    EXPECT_EQ(ReadFileBytes(Unpack() + QStringLiteral("/sub/deep.xml")), QByteArray("deep"));
+    EXPECT_TRUE(QFileInfo(Unpack() + QStringLiteral("/empty")).isDir());
+
+    // What the folder holds now is what goes back, including a changed file.
+    WriteFileBytes(Unpack() + QStringLiteral("/sub/deep.xml"), "changed");
+    RezipAndClean(Archive());
+
+    EXPECT_FALSE(QFileInfo::exists(Unpack()));
+    EXPECT_EQ(ModeOf(Archive()), mode_t(0640));
+    const std::map<QByteArray, QByteArray> expected = {
+        {"auftrag_1.xml", "<order custid=\"1\"/>"}, {dosName, "dos"}, {utf8Name, "utf8"},
+        {"sub/", ""}, {"sub/deep.xml", "changed"}, {"empty/", ""},
+    };
+    EXPECT_EQ(ZipContents(Archive()), expected);
+    std::map<QByteArray, bool> flags;
+    for (const TCentralEntry& e : CentralDirectory(ReadFileBytes(Archive())))
+        flags[e.Name] = e.Utf8Flag;
+    EXPECT_FALSE(flags.at(dosName));
+    EXPECT_TRUE(flags.at(utf8Name));
+    EXPECT_FALSE(flags.at("auftrag_1.xml"));
+    EXPECT_TRUE(FilesWithPrefix(Customer(), QStringLiteral(".de_orders")).isEmpty());
+}
+
+TEST_F(ZipTest, LeftoverFolderIsUsedAndOverwrittenByName)
+{
+    WriteFileBytes(Unpack() + QStringLiteral("/old.xml"), "left by a failed run");
+    WriteFileBytes(Unpack() + QStringLiteral("/a.xml"), "stale");
+    WriteZip(Archive(), {{"a.xml", "fresh"}});
+
+    UnzipToFolder(Archive());
+    EXPECT_EQ(ReadFileBytes(Unpack() + QStringLiteral("/a.xml")), QByteArray("fresh"));
+    EXPECT_EQ(ReadFileBytes(Unpack() + QStringLiteral("/old.xml")), QByteArray("left by a failed run"));
+
+    RezipAndClean(Archive());
+    const std::map<QByteArray, QByteArray> expected = {{"a.xml", "fresh"}, {"old.xml", "left by a failed run"}};
+    EXPECT_EQ(ZipContents(Archive()), expected);
+    // A name that was not in the old archive is stored in code page 850.
+    WriteZip(Archive(), {{"a.xml", "x"}});
+    WriteFileBytes(Unpack() + QStringLiteral("/M\u00fcller.xml"), "new");
+    UnzipToFolder(Archive());
+    RezipAndClean(Archive());
+    EXPECT_EQ(ZipContents(Archive()).count(QByteArray("M\x81ller.xml")), 1u);
+}
+
+TEST_F(ZipTest, EntriesLeadingOutsideFailTheWholeArchiveBeforeAnythingIsWritten)
+{
+    struct TCase {
+        TZipEntrySpec Bad;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {{"../evil.xml", "x"}, "parent"},
+        {{"sub/../../evil.xml", "x"}, "nested parent"},
+        {{"/tmp/evil.xml", "x"}, "absolute"},
+        {{"sub\\..\\..\\evil.xml", "x"}, "backslash"},
+        {{"C:evil.xml", "x"}, "drive letter"},
+        {{"c:/evil.xml", "x"}, "drive path"},
+        {{"link", "/etc", false, false, true}, "symbolic link"},
+        {{"..", "x"}, "dot dot alone"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        // A good entry first: it must not be unpacked either.
+        WriteZip(Archive(), {{"good.xml", "good"}, c.Bad});
+        const QByteArray before = ReadFileBytes(Archive());
+        const QStringList treeBefore = Tree();
+        EXPECT_THROW(UnzipToFolder(Archive()), EZipError);
+        EXPECT_EQ(ReadFileBytes(Archive()), before);
+        EXPECT_EQ(Tree(), treeBefore);
+        EXPECT_FALSE(QFileInfo::exists(Dir.path() + QStringLiteral("/CID/evil.xml")));
+        EXPECT_FALSE(QFileInfo::exists(Dir.path() + QStringLiteral("/evil.xml")));
+    }
+}
+
+TEST_F(ZipTest, ExistingLinkInTheUnpackFolderIsNotWrittenThrough)
+{
+    const QString outside = Dir.path() + QStringLiteral("/outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(QDir().mkpath(Unpack()));
+    ASSERT_TRUE(QFile::link(outside, Unpack() + QStringLiteral("/sub")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/target.xml"), Unpack() + QStringLiteral("/file.xml")));
+    for (const char* name : {"sub/x.xml", "file.xml"}) {
+        WriteZip(Archive(), {{name, "x"}});
+        EXPECT_THROW(UnzipToFolder(Archive()), EZipError) << name;
+        EXPECT_TRUE(QDir(outside).isEmpty()) << name;
+    }
+}
+
+TEST_F(ZipTest, ReadOnlyDamagedOrMissingArchives)
+{
+    // Read-only: refused before anything is unpacked.
+    WriteZip(Archive(), {{"a.xml", "a"}});
+    ASSERT_EQ(::chmod(QFile::encodeName(Archive()).constData(), 0444), 0);
+    EXPECT_THROW(UnzipToFolder(Archive()), EZipError);
+    EXPECT_FALSE(QFileInfo::exists(Unpack()));
+    ASSERT_EQ(::chmod(QFile::encodeName(Archive()).constData(), 0644), 0);
+
+    // Damaged: not a zip at all, and a cut one.
+    const QByteArray good = ReadFileBytes(Archive());
+    for (const QByteArray& damaged : {QByteArray("this is no zip archive"), good.left(good.size() - 10),
+                                      QByteArray(good).replace(QByteArray("PK\x01\x02"), QByteArray("XX\x01\x02"))}) {
+        WriteFileBytes(Archive(), damaged);
+        EXPECT_THROW(UnzipToFolder(Archive()), EZipError);
+        EXPECT_EQ(ReadFileBytes(Archive()), damaged);
+        QDir(Unpack()).removeRecursively();
+    }
+
+    // Corrupt content (checksum mismatch): fails; no half file of that name.
+    WriteZip(Archive(), {{"big.xml", QByteArray(5000, 'x') + Incompressible(5000, 1)}});
+    QByteArray corrupt = ReadFileBytes(Archive());
+    corrupt[corrupt.indexOf("big.xml") + 7 + 4000] ^= 0x55;
+    WriteFileBytes(Archive(), corrupt);
+    EXPECT_THROW(UnzipToFolder(Archive()), EZipError);
+    EXPECT_FALSE(QFileInfo::exists(Unpack() + QStringLiteral("/big.xml")));
+    EXPECT_EQ(ReadFileBytes(Archive()), corrupt);
+    QDir(Unpack()).removeRecursively();
+
+    // Missing archive: the folder is made, packing back leaves nothing.
+    QFile::remove(Archive());
+    EXPECT_EQ(UnzipToFolder(Archive()), Unpack());
+    EXPECT_TRUE(QFileInfo(Unpack()).isDir());
+    RezipAndClean(Archive());
+    EXPECT_FALSE(QFileInfo::exists(Unpack()));
+    EXPECT_FALSE(QFileInfo::exists(Archive()));
+
+    // No unpack folder: RezipAndClean leaves the archive alone.
+    WriteZip(Archive(), {{"a.xml", "a"}});
+    const QByteArray before = ReadFileBytes(Archive());
+    RezipAndClean(Archive());
+    EXPECT_EQ(ReadFileBytes(Archive()), before);
+}
+
+TEST_F(ZipTest, ArchiveWithoutEntriesIsRemoved)
+{
+    WriteEmptyZip(Archive());
+    UnzipToFolder(Archive());
+    EXPECT_TRUE(QDir(Unpack()).isEmpty());
+    RezipAndClean(Archive());
+    EXPECT_FALSE(QFileInfo::exists(Archive()));
+    EXPECT_FALSE(QFileInfo::exists(Unpack()));
+}
+
+TEST_F(ZipTest, HoldsOnlyLeftovers)
+{
+    struct TCase {
+        QStringList Files;
+        bool Expected;
+        QStringList Remaining;
+    };
+    const TCase cases[] = {
+        {{}, true, {}},
+        {{".hs2"}, true, {}},
+        {{"._un/x.xml"}, true, {}},
+        {{".hs2", "._un/x.xml"}, true, {}},
+        {{".hs2", "a.xml"}, false, {".hs2", "a.xml"}}, // nothing is deleted then
+        {{"._un/x.xml", "b"}, false, {"._un", "b"}},
+    };
+    const QString folder = Dir.path() + QStringLiteral("/f");
+    for (const TCase& c : cases) {
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const QString& f : c.Files)
+            WriteFileBytes(folder + u'/' + f, "x");
+        EXPECT_EQ(HoldsOnlyLeftovers(folder), c.Expected) << c.Files.join(u',').toStdString();
+        EXPECT_EQ(ListFolderNames(folder, QStringLiteral("*.*")), c.Remaining);
+    }
+    EXPECT_THROW(HoldsOnlyLeftovers(Dir.path() + QStringLiteral("/missing")), Exception);
+}
+
+TEST_F(ZipTest, ArchiveSurvivesAFailureWhileTheNewOneIsWritten)
+{
+    // Four files of 16 KiB unpack fine under a 32 KiB file size limit; the
+    // rebuilt archive of 64 KiB cannot be written.
+    std::vector<TZipEntrySpec> entries;
+    for (int i = 0; i < 4; ++i)
+        entries.push_back({QByteArray("order_") + QByteArray::number(i) + ".xml", Incompressible(16 * 1024, i)});
+    WriteZip(Archive(), entries);
+    const QByteArray before = ReadFileBytes(Archive());
+    UnzipToFolder(Archive());
+    WriteFileBytes(Unpack() + QStringLiteral("/order_0.xml"), Incompressible(16 * 1024, 99));
+
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 32 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool failed = false;
+    try {
+        RezipAndClean(Archive());
+    } catch (const EZipError&) {
+        failed = true;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(ReadFileBytes(Archive()), before);
+    EXPECT_EQ(ReadFileBytes(Unpack() + QStringLiteral("/order_0.xml")), Incompressible(16 * 1024, 99));
+    EXPECT_EQ(ListFolderNames(Unpack(), QStringLiteral("*.*")).size(), 4);
+    EXPECT_EQ(ListFolderNames(Customer(), QStringLiteral("*.*")),
+              (QStringList{QStringLiteral("de_orders.hs2"), QStringLiteral("de_orders._un")}));
+
+    // Once the fault is gone the next run packs everything back.
+    RezipAndClean(Archive());
+    EXPECT_EQ(ZipContents(Archive()).at("order_0.xml"), Incompressible(16 * 1024, 99));
+}

@@ -1,0 +1,343 @@
+// The transfer against real HTTP servers on loopback.
+#include "uInetDl.h"
+#include "uInetPrompts.h"
+#include "uInternetDial.h"
+#include "uNetTestSupport.h"
+#include "uTestServer.h"
+#include "uTestSupport.h"
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+
+namespace {
+
+struct TRecordedTransfer {
+    QList<quint32> Statuses;
+    QList<QPair<quint64, quint64>> SendProgress;
+    QList<qint32> DataCounts;
+    QList<bool> DataLast;
+    QByteArray Data;
+    int Headers = 0;
+    qint32 ContentLength = -1;
+    QString StatusText;
+    QStringList Order; // "send:<sent>", "status:<n>", "data", "headers"
+
+    void Attach(TWinInetTransfer& t)
+    {
+        t.OnStatus = [this](void*, quint32 s) {
+            Statuses << s;
+            Order << QStringLiteral("status:%1").arg(s);
+        };
+        t.OnSendProgress = [this](quint64 sent, quint64 total) {
+            SendProgress << qMakePair(sent, total);
+            Order << QStringLiteral("send:%1").arg(sent);
+        };
+        t.OnData = [this](const char* b, qint32 n, bool last) {
+            DataCounts << n;
+            DataLast << last;
+            Data.append(b, n);
+        };
+        t.OnHeaders = [this](qint32 length, const QString&, const QString& status) {
+            ++Headers;
+            ContentLength = length;
+            StatusText = status;
+        };
+    }
+};
+
+// Each test gets its own temporary folder, so no "nvul" file can hide.
+class TransferTest : public ::testing::Test {
+protected:
+    QTemporaryDir Tmp;
+    TScopedEnv TmpDir{"TMPDIR", Tmp.path().toUtf8()};
+    TScopedEnv NoProxy1{"http_proxy", std::nullopt};
+    TScopedEnv NoProxy2{"HTTP_PROXY", std::nullopt};
+    TScopedEnv NoProxy3{"all_proxy", std::nullopt};
+    TScopedEnv NoProxy4{"ALL_PROXY", std::nullopt};
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(FilesWithPrefix(Tmp.path(), QStringLiteral("nvul")).isEmpty());
+        SetTransferTimeouts({});
+        SetProxyCredentialsPrompt(nullptr);
+    }
+
+    static void Prepare(TWinInetTransfer& t, const QString& hostPort, const QString& path = QStringLiteral("/index.php/migration"))
+    {
+        t.Host = hostPort;
+        t.Path = path;
+    }
+};
+
+QByteArray Bytes(int n)
+{
+    QByteArray b(n, 'x');
+    return b;
+}
+
+} // namespace
+
+TEST_F(TransferTest, BodyGoesOutInPiecesWithProgressAndStatusOrder)
+{
+    TCaptureServer server("<ok/>");
+    TWinInetTransfer t(nullptr);
+    Prepare(t, QStringLiteral("127.0.0.1:%1").arg(server.Port()));
+    TRecordedTransfer r;
+    r.Attach(t);
+    t.Open(QStringLiteral("text/xml"));
+    // Unlinked at once: the body (which may hold the password) has no name.
+    EXPECT_TRUE(FilesWithPrefix(Tmp.path(), QStringLiteral("nvul")).isEmpty());
+    t.WriteText(QString::fromUtf8("\xc3\xa4\xe2\x82\xac")); // "ä€" as Windows-1252
+    t.WriteAnsi(Bytes(3198));
+    EXPECT_FALSE(t.Send());
+
+    ASSERT_EQ(server.Bodies().size(), 1);
+    EXPECT_EQ(server.Bodies()[0], QByteArray("\xe4\x80") + Bytes(3198));
+    EXPECT_EQ(server.ContentTypes()[0], QByteArray("text/xml"));
+    EXPECT_EQ(server.UserAgents()[0], QByteArray("NivoraMigration"));
+    const QList<QPair<quint64, quint64>> progress = {{0, 3200}, {1500, 3200}, {3000, 3200}, {3200, 3200}};
+    EXPECT_EQ(r.SendProgress, progress);
+    EXPECT_EQ(r.Order, (QStringList{"send:0", "status:10", "status:20", "status:30", "send:1500", "send:3000", "send:3200",
+                                    "status:31"}));
+    EXPECT_EQ(r.Data, QByteArray("<ok/>"));
+    EXPECT_EQ(r.DataCounts.last(), 0);
+    EXPECT_EQ(r.DataLast, (QList<bool>{false, true}));
+    EXPECT_EQ(r.Headers, 1);
+    EXPECT_EQ(r.ContentLength, 5);
+    EXPECT_EQ(r.StatusText, QStringLiteral("200"));
+}
+
+TEST_F(TransferTest, EmptyBodyAndEmptyAnswer)
+{
+    TCaptureServer server("");
+    TWinInetTransfer t(nullptr);
+    Prepare(t, QStringLiteral("127.0.0.1:%1").arg(server.Port()));
+    TRecordedTransfer r;
+    r.Attach(t);
+    t.Open(QStringLiteral("text/xml"));
+    EXPECT_FALSE(t.Send());
+    EXPECT_EQ(r.SendProgress, (QList<QPair<quint64, quint64>>{{0, 0}}));
+    EXPECT_EQ(r.Statuses, (QList<quint32>{10, 20, 30, 31}));
+    EXPECT_EQ(r.DataCounts, (QList<qint32>{0}));
+    EXPECT_EQ(r.DataLast, (QList<bool>{true}));
+    EXPECT_EQ(server.Bodies(), (QList<QByteArray>{QByteArray()}));
+}
+
+TEST_F(TransferTest, LargeAnswerArrivesInPiecesOfAtMost8192)
+{
+    QTemporaryDir dir;
+    const QByteArray answer = Bytes(50000);
+    WriteFileBytes(dir.path() + "/answer", answer);
+    TTestServer server({"--answer-file", dir.path() + "/answer"});
+    TWinInetTransfer t(nullptr);
+    Prepare(t, server.HostPort());
+    TRecordedTransfer r;
+    r.Attach(t);
+    quint32 lastReceived = 0;
+    t.OnReceiveProgress = [&](quint32 n) { lastReceived = n; };
+    t.Open(QStringLiteral("text/xml"));
+    t.WriteText(QStringLiteral("<a/>"));
+    t.Send();
+    EXPECT_EQ(r.Data, answer);
+    for (qint32 n : r.DataCounts)
+        EXPECT_LE(n, 8192);
+    EXPECT_EQ(r.DataLast.count(true), 1);
+    EXPECT_TRUE(r.DataLast.last());
+    EXPECT_EQ(lastReceived, 50000u);
+}
+
+TEST_F(TransferTest, FailuresMapOntoWinInetCodes)
+{
+    struct TCase {
+        const char* Fault;
+        quint32 Code;
+        bool ConnectionClass;
+    };
+    const TCase cases[] = {
+        {"close-before-answer", WinInetError::ConnectionAborted, true},
+        {"close-in-headers", WinInetError::ConnectionAborted, true},
+        {"cut-answer", WinInetError::ConnectionAborted, true},
+        {"reset-during-upload", WinInetError::ConnectionReset, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Fault);
+        TTestServer server({"--fault", c.Fault});
+        TWinInetTransfer t(nullptr);
+        Prepare(t, server.HostPort());
+        TRecordedTransfer r;
+        r.Attach(t);
+        t.Open(QStringLiteral("text/xml"));
+        t.WriteAnsi(Bytes(4 * 1024 * 1024));
+        try {
+            t.Send();
+            ADD_FAILURE() << "no failure";
+        } catch (const EWinInetSystemError& e) {
+            EXPECT_EQ(e.ErrorCode, c.Code);
+            EXPECT_EQ(dynamic_cast<const EWinInetConnectionError*>(&e) != nullptr, c.ConnectionClass);
+            EXPECT_EQ(e.ErrorText, WinInetErrorText(c.Code));
+            EXPECT_EQ(e.Message(), QStringLiteral("Connection Error"));
+        }
+        EXPECT_FALSE(r.DataLast.contains(true)); // no answer was handed on as complete
+    }
+}
+
+TEST_F(TransferTest, RefusedAndUnresolvedHosts)
+{
+    const QList<QPair<QString, quint32>> cases = {
+        {QStringLiteral("127.0.0.1:%1").arg(ClosedPort()), WinInetError::CannotConnect},
+        {QStringLiteral("nonexistent-host.invalid"), WinInetError::NameNotResolved},
+    };
+    for (const auto& [host, code] : cases) {
+        SCOPED_TRACE(host.toStdString());
+        TWinInetTransfer t(nullptr);
+        Prepare(t, host);
+        t.Open(QStringLiteral("text/xml"));
+        t.WriteText(QStringLiteral("<a/>"));
+        try {
+            t.Send();
+            ADD_FAILURE() << "no failure";
+        } catch (const EWinInetConnectionError& e) {
+            EXPECT_EQ(e.ErrorCode, code);
+            EXPECT_FALSE(e.ErrorText.isEmpty());
+        }
+    }
+}
+
+TEST_F(TransferTest, StatusOtherThan200IsAProtocolErrorAndItsBodyIsNotHandedOn)
+{
+    const QList<QPair<QStringList, qint32>> cases = {
+        {{"--status", "404"}, 404},
+        {{"--status", "500"}, 500},
+        {{"--fault", "bad-status-line"}, 999},
+    };
+    for (const auto& [arguments, status] : cases) {
+        SCOPED_TRACE(status);
+        TTestServer server(arguments);
+        TWinInetTransfer t(nullptr);
+        Prepare(t, server.HostPort());
+        TRecordedTransfer r;
+        r.Attach(t);
+        t.Open(QStringLiteral("text/xml"));
+        t.WriteText(QStringLiteral("<a/>"));
+        try {
+            t.Send();
+            ADD_FAILURE() << "no failure";
+        } catch (const EWinInetProtocolError& e) {
+            EXPECT_EQ(e.StatusCode, status);
+        }
+        EXPECT_TRUE(r.DataCounts.isEmpty());
+        EXPECT_EQ(r.Headers, 0);
+    }
+}
+
+TEST_F(TransferTest, StalledServerEndsWithTimeout)
+{
+    SetTransferTimeouts({5, 1});
+    TTestServer server({"--delay-ms", "4000"});
+    TWinInetTransfer t(nullptr);
+    Prepare(t, server.HostPort());
+    t.Open(QStringLiteral("text/xml"));
+    t.WriteText(QStringLiteral("<a/>"));
+    try {
+        t.Send();
+        ADD_FAILURE() << "no failure";
+    } catch (const EWinInetUnknownError& e) {
+        EXPECT_EQ(e.ErrorCode, WinInetError::Timeout);
+        EXPECT_EQ(e.ErrorText, WinInetErrorText(WinInetError::Timeout));
+    }
+}
+
+namespace {
+
+class TScriptedProxyPrompt : public TProxyCredentialsPrompt {
+public:
+    QList<std::optional<TProxyCredentials>> Answers;
+    QList<int> Attempts;
+    std::optional<TProxyCredentials> AskProxyCredentials(const QString&, int attempt) override
+    {
+        Attempts << attempt;
+        return Answers.isEmpty() ? std::nullopt : Answers.takeFirst();
+    }
+};
+
+} // namespace
+
+TEST_F(TransferTest, ProxyAuthenticationSendsTheWholeDocumentAgain)
+{
+    TTestServer proxy({"--proxy-auth", "proxyuser:proxypw"});
+    TScopedEnv viaProxy("http_proxy", QStringLiteral("http://%1").arg(proxy.HostPort()).toUtf8());
+
+    struct TCase {
+        QList<std::optional<TProxyCredentials>> Answers;
+        bool Succeeds;
+        int Sends;
+    };
+    const TProxyCredentials good{QStringLiteral("proxyuser"), QStringLiteral("proxypw")};
+    const TProxyCredentials bad{QStringLiteral("proxyuser"), QStringLiteral("wrong")};
+    const TCase cases[] = {
+        {{good}, true, 2},
+        {{bad, good}, true, 3},
+        {{std::nullopt}, false, 1},
+        {{bad, bad, bad, bad}, false, 4}, // at most three repeats
+    };
+    int journalStart = 0;
+    for (const TCase& c : cases) {
+        TScriptedProxyPrompt prompt;
+        prompt.Answers = c.Answers;
+        SetProxyCredentialsPrompt(&prompt);
+        TWinInetTransfer t(nullptr);
+        // Only the proxy knows this name: the request must go through it.
+        Prepare(t, QStringLiteral("migration.test"));
+        TRecordedTransfer r;
+        r.Attach(t);
+        t.Open(QStringLiteral("text/xml"));
+        const QByteArray document = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<a>" + Bytes(2000) + "</a>";
+        int sends = 0;
+        bool succeeded = true;
+        try {
+            do {
+                ++sends;
+                t.WriteAnsi(document);
+            } while (t.Send());
+        } catch (const EWinInetProtocolError& e) {
+            succeeded = false;
+            EXPECT_EQ(e.StatusCode, 407);
+        }
+        EXPECT_EQ(succeeded, c.Succeeds);
+        EXPECT_EQ(sends, c.Sends);
+        // Every attempt carried the complete document.
+        const QStringList journal = proxy.Journal().mid(journalStart);
+        journalStart += journal.size();
+        ASSERT_EQ(journal.size(), c.Sends);
+        for (const QString& line : journal)
+            EXPECT_TRUE(line.endsWith(QStringLiteral(" %1").arg(document.size()))) << line.toStdString();
+        if (c.Succeeds) {
+            EXPECT_TRUE(journal.last().contains(QStringLiteral(" 200 ")));
+        }
+        EXPECT_EQ(r.DataLast.count(true), c.Succeeds ? 1 : 0);
+    }
+}
+
+TEST(ProxyPromptDefault, TakesTheProxySettingsCredentialsOnce)
+{
+    auto& prompt = ProxyCredentialsPrompt();
+    const auto first = prompt.AskProxyCredentials(QStringLiteral("http://us%40er:p%3Aw@proxy:3128"), 1);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->User, QStringLiteral("us@er"));
+    EXPECT_EQ(first->Password, QStringLiteral("p:w"));
+    EXPECT_FALSE(prompt.AskProxyCredentials(QStringLiteral("http://us:pw@proxy:3128"), 2).has_value());
+    EXPECT_FALSE(prompt.AskProxyCredentials(QStringLiteral("http://proxy:3128"), 1).has_value());
+    EXPECT_FALSE(prompt.AskProxyCredentials(QString(), 1).has_value());
+}
+
+TEST(TransferOffline, OfflineModeThatIsNotLeftFailsOpen)
+{
+    TFakeConnectivity fake;
+    fake.IsOffline = true;
+    SetConnectivity(&fake);
+    TWinInetTransfer t(nullptr);
+    t.Host = QStringLiteral("127.0.0.1:1");
+    t.Path = QStringLiteral("/x");
+    EXPECT_THROW(t.Open(QStringLiteral("text/xml")), EOfflineException); // the default prompt says no
+    EXPECT_EQ(fake.GoOnlineCalls, 0);
+    SetConnectivity(nullptr);
+}

@@ -1,0 +1,266 @@
+// The server job base: answer rules, messages, progress, cancel, answer log.
+#include "uCredManager.h"
+#include "uInternetDial.h"
+#include "uNetTestSupport.h"
+#include "uTestServer.h"
+#include "uTestSupport.h"
+#include "uVersionInfo.h"
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class JobBaseTest : public ::testing::Test {
+protected:
+    QTemporaryDir Tmp;
+    TScopedEnv TmpDir{"TMPDIR", Tmp.path().toUtf8()};
+    TScopedEnv NoProxy{"http_proxy", std::nullopt};
+    void SetUp() override { CredManager().SetSessionId(QString()); }
+    void TearDown() override
+    {
+        EXPECT_TRUE(FilesWithPrefix(Tmp.path(), QStringLiteral("nvul")).isEmpty());
+        CredManager().SetSessionId(QString());
+    }
+};
+
+TAnswerBuffer Answer(const QByteArray& bytes)
+{
+    TAnswerBuffer buffer;
+    buffer.Append(bytes.constData(), bytes.size());
+    return buffer;
+}
+
+const QString ParsePrefix = QStringLiteral("Fehler beim Auswerten der Antwort des Servers: ");
+
+} // namespace
+
+TEST_F(JobBaseTest, AnswerRules)
+{
+    struct TCase {
+        QByteArray Answer;
+        quint8 Code;
+        QString Message; // a prefix when it ends with ": "
+    };
+    const QString refused = QStringLiteral("Der Server hat Benutzernamen oder Kennwort nicht akzeptiert");
+    const TCase cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<result/>", 0, QString()},
+        {"<anything><error><type>auth</type></error></anything>", 0, QString()},
+        {"<error><type>auth</type><cause>egal</cause></error>", 4, refused},
+        {"<error><x><type>auth</type></x></error>", 4, refused},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?><error><type>db</type><cause>Gr\xfc\xdf" "e &amp; \x80</cause></error>", 3,
+         QString::fromUtf8("Grüße & €")},
+        {"<error><type>Auth</type><cause>Fall</cause></error>", 3, QStringLiteral("Fall")},
+        {"<error><cause>ohne Typ</cause></error>", 3, ParsePrefix},
+        {"<error><type>db</type></error>", 3, ParsePrefix},
+        {"", 3, ParsePrefix + QStringLiteral("No document element found")},
+        {"kein xml", 3, ParsePrefix},
+        {"<a><b></a>", 3, ParsePrefix},
+        {"<result/><result/>", 3, ParsePrefix + QStringLiteral("more than one root element")},
+        {"<result/>danach", 3, ParsePrefix + QStringLiteral("text outside the root element")},
+        {"<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><error><type>x</type><cause>&e;</cause></error>", 3, QStringLiteral("&e;")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Answer.toStdString());
+        TTestDataJob job(QStringLiteral("http://127.0.0.1/x"));
+        EXPECT_EQ(job.EvaluateAnswer(Answer(c.Answer)), c.Code);
+        if (c.Message.endsWith(QStringLiteral(": ")))
+            EXPECT_TRUE(job.ErrorMessage().startsWith(c.Message)) << job.ErrorMessage().toStdString();
+        else
+            EXPECT_EQ(job.ErrorMessage(), c.Message);
+        EXPECT_FALSE(job.ErrorMessage().contains(QStringLiteral("root:")));
+    }
+}
+
+TEST_F(JobBaseTest, AnswerOver64MiBCannotBeEvaluated)
+{
+    TAnswerBuffer buffer;
+    const QByteArray piece(8192, ' ');
+    buffer.Append("<result>", 8);
+    for (qint64 total = 0; total <= TAnswerBuffer::MaxSize; total += piece.size())
+        buffer.Append(piece.constData(), piece.size());
+    EXPECT_TRUE(buffer.Overflowed());
+    TTestDataJob job(QStringLiteral("http://127.0.0.1/x"));
+    EXPECT_EQ(job.EvaluateAnswer(buffer), 3);
+    EXPECT_EQ(job.ErrorMessage(), ParsePrefix + QStringLiteral("the answer is larger than 64 MiB"));
+}
+
+TEST_F(JobBaseTest, SetUrlSplitsHostAndPath)
+{
+    struct TCase {
+        QString Url, Host, Path;
+        bool Secure;
+    };
+    const TCase cases[] = {
+        {"http://migration.example/index.php/migration", "migration.example", "/index.php/migration", false},
+        {"https://h:8443/a/b", "h:8443", "/a/b", true},
+        {"http://h", "h", "/", false},
+        {"h/p", "h", "/p", false},
+    };
+    for (const TCase& c : cases) {
+        TTestDataJob job(c.Url);
+        EXPECT_EQ(job.Host(), c.Host);
+        EXPECT_EQ(job.Path(), c.Path);
+        EXPECT_EQ(job.Secure(), c.Secure);
+    }
+}
+
+TEST_F(JobBaseTest, EnvelopeBytes)
+{
+    CredManager().SetSessionId(QStringLiteral("abc123"));
+    const QString version = QStringLiteral(NV_VERSION_TEXT);
+    EXPECT_EQ(TJobInternetData::EnvelopeHeader(QStringLiteral("extart"), true),
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<extart version=\"1.0\">\r\n  <client_info>\r\n    <version>" +
+                  version + "</version>\r\n    <authkey>abc123</authkey>\r\n  </client_info>\r\n");
+    EXPECT_EQ(TJobInternetData::EnvelopeFooter(QStringLiteral("extart"), false), QStringLiteral("</extart>"));
+    EXPECT_EQ(TJobInternetData::EnvelopeFooter(QStringLiteral("inventory"), true), QStringLiteral("</inventory>\r\n"));
+}
+
+TEST_F(JobBaseTest, UploadProgressOnlyAbove2048Bytes)
+{
+    TCaptureServer server("<ok/>");
+    // Body sizes: the envelope plus padding content.
+    const QString header = TJobInternetData::EnvelopeHeader(QStringLiteral("extart"), true) + QStringLiteral("</extart>");
+    for (const int size : {3000, 2048}) {
+        SCOPED_TRACE(size);
+        TTestDataJob job(server.Url(), QStringLiteral("extart"), QString(size - header.size(), QLatin1Char('x')));
+        TEventRecorder events;
+        events.Attach(job);
+        job.Run();
+        EXPECT_EQ(job.ResultCode(), 0);
+        ASSERT_EQ(server.Bodies().last().size(), size);
+        QList<qint32> positions;
+        for (const TTaskEventInfo& e : events.Events)
+            if (e.Text == QStringLiteral("Sende Daten an Server")) {
+                positions << e.Position;
+                EXPECT_EQ(e.Kind, 2);
+                EXPECT_EQ(e.Max, 100);
+            }
+        if (size == 3000) {
+            EXPECT_EQ(positions, (QList<qint32>{0, 50, 100}));
+        } else {
+            EXPECT_TRUE(positions.isEmpty());
+        }
+        QStringList steps = events.Texts();
+        steps.removeAll(QStringLiteral("Sende Daten an Server"));
+        EXPECT_EQ(steps, (QStringList{"", "Suche Server...", "Kontaktiere Server...", "Sende Daten an den Server...",
+                                      "Warte auf Antwort..."}));
+        // The start event of a server job is not cancelable; its transfer is.
+        EXPECT_FALSE(events.Events.first().Cancelable);
+        EXPECT_TRUE(events.Events.last().Cancelable);
+    }
+    EXPECT_EQ(TJobInternetData::UploadPosition(1, 200), 0);  // 0.5 to even
+    EXPECT_EQ(TJobInternetData::UploadPosition(3, 200), 2);  // 1.5 to even
+    EXPECT_EQ(TJobInternetData::UploadPosition(5, 200), 2);  // 2.5 to even
+}
+
+TEST_F(JobBaseTest, TransportFailuresGiveCode9AndTheirMessages)
+{
+    struct TCase {
+        QStringList Arguments;
+        QString Message;
+    };
+    const QString protocol = QString::fromUtf8(
+        "Beim Versuch, den Bestellserver zu kontaktieren, ist der HTTP \r\nProtokollfehler %1 aufgetreten.\r\n\r\nDies tritt in der "
+        "Regel nur bei einer Störung des Servers auf.\r\nBitte versuchen Sie es später erneut.");
+    const QString connection = QString::fromUtf8(
+        "Ein Verbindungsfehler ist aufgetreten: \r\n\r\n%1: %2\r\nStellen Sie sicher, dass eine Verbindung zum Internet besteht, "
+        "indem \r\nSie z.B. mit einem Webbrowser eine Website besuchen.");
+    const TCase cases[] = {
+        {{"--status", "404"}, protocol.arg(404)},
+        {{"--status", "500"}, protocol.arg(500)},
+        {{"--fault", "bad-status-line"}, protocol.arg(999)},
+        {{"--fault", "close-before-answer"}, connection.arg(12030).arg(WinInetErrorText(12030))},
+        {{"--fault", "reset-during-upload"}, connection.arg(12031).arg(WinInetErrorText(12031))},
+        {{"--fault", "cut-answer"}, connection.arg(12030).arg(WinInetErrorText(12030))},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+        TTestServer server(c.Arguments);
+        TTestDataJob job(server.Url(), QStringLiteral("archive"), QString(300000, QLatin1Char('y')));
+        job.Run();
+        EXPECT_EQ(job.ResultCode(), 9);
+        EXPECT_EQ(job.ErrorMessage(), c.Message);
+    }
+    {
+        TTestDataJob job(QStringLiteral("http://127.0.0.1:%1/index.php/migration").arg(ClosedPort()));
+        job.Run();
+        EXPECT_EQ(job.ResultCode(), 9);
+        EXPECT_EQ(job.ErrorMessage(), connection.arg(12029).arg(WinInetErrorText(12029)));
+    }
+    {
+        TFakeConnectivity offline;
+        offline.IsOffline = true;
+        SetConnectivity(&offline);
+        TTestDataJob job(QStringLiteral("http://127.0.0.1:1/index.php/migration"));
+        job.Run();
+        SetConnectivity(nullptr);
+        EXPECT_EQ(job.ResultCode(), 9);
+        EXPECT_EQ(job.ErrorMessage(), QString::fromUtf8("Sie haben sich entschieden, nicht online zu gehen. Die Kommunikation mit "
+                                                        "dem Bestellserver ist nicht möglich"));
+    }
+}
+
+TEST_F(JobBaseTest, AnswerCutAtEndOfStreamCannotBeEvaluated)
+{
+    TTestServer server({"--fault", "cut-answer-eof"});
+    TTestDataJob job(server.Url());
+    job.Run();
+    EXPECT_EQ(job.ResultCode(), 3);
+    EXPECT_TRUE(job.ErrorMessage().startsWith(ParsePrefix)) << job.ErrorMessage().toStdString();
+}
+
+TEST_F(JobBaseTest, LocalFailureIsNeverASilentSuccess)
+{
+    TTestServer server;
+    TTestDataJob job(server.Url());
+    job.FailInWriteRequest = true;
+    job.Run();
+    EXPECT_EQ(job.ResultCode(), 9);
+    EXPECT_EQ(job.ErrorMessage(), QString::fromUtf8("Beim Lesen der lokalen Daten ist ein Fehler aufgetreten. Es wurden keine Daten "
+                                                    "übertragen.\r\n\r\nCannot read table extart"));
+    EXPECT_TRUE(server.Journal().isEmpty()); // nothing was sent
+}
+
+TEST_F(JobBaseTest, CancelledBeforeTheStartMakesNoRequest)
+{
+    TTestServer server;
+    TTestDataJob job(server.Url());
+    EXPECT_TRUE(job.Cancel()); // not cancelable yet
+    job.Run();
+    EXPECT_EQ(job.ResultCode(), 0);
+    EXPECT_TRUE(job.ErrorMessage().isEmpty());
+    EXPECT_EQ(job.WriteRequestCalls, 0);
+    EXPECT_TRUE(server.Journal().isEmpty());
+}
+
+TEST_F(JobBaseTest, AnswerLogKeepsTheLastAnswerByteForByte)
+{
+    QTemporaryDir work;
+    const QString oldCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    SetAnswerLogEnabled(true);
+    const QByteArray first = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<error>\r\n  <type>db</type>\r\n  <cause>erste</cause>\r\n</error>";
+    const QByteArray second = QByteArray("<result>") + QByteArray(20000, 'z') + "</result>\r\n";
+    for (const QByteArray& answer : {first, second}) {
+        QTemporaryDir dir;
+        WriteFileBytes(dir.path() + "/answer", answer);
+        TTestServer server({"--answer-file", dir.path() + "/answer"});
+        TTestDataJob job(server.Url());
+        job.Run();
+        EXPECT_EQ(ReadFileBytes(work.path() + "/nivora_answer_TTestDataJob.xml"), answer);
+    }
+    {
+        // An answer that is not 200 reaches neither the job nor the log.
+        TTestServer server({"--status", "500"});
+        TTestDataJob job(server.Url());
+        job.Run();
+        EXPECT_EQ(job.ResultCode(), 9);
+    }
+    SetAnswerLogEnabled(false);
+    const QString log = work.path() + "/nivora_answer_TTestDataJob.xml";
+    EXPECT_EQ(ReadFileBytes(log), QByteArray());
+    EXPECT_EQ(QFile::permissions(log) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther), 0);
+    QDir::setCurrent(oldCurrent);
+}

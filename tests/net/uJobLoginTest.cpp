@@ -1,0 +1,198 @@
+// The login job, and whole runs through the real job worker against the reference server.
+#include "uCredManager.h"
+#include "uJobLogin.h"
+#include "uJobWorker.h"
+#include "uNetTestSupport.h"
+#include "uTestServer.h"
+#include "uTestSupport.h"
+#include "uVersionInfo.h"
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString InvalidAnswer = QString::fromUtf8("Der Server hat eine ungültige Antwort gegeben. Bitte versuchen Sie es später erneut");
+
+class LoginTest : public ::testing::Test {
+protected:
+    QTemporaryDir Tmp;
+    TScopedEnv TmpDir{"TMPDIR", Tmp.path().toUtf8()};
+    TScopedEnv NoProxy{"http_proxy", std::nullopt};
+    void SetUp() override
+    {
+        CredManager().SetSessionId(QString());
+        CredManager().SetCredentials(QString::fromUtf8(TTestServer::User), QString::fromUtf8(TTestServer::Password));
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(FilesWithPrefix(Tmp.path(), QStringLiteral("nvul")).isEmpty());
+        CredManager().SetSessionId(QString());
+    }
+};
+
+QByteArray LoginDocument(const QByteArray& user, const QByteArray& password, const QByteArray& scannerLine)
+{
+    return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n"
+           "<login version=\"1.0\">\r\n"
+           "  <client_info>\r\n"
+           "    <version>" NV_VERSION_TEXT "</version>\r\n"
+           "  </client_info>\r\n"
+           "  <account>\r\n"
+           "    <user>" + user + "</user>\r\n"
+           "    <password>" + password + "</password>\r\n" + scannerLine +
+           "  </account>\r\n"
+           "</login>";
+}
+
+// Runs the queue on the real worker under the Qt event loop; records each job's outcome.
+struct TRunOutcome {
+    QList<int> Codes;
+    QStringList Messages;
+};
+TRunOutcome RunThroughWorker(std::vector<std::unique_ptr<TJob>> jobs)
+{
+    TRunOutcome outcome;
+    bool done = false;
+    TJobWorker& worker = JobWorker();
+    worker.OnJobEnd = [&](TJobWorker&, TJob& job) {
+        auto* server = dynamic_cast<TJobInternetData*>(&job);
+        outcome.Codes << (server ? server->ResultCode() : -1);
+        outcome.Messages << job.ErrorMessage();
+    };
+    worker.OnAllDone = [&](TJobWorker&) { done = true; };
+    for (auto& job : jobs)
+        worker.AddJob(std::move(job));
+    worker.Run();
+    EXPECT_TRUE(WaitUntil([&] { return done && !worker.Running(); }));
+    worker.OnJobEnd = nullptr;
+    worker.OnAllDone = nullptr;
+    return outcome;
+}
+
+} // namespace
+
+TEST_F(LoginTest, DocumentBytesWithAndWithoutScanner)
+{
+    TCaptureServer server("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<login>\r\n  <session-id>s1</session-id>\r\n</login>");
+    CredManager().SetCredentials(QString::fromUtf8("J\xc3\xbcrgen <&>"), QString::fromUtf8("a\"b'c"));
+    {
+        TJobLogin job(QStringLiteral("0123456789ABCDEF"));
+        // Credentials are taken when the job is made.
+        CredManager().SetCredentials(QStringLiteral("other"), QStringLiteral("other"));
+        job.SetUrl(server.Url());
+        job.Run();
+        EXPECT_EQ(job.ResultCode(), 0);
+        EXPECT_EQ(job.Name(), QStringLiteral("Login"));
+    }
+    {
+        TJobLogin job{QString()};
+        job.SetUrl(server.Url());
+        job.Run();
+    }
+    const QList<QByteArray> bodies = server.Bodies();
+    ASSERT_EQ(bodies.size(), 2);
+    EXPECT_EQ(bodies[0], LoginDocument("J\xfcrgen &lt;&amp;&gt;", "a&quot;b'c", "    <scanner>0123456789ABCDEF</scanner>\r\n"));
+    EXPECT_EQ(bodies[1], LoginDocument("other", "other", ""));
+    // First login to the bare path, the second with the session of the first.
+    EXPECT_EQ(server.Targets(), (QList<QByteArray>{"/index.php/migration", "/index.php/migration/__nvid=s1"}));
+    EXPECT_EQ(server.ContentTypes()[0], QByteArray("text/xml"));
+}
+
+TEST_F(LoginTest, SessionIdFromTheAnswer)
+{
+    struct TCase {
+        QByteArray Answer;
+        quint8 Code;
+        QString SessionId; // expected afterwards ("old" = unchanged)
+        QString Message;
+    };
+    const QString refused = QStringLiteral("Der Server hat Benutzernamen oder Kennwort nicht akzeptiert");
+    const TCase cases[] = {
+        {"<login><session-id>abc</session-id></login>", 0, "abc", ""},
+        {"<r><a><b><session-id>deep</session-id></b></a><session-id>second</session-id></r>", 0, "deep", ""},
+        {"<r><session-id>first</session-id><session-id>second</session-id></r>", 0, "first", ""},
+        {"<r><session-id>a<x>b</x>c</session-id></r>", 0, "abc", ""},
+        {"<login/>", 3, "old", InvalidAnswer},
+        {"<login><session-id></session-id></login>", 3, "old", InvalidAnswer},
+        {"<login><session-id>a b</session-id></login>", 3, "old", InvalidAnswer},
+        {"<login><session-id>a/../b</session-id></login>", 3, "old", InvalidAnswer},
+        {"<login><session-id>a?b</session-id></login>", 3, "old", InvalidAnswer},
+        {"<login><session-id>a%2F</session-id></login>", 3, "old", InvalidAnswer},
+        {"<login><session-id>a&lt;b</session-id></login>", 3, "old", InvalidAnswer},
+        {"<login><session-id>a&amp;b</session-id></login>", 3, "old", InvalidAnswer},
+        {"<login><session-id>a&quot;b</session-id></login>", 3, "old", InvalidAnswer},
+        {"<login><session-id>a#b</session-id></login>", 3, "old", InvalidAnswer},
+        {"<login><session-id>a&#9;b</session-id></login>", 3, "old", InvalidAnswer},
+        {"<error><type>auth</type><cause>x</cause></error>", 4, "old", refused},
+        {"<error><type>locked</type><cause>Konto gesperrt</cause></error>", 3, "old", "Konto gesperrt"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Answer.toStdString());
+        CredManager().SetSessionId(QStringLiteral("old"));
+        TCaptureServer server(c.Answer);
+        TJobLogin job{QString()};
+        job.SetUrl(server.Url());
+        job.Run();
+        EXPECT_EQ(job.ResultCode(), c.Code);
+        EXPECT_EQ(CredManager().SessionId(), c.SessionId);
+        EXPECT_EQ(job.ErrorMessage(), c.Message);
+    }
+}
+
+TEST_F(LoginTest, RealRunThroughTheWorker)
+{
+    TTestServer server;
+    const QString content = QString::fromUtf8("  <vendor name=\"M\xc3\xbcller &amp; S\xc3\xb6hne\">\r\n  </vendor>\r\n");
+    std::vector<std::unique_ptr<TJob>> jobs;
+    auto login = std::make_unique<TJobLogin>(QStringLiteral("00000000DEADBEEF"));
+    login->SetUrl(server.Url());
+    jobs.push_back(std::move(login));
+    jobs.push_back(std::make_unique<TTestDataJob>(server.Url(), QStringLiteral("extart"), content));
+    jobs.push_back(std::make_unique<TTestDataJob>(server.Url(), QStringLiteral("inventory"), QStringLiteral("  <item/>\r\n"), true));
+    const TRunOutcome outcome = RunThroughWorker(std::move(jobs));
+    EXPECT_EQ(outcome.Codes, (QList<int>{0, 0, 0}));
+    const QString session = CredManager().SessionId();
+    ASSERT_EQ(session.size(), 32);
+
+    const QByteArray clientInfo = "  <client_info>\r\n"
+                                  "    <version>" NV_VERSION_TEXT "</version>\r\n"
+                                  "    <authkey>" + session.toLatin1() + "</authkey>\r\n"
+                                  "  </client_info>\r\n";
+    EXPECT_EQ(server.Received(session, "extart"),
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<extart version=\"1.0\">\r\n" + clientInfo +
+                  "  <vendor name=\"M\xfcller &amp; S\xf6hne\">\r\n  </vendor>\r\n</extart>");
+    EXPECT_EQ(server.Received(session, "inventory"),
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<inventory version=\"1.0\">\r\n" + clientInfo +
+                  "  <item/>\r\n</inventory>\r\n");
+    const QStringList journal = server.Journal();
+    ASSERT_EQ(journal.size(), 3);
+    EXPECT_TRUE(journal[0].startsWith(QStringLiteral("POST /index.php/migration 200 ")));
+    EXPECT_TRUE(journal[1].startsWith(QStringLiteral("POST /index.php/migration/__nvid=") + session + QStringLiteral(" 200 ")));
+    // The server never keeps a login document.
+    EXPECT_EQ(FilesWithPrefix(server.StoreFolder() + "/" + session, QStringLiteral("login")), QStringList());
+}
+
+TEST_F(LoginTest, RefusedLoginAndExpiredSessionThroughTheWorker)
+{
+    TTestServer server({"--session-ttl", "1"});
+    CredManager().SetCredentials(QString::fromUtf8(TTestServer::User), QStringLiteral("falsch"));
+    {
+        std::vector<std::unique_ptr<TJob>> jobs;
+        auto login = std::make_unique<TJobLogin>(QString());
+        login->SetUrl(server.Url());
+        jobs.push_back(std::move(login));
+        const TRunOutcome outcome = RunThroughWorker(std::move(jobs));
+        EXPECT_EQ(outcome.Codes, (QList<int>{4}));
+        EXPECT_EQ(outcome.Messages, (QStringList{"Der Server hat Benutzernamen oder Kennwort nicht akzeptiert"}));
+        EXPECT_TRUE(CredManager().SessionId().isEmpty());
+    }
+    {
+        // A data job with an unknown session: an error that is not "auth".
+        CredManager().SetSessionId(QStringLiteral("0123456789abcdef0123456789abcdef"));
+        std::vector<std::unique_ptr<TJob>> jobs;
+        jobs.push_back(std::make_unique<TTestDataJob>(server.Url()));
+        const TRunOutcome outcome = RunThroughWorker(std::move(jobs));
+        EXPECT_EQ(outcome.Codes, (QList<int>{3}));
+        EXPECT_EQ(outcome.Messages, (QStringList{"Die Sitzung ist unbekannt oder abgelaufen. Bitte melden Sie sich erneut an."}));
+    }
+}

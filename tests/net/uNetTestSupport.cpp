@@ -1,0 +1,96 @@
+#include "uNetTestSupport.h"
+#include <httplib.h>
+#include <netinet/in.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+TTestDataJob::TTestDataJob(const QString& url, const QString& kind, const QString& content, bool lineBreakAtEnd)
+    : TJobInternetData(QStringLiteral("TTestDataJob")), FKind(kind), FContent(content), FLineBreakAtEnd(lineBreakAtEnd)
+{
+    SetUrl(url);
+    SetName(QStringLiteral("Testdaten"));
+}
+
+QString TTestDataJob::Document() const
+{
+    return EnvelopeHeader(FKind, true) + FContent + EnvelopeFooter(FKind, FLineBreakAtEnd);
+}
+
+void TTestDataJob::WriteRequest(TWinInetTransfer& transfer)
+{
+    ++WriteRequestCalls;
+    WriteEnvelopeHeader(transfer, FKind);
+    if (FailInWriteRequest)
+        throw Exception(QStringLiteral("Cannot read table extart"));
+    transfer.WriteText(FContent);
+    WriteEnvelopeFooter(transfer, FKind, FLineBreakAtEnd);
+}
+
+void TTestDataJob::ReceiveAnswer(const char* buffer, qint32 count, bool last)
+{
+    FAnswer.Append(buffer, count);
+    if (last)
+        SetResultCode(EvaluateAnswer(FAnswer));
+}
+
+TCaptureServer::TCaptureServer(const QByteArray& answer) : FServer(std::make_unique<httplib::Server>()), FAnswer(answer)
+{
+    FServer->Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard lock(FMutex);
+            FBodies << QByteArray::fromStdString(req.body);
+            FTargets << QByteArray::fromStdString(req.target);
+            FContentTypes << QByteArray::fromStdString(req.get_header_value("Content-Type"));
+            FUserAgents << QByteArray::fromStdString(req.get_header_value("User-Agent"));
+        }
+        res.set_content(FAnswer.constData(), size_t(FAnswer.size()), "text/xml");
+    });
+    FPort = FServer->bind_to_any_port("127.0.0.1");
+    if (FPort <= 0)
+        throw std::runtime_error("cannot bind the capture server");
+    FThread = std::thread([this] { FServer->listen_after_bind(); });
+}
+
+TCaptureServer::~TCaptureServer()
+{
+    FServer->stop();
+    FThread.join();
+}
+
+QList<QByteArray> TCaptureServer::Bodies() const
+{
+    std::lock_guard lock(FMutex);
+    return FBodies;
+}
+
+QList<QByteArray> TCaptureServer::Targets() const
+{
+    std::lock_guard lock(FMutex);
+    return FTargets;
+}
+
+QList<QByteArray> TCaptureServer::ContentTypes() const
+{
+    std::lock_guard lock(FMutex);
+    return FContentTypes;
+}
+
+QList<QByteArray> TCaptureServer::UserAgents() const
+{
+    std::lock_guard lock(FMutex);
+    return FUserAgents;
+}
+
+int ClosedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}

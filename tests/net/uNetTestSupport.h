@@ -1,0 +1,77 @@
+#pragma once
+#include "uJobInternetData.h"
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+// A data job for tests: sends the envelope of kind around fixed content lines.
+class TTestDataJob : public TJobInternetData {
+public:
+    TTestDataJob(const QString& url, const QString& kind = QStringLiteral("extart"), const QString& content = QString(),
+                 bool lineBreakAtEnd = false);
+
+    QString Document() const;
+    int WriteRequestCalls = 0;
+    bool FailInWriteRequest = false;
+    const TAnswerBuffer& Answer() const { return FAnswer; }
+    using TJobInternetData::EvaluateAnswer;
+
+protected:
+    void WriteRequest(TWinInetTransfer& transfer) override;
+    void ReceiveAnswer(const char* buffer, qint32 count, bool last) override;
+
+private:
+    QString FKind;
+    QString FContent;
+    bool FLineBreakAtEnd;
+    TAnswerBuffer FAnswer;
+};
+
+// The task events of a job, recorded when its OnTaskEvent is this recorder's.
+struct TEventRecorder {
+    QList<TTaskEventInfo> Events;
+    void Attach(TJob& job)
+    {
+        job.OnTaskEvent = [this](TJob&, const TTaskEventInfo& info) { Events.append(info); };
+    }
+    QStringList Texts() const
+    {
+        QStringList texts;
+        for (const auto& e : Events)
+            texts << e.Text;
+        return texts;
+    }
+};
+
+// An in-process HTTP server on loopback that records each request's raw body
+// and target and gives one fixed answer.
+class TCaptureServer {
+public:
+    explicit TCaptureServer(const QByteArray& answer);
+    ~TCaptureServer();
+    int Port() const { return FPort; }
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1/index.php/migration").arg(FPort); }
+    QList<QByteArray> Bodies() const;
+    QList<QByteArray> Targets() const;
+    QList<QByteArray> ContentTypes() const;
+    QList<QByteArray> UserAgents() const;
+
+private:
+    std::unique_ptr<httplib::Server> FServer;
+    std::thread FThread;
+    int FPort = 0;
+    mutable std::mutex FMutex;
+    QList<QByteArray> FBodies, FTargets, FContentTypes, FUserAgents;
+    QByteArray FAnswer;
+};
+
+// A loopback port on which nothing listens.
+int ClosedPort();

@@ -1,0 +1,72 @@
+#include "uTestServer.h"
+#include "uTestSupport.h"
+#include <gtest/gtest.h>
+#include <QFile>
+#include <stdexcept>
+
+QString TTestServer::Binary()
+{
+    return QStringLiteral(NV_SERVER_BINARY);
+}
+
+
+void TTestServer::AddAccount(const QString& accountsFile, const QString& user, const QByteArray& password)
+{
+    QProcess add;
+    add.start(Binary(), {QStringLiteral("--add-account"), accountsFile, user});
+    if (!add.waitForStarted())
+        throw std::runtime_error("cannot start the server binary");
+    add.write(password + "\n");
+    add.closeWriteChannel();
+    add.waitForFinished();
+    if (add.exitCode() != 0)
+        throw std::runtime_error("--add-account failed: " + add.readAllStandardError().toStdString());
+}
+
+TTestServer::TTestServer(const QStringList& extraArguments)
+{
+    const QString accounts = FDir.path() + QStringLiteral("/accounts");
+    AddAccount(accounts, QString::fromUtf8(User), QByteArray(Password));
+    QStringList arguments = {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--accounts"), accounts,
+                             QStringLiteral("--store"), StoreFolder()};
+    arguments += extraArguments;
+    FProcess.setProcessChannelMode(QProcess::SeparateChannels);
+    FProcess.start(Binary(), arguments);
+    if (!FProcess.waitForStarted())
+        throw std::runtime_error("cannot start the server");
+    while (!FProcess.canReadLine()) {
+        if (!FProcess.waitForReadyRead(10000))
+            throw std::runtime_error("the server printed no port: " + FProcess.readAllStandardError().toStdString());
+    }
+    bool ok = false;
+    FPort = FProcess.readLine().trimmed().toInt(&ok);
+    if (!ok || FPort <= 0)
+        throw std::runtime_error("the server printed no port");
+}
+
+TTestServer::~TTestServer()
+{
+    FProcess.kill();
+    FProcess.waitForFinished();
+}
+
+QString TTestServer::Url() const
+{
+    return QStringLiteral("http://") + HostPort() + QStringLiteral("/index.php/migration");
+}
+
+QByteArray TTestServer::Received(const QString& session, const QString& kind, int number) const
+{
+    return ReadFileBytes(StoreFolder() + QLatin1Char('/') + session + QLatin1Char('/') + kind + QLatin1Char('-') +
+                         QString::number(number) + QStringLiteral(".xml"));
+}
+
+QStringList TTestServer::Journal() const
+{
+    const QString path = StoreFolder() + QStringLiteral("/requests.log");
+    if (!QFile::exists(path))
+        return {};
+    const QByteArray bytes = ReadFileBytes(path);
+    QStringList lines = QString::fromLatin1(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines;
+}

@@ -1,0 +1,270 @@
+// The scanner library (libcsp2.so) through its binding, against the simulator.
+#include "csp2.h"
+#include "csp2_crc.h"
+#include "uCs1504Simulator.h"
+#include "uScannerTestSupport.h"
+#include <QElapsedTimer>
+#include <QFile>
+#include <dlfcn.h>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Hex(const char* hex)
+{
+    return QByteArray::fromHex(hex);
+}
+
+quint16 Crc(const QByteArray& bytes)
+{
+    return csp2_crc16(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+}
+
+QByteArray Packet(qint32 index)
+{
+    const qint32 size = csp2GetPacket(nullptr, index, 0);
+    if (size < 0)
+        return {};
+    QByteArray buffer(size, '\0');
+    buffer.resize(csp2GetPacket(buffer.data(), index, size));
+    return buffer;
+}
+
+class Csp2Library : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LoadCspLibrary(Csp2LibraryPath()));
+        Prefix.Attach(2, Simulator);
+    }
+    void TearDown() override
+    {
+        csp2Restore();
+        FreeCspLibrary();
+    }
+
+    TCs1504Simulator Simulator;
+    TSimulatedPrefix Prefix;
+};
+
+} // namespace
+
+TEST(Csp2Frames, CrcMatchesTheKnownVectors)
+{
+    EXPECT_EQ(Crc("123456789"), 0xB4C8);
+    EXPECT_EQ(Cs1504Frame(0x01), Hex("0102009FDE"));
+    EXPECT_EQ(Cs1504Frame(0x07), Hex("0702009E3E"));
+    // A reply captured from a device.
+    EXPECT_EQ(Crc(Hex("0602310000020000000E1A764E4252494B41414500")), 0x6221);
+    EXPECT_EQ(Cs1504Frame(0x03, Hex("09264142433132333435")), Hex("0302092641424331323334350 0B860"));
+    EXPECT_EQ(TCs1504Simulator::EncodeTimestamp(QDateTime(QDate(2007, 9, 1), QTime(21, 25, 43))), Hex("AD9A8647"));
+}
+
+TEST(Csp2Binding, WrappersFailWhileNoLibraryIsLoaded)
+{
+    FreeCspLibrary();
+    char buffer[16] = {};
+    const std::vector<std::function<qint32()>> calls = {
+        [] { return csp2Init(0); },
+        [] { return csp2Restore(); },
+        [] { return csp2WakeUp(); },
+        [] { return csp2ReadData(); },
+        [] { return csp2ClearData(); },
+        [] { return csp2PowerDown(); },
+        [&] { return csp2GetPacket(buffer, 0, 16); },
+        [&] { return csp2GetDeviceId(buffer, 10); },
+        [] { return csp2GetSystemStatus(); },
+        [&] { return csp2SetParam(10, buffer, 4); },
+        [&] { return csp2GetParam(38, buffer, 15); },
+        [] { return csp2GetCTS(); },
+    };
+    for (const auto& call : calls) {
+        try {
+            call();
+            ADD_FAILURE() << "no exception";
+        } catch (const LibraryNotLoadedException& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Library not loaded"));
+        }
+    }
+    // Nothing was bound: a loaded library now answers.
+    ASSERT_TRUE(LoadCspLibrary(Csp2LibraryPath()));
+    EXPECT_EQ(csp2GetSystemStatus(), -1);
+    FreeCspLibrary();
+}
+
+TEST(Csp2Binding, UnloadingForgetsEveryEntryAndReallyUnloads)
+{
+    ASSERT_TRUE(LoadCspLibrary(Csp2LibraryPath()));
+    EXPECT_EQ(csp2Init(-1), -1); // binds csp2Init
+    // Loading another library passes through the unloaded state: the old
+    // address of csp2Init must not be used.
+    ASSERT_TRUE(LoadCspLibrary(Csp2WithoutInitLibraryPath()));
+    EXPECT_EQ(::dlopen(QFile::encodeName(Csp2LibraryPath()).constData(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            csp2Init(0);
+            ADD_FAILURE() << "no exception";
+        } catch (const LibraryNotLoadedException&) {
+            ADD_FAILURE() << "wrong exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("LoadLibrary(17) failed"));
+        }
+    }
+    EXPECT_EQ(csp2GetSystemStatus(), -1); // the other entries still work
+    FreeCspLibrary();
+    EXPECT_EQ(::dlopen(QFile::encodeName(Csp2WithoutInitLibraryPath()).constData(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+    EXPECT_FALSE(LoadCspLibrary(QStringLiteral("/nonexistent/libcsp2.so")));
+    EXPECT_THROW(csp2GetCTS(), LibraryNotLoadedException);
+}
+
+TEST_F(Csp2Library, ReadsBarcodesDeviceIdAndStatus)
+{
+    Simulator.SetDeviceId(Hex("000A1B2C3D4E5F60"));
+    Simulator.AddBarcode("9780802142733");
+    Simulator.AddBarcode("4006381333931", 0x0B, QDateTime(QDate(2063, 12, 31), QTime(23, 59, 58)));
+    ASSERT_EQ(csp2Init(2), 0);
+    EXPECT_EQ(csp2WakeUp(), 0);
+    EXPECT_EQ(csp2GetSystemStatus(), -1);
+    ASSERT_EQ(csp2ReadData(), 2);
+    EXPECT_EQ(QByteArray(Simulator.Commands()), Hex("0108080705"));
+
+    EXPECT_EQ(csp2GetPacket(nullptr, 0, 0), 19);
+    EXPECT_EQ(Packet(0), Hex("120B") + "9780802142733" + Hex("AD9A8647"));
+    EXPECT_EQ(Packet(1).mid(2, 13), QByteArray("4006381333931"));
+    // Clamped to the buffer; nothing written past it.
+    char buffer[8];
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(csp2GetPacket(buffer, 0, 5), 5);
+    EXPECT_EQ(QByteArray(buffer, 8), Hex("120B") + "978xxx");
+    EXPECT_EQ(csp2GetPacket(buffer, 0, 0), 0);
+    for (qint32 index : {-1, 2, 1000})
+        EXPECT_EQ(csp2GetPacket(nullptr, index, 0), -3) << index;
+    EXPECT_EQ(csp2GetPacket(nullptr, 0, 10), -3);
+
+    char id[10] = {};
+    EXPECT_EQ(csp2GetDeviceId(id, 10), 8);
+    EXPECT_EQ(QByteArray(id, 10), Hex("000A1B2C3D4E5F600000"));
+    EXPECT_EQ(csp2GetSystemStatus(), 0);
+    EXPECT_EQ(Simulator.RecordCount(), 2); // reading does not clear
+
+    EXPECT_EQ(csp2ClearData(), 0);
+    EXPECT_EQ(Simulator.RecordCount(), 0);
+    EXPECT_EQ(csp2Restore(), 0);
+    EXPECT_TRUE(PortIsFree(Simulator.SlavePath()));
+}
+
+TEST_F(Csp2Library, ParametersGoOutUnchangedAndComeBack)
+{
+    ASSERT_EQ(csp2Init(2), 0);
+    char customer[] = "ABC12345";
+    EXPECT_EQ(csp2SetParam(38, customer, 8), 0);
+    quint32 zero = 0;
+    EXPECT_EQ(csp2SetParam(10, reinterpret_cast<char*>(&zero), 4), 0);
+    const QList<QByteArray> frames = Simulator.Frames();
+    ASSERT_EQ(frames.size(), 4);
+    EXPECT_EQ(frames[1], Hex("030209264142433132333435 00B860"));
+    EXPECT_EQ(frames[3], Hex("0302050A00000000008C35"));
+
+    char value[256] = {};
+    EXPECT_EQ(csp2GetParam(38, value, 255), 0);
+    EXPECT_EQ(QByteArray(value), QByteArray("ABC12345"));
+    EXPECT_EQ(Simulator.Frames().last(), Hex("08020126002670"));
+    char small[4] = {'-', '-', '-', '-'};
+    EXPECT_EQ(csp2GetParam(38, small, 3), 0);
+    EXPECT_EQ(QByteArray(small, 4), QByteArray("ABC-"));
+    EXPECT_EQ(csp2SetParam(38, nullptr, 8), -2);
+    EXPECT_EQ(csp2SetParam(38, customer, 0), -2);
+}
+
+TEST_F(Csp2Library, RecordsWithoutTimestampGetAZeroOne)
+{
+    Simulator.SetParam(0x23, QByteArray(1, '\0'));
+    Simulator.AddRawRecord(Hex("0B") + "123");
+    ASSERT_EQ(csp2Init(2), 0);
+    ASSERT_EQ(csp2ReadData(), 1);
+    EXPECT_EQ(Packet(0), Hex("080B31323300000000"));
+}
+
+TEST_F(Csp2Library, AFullMemoryComesThroughAndAnOversizedOneFailsCleanly)
+{
+    for (int i = 0; i < 400; ++i)
+        Simulator.AddBarcode(QByteArray::number(i).rightJustified(30, '0'));
+    ASSERT_EQ(csp2Init(2), 0);
+    ASSERT_EQ(csp2ReadData(), 400); // about 14 kB
+    EXPECT_EQ(Packet(399).mid(2, 30), QByteArray("000000000000000000000000000399"));
+    for (int i = 0; i < 100; ++i)
+        Simulator.AddBarcode(QByteArray(30, 'm'));
+    EXPECT_EQ(csp2ReadData(), -1); // beyond the 16 kB a frame may have
+    EXPECT_EQ(csp2GetPacket(nullptr, 0, 0), -3);
+}
+
+TEST_F(Csp2Library, FaultsGiveAnErrorInBoundedTimeAndTheLineRecovers)
+{
+    using F = TCs1504Simulator::TFault;
+    struct TCase {
+        const char* Name;
+        F Fault;
+        int Command;
+        quint8 Status;
+        qint32 Expected;
+    };
+    const TCase cases[] = {
+        {"silent", F::Silent, -1, 0, -1},
+        {"bad crc", F::BadCrc, -1, 0, -7},
+        {"general error", F::Status, -1, 0x09, -9},
+        {"invalid command", F::Status, 0x07, 0x05, -4},
+        {"truncated upload", F::Truncated, 0x07, 0, -1},
+        {"huge length byte", F::HugeLength, 0x07, 0, -1},
+        {"garbage", F::Garbage, 0x08, 0, -1},
+    };
+    Simulator.AddBarcode("12345");
+    ASSERT_EQ(csp2Init(2), 0);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Simulator.SetFault(c.Fault, c.Command, c.Status);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(csp2ReadData(), c.Expected);
+        EXPECT_LT(timer.elapsed(), 4000); // loose: the port search allows 5000 ms
+        EXPECT_EQ(csp2GetPacket(nullptr, 0, 0), -3);
+        Simulator.SetFault(F::None);
+        EXPECT_EQ(csp2ReadData(), 1);
+    }
+}
+
+TEST_F(Csp2Library, APortThatIsHeldMissingOrNoTerminalIsRefused)
+{
+    {
+        TPortHolder holder(Simulator.SlavePath());
+        ASSERT_TRUE(holder.Holds());
+        EXPECT_NE(csp2Init(2), 0);
+    }
+    EXPECT_NE(csp2Init(5), 0); // link to nothing
+    const QString plainFile = Prefix.Path() + QStringLiteral("/plain-file");
+    WriteFileBytes(plainFile, "not a terminal");
+    Prefix.Attach(6, plainFile);
+    EXPECT_NE(csp2Init(6), 0);
+    EXPECT_NE(csp2Init(-1), 0);
+    EXPECT_EQ(csp2ReadData(), -1); // nothing open
+    // While the library holds the port, nobody else gets it.
+    ASSERT_EQ(csp2Init(2), 0);
+    EXPECT_FALSE(PortIsFree(Simulator.SlavePath()));
+    csp2Restore();
+    EXPECT_TRUE(PortIsFree(Simulator.SlavePath()));
+}
+
+TEST_F(Csp2Library, CtsOfAPseudoTerminalComesFromTheSideChannel)
+{
+    ASSERT_EQ(csp2Init(2), 0);
+    EXPECT_EQ(csp2GetCTS(), 0); // no modem lines, no side channel: not "up", not an error
+    csp2Restore();
+    TScopedEnv cts("CSP2_CTS_FILE", QFile::encodeName(Simulator.CtsFile()));
+    ASSERT_EQ(csp2Init(2), 0);
+    EXPECT_EQ(csp2WakeUp(), 0);
+    EXPECT_EQ(csp2GetCTS(), 0);
+    Simulator.SetCts(true);
+    EXPECT_EQ(csp2GetCTS(), 1);
+    Simulator.SetCts(false);
+    EXPECT_EQ(csp2GetCTS(), 0);
+}

@@ -1,0 +1,180 @@
+// The scanner manager with the real embedded library, against the simulator.
+#include "csp2.h"
+#include "uCs1504Simulator.h"
+#include "uDriverCS1504.h"
+#include "uManagerTestSupport.h"
+#include "uScannerManager.h"
+#include "uScannerTestSupport.h"
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+bool LibraryLoaded()
+{
+    try {
+        csp2GetSystemStatus();
+        return true;
+    } catch (const LibraryNotLoadedException&) {
+        return false;
+    }
+}
+
+QString MessageOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return QStringLiteral("(no exception)");
+}
+
+class ScannerManager : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Simulator.SetDeviceId(QByteArray::fromHex("000A1B2C3D4E5F60"));
+        Simulator.AddBarcode("9780802142733");
+        Prefix.Attach(2, Simulator);
+        Env.SetComPort(2);
+    }
+
+    void ExpectNothingLeft()
+    {
+        EXPECT_TRUE(Env.LibraryFiles().isEmpty()) << Env.LibraryFiles().join(' ').toStdString();
+        EXPECT_FALSE(LibraryLoaded());
+        EXPECT_TRUE(PortIsFree(Simulator.SlavePath()));
+    }
+
+    TManagerEnvironment Env;
+    TCs1504Simulator Simulator;
+    TSimulatedPrefix Prefix;
+};
+
+} // namespace
+
+TEST(ScannerManagerPort, ComesFromTheDwordPreference)
+{
+    TManagerEnvironment env;
+    struct TCase {
+        QByteArray Prefs;
+        qint32 Index;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {"\"ComPort\"=dword:00000000", 0, "COM1"},
+        {"\"ComPort\"=dword:00000002", 2, "COM3"},
+        {"\"comport\"=dword:00000009", 9, "COM10"},
+        {"", -1, "(kein Scanner eingetragen)"},
+        {"\"ComPort\"=\"2\"", -1, "(kein Scanner eingetragen)"},
+        {"\"ComPort\"=hex:02,00,00,00", -1, "(kein Scanner eingetragen)"},
+        {"\"ComPort\"=dword:ffffffff", -1, "(kein Scanner eingetragen)"},
+        {"\"ComPort\"=dword:fffffffb", -1, "(kein Scanner eingetragen)"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Prefs.toStdString());
+        env.SetPrefs(c.Prefs);
+        const TScannerManager manager(QString::fromLatin1(TManagerEnvironment::Module));
+        EXPECT_EQ(manager.ComPortIndex(), c.Index);
+        EXPECT_EQ(manager.PortText(), QString::fromLatin1(c.Text));
+        EXPECT_EQ(manager.HasPort(), c.Index != -1);
+    }
+    env.SetPrefs("\"ComPort\"=dword:00000001", "other_module");
+    EXPECT_FALSE(TScannerManager(QStringLiteral("custom_aw")).HasPort());
+    EXPECT_EQ(TScannerManager(QStringLiteral("other_module")).PortText(), QStringLiteral("COM2"));
+}
+
+TEST(ScannerManagerPort, NoPortFailsWithoutTouchingTheTemporaryFolder)
+{
+    TManagerEnvironment env;
+    const QString missing = env.Temp() + QStringLiteral("/missing");
+    TScopedEnv tmp("TMPDIR", QFile::encodeName(missing));
+    TScannerManager manager(QStringLiteral("custom_aw"));
+    // A temporary file could not even be made there: the message shows the order.
+    EXPECT_EQ(MessageOf([&] { manager.ReadSerial(); }), QStringLiteral("No port defined to read serial from"));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_FALSE(LibraryLoaded());
+    EXPECT_TRUE(manager.ScannerSerial().isEmpty());
+}
+
+TEST_F(ScannerManager, ReadsTheSerialAndLeavesTheBarcodesAndNothingElse)
+{
+    TScannerManager manager(QStringLiteral("custom_aw"));
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    std::thread reader([&] {
+        try {
+            manager.ReadSerial();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    });
+    // The GUI thread may look at the serial while the read-out thread writes it.
+    QStringList seen;
+    while (!done) {
+        seen.append(manager.ScannerSerial());
+        QCoreApplication::processEvents();
+    }
+    reader.join();
+    ASSERT_FALSE(failure);
+    EXPECT_EQ(manager.ScannerSerial(), QStringLiteral("000A1B2C3D4E5F60"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{16}$")).match(manager.ScannerSerial()).hasMatch());
+    for (const QString& s : seen)
+        EXPECT_TRUE(s.isEmpty() || s == manager.ScannerSerial());
+    EXPECT_EQ(Simulator.RecordCount(), 1);
+    ExpectNothingLeft();
+}
+
+TEST_F(ScannerManager, AFailedReadKeepsTheSerialAndLeavesNothingBehind)
+{
+    TScannerManager manager(QStringLiteral("custom_aw"));
+    manager.ReadSerial();
+    const QString first = manager.ScannerSerial();
+    Simulator.SetDeviceId(QByteArray::fromHex("FFEEDDCCBBAA9988"));
+    {
+        TPortHolder holder(Simulator.SlavePath());
+        try {
+            manager.ReadSerial();
+            ADD_FAILURE() << "no exception";
+        } catch (const EPortOpenException& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Cannot open port"));
+        }
+        EXPECT_TRUE(Env.LibraryFiles().isEmpty());
+        EXPECT_FALSE(LibraryLoaded());
+    }
+    EXPECT_EQ(manager.ScannerSerial(), first);
+
+    Simulator.SetFault(TCs1504Simulator::TFault::Silent, 0x07);
+    EXPECT_EQ(MessageOf([&] { manager.ReadSerial(); }), QStringLiteral("Cannot read Data"));
+    EXPECT_EQ(manager.ScannerSerial(), first);
+    ExpectNothingLeft();
+
+    // The next read starts clean.
+    Simulator.SetFault(TCs1504Simulator::TFault::None);
+    manager.ReadSerial();
+    EXPECT_EQ(manager.ScannerSerial(), QStringLiteral("FFEEDDCCBBAA9988"));
+    ExpectNothingLeft();
+}
+
+TEST(ScannerLibraryExtraction, EachExtractionHasItsOwnFileAndReleaseDeletesIt)
+{
+    TManagerEnvironment env;
+    const QString first = ExtractCspLibrary();
+    EXPECT_TRUE(QFileInfo(first).fileName().startsWith(QStringLiteral("cspdll")));
+    EXPECT_EQ(QFileInfo(first).absolutePath(), QFileInfo(env.Temp()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(first).size(), QFileInfo(Csp2LibraryPath()).size());
+    EXPECT_EQ(csp2GetSystemStatus(), -1);
+    const QString second = ExtractCspLibrary(); // the first one is unloaded, its file stays
+    EXPECT_NE(first, second);
+    EXPECT_EQ(env.LibraryFiles().size(), 2);
+    ReleaseCspLibrary(second);
+    EXPECT_FALSE(QFileInfo::exists(second));
+    ReleaseCspLibrary(first);
+    EXPECT_TRUE(env.LibraryFiles().isEmpty());
+    EXPECT_FALSE(LibraryLoaded());
+}

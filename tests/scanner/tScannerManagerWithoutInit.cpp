@@ -1,0 +1,25 @@
+// A library without ordinal 17 (csp2Init) is the resource "CS1504" here.
+#include "csp2.h"
+#include "uManagerTestSupport.h"
+#include "uScannerManager.h"
+#include "uScannerTestSupport.h"
+#include <gtest/gtest.h>
+
+TEST(ScannerManagerWithoutInit, TheReadFailsAndLeavesNothingBehind)
+{
+    TManagerEnvironment env;
+    TSimulatedPrefix prefix;
+    env.SetComPort(0);
+    TScannerManager manager(QStringLiteral("custom_aw"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            manager.ReadSerial();
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("LoadLibrary(17) failed"));
+        }
+        EXPECT_TRUE(env.LibraryFiles().isEmpty());
+        EXPECT_THROW(csp2GetCTS(), LibraryNotLoadedException);
+    }
+    EXPECT_TRUE(manager.ScannerSerial().isEmpty());
+}

@@ -1,0 +1,90 @@
+#pragma once
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// A CS1504 on a pseudo-terminal: it answers the scanner's serial protocol
+// from the master side (device id, stored barcodes with time stamps,
+// parameters, clear, power down) and can be told to misbehave. A pty has no
+// CTS line; the file CtsFile() plays it (the library reads it when the
+// environment variable CSP2_CTS_FILE names it).
+class TCs1504Simulator {
+public:
+    enum class TFault {
+        None,
+        Silent,     // no answer at all
+        BadCrc,     // a full answer whose CRC is wrong
+        Status,     // only a status byte other than 06
+        Truncated,  // the first half of the answer, then nothing
+        HugeLength, // a counted string with length byte FF
+        Garbage,    // bytes that are no answer
+    };
+
+    TCs1504Simulator();
+    ~TCs1504Simulator();
+    TCs1504Simulator(const TCs1504Simulator&) = delete;
+    TCs1504Simulator& operator=(const TCs1504Simulator&) = delete;
+
+    QString SlavePath() const { return FSlavePath; }
+
+    void SetDeviceId(const QByteArray& id); // 8 bytes
+    void SetSystemStatus(quint8 status);
+    // A record [symbology][data][time stamp], as stored with time stamps on.
+    void AddBarcode(const QByteArray& data, quint8 symbology = 0x0B,
+                    const QDateTime& time = QDateTime(QDate(2007, 9, 1), QTime(21, 25, 43)));
+    // A record of any content (the counted string without its length byte).
+    void AddRawRecord(const QByteArray& content);
+    int RecordCount() const;
+    void SetParam(quint8 param, const QByteArray& value);
+    QByteArray Param(quint8 param) const;
+
+    // The fault applies to the answers to one command code, or to all (-1).
+    void SetFault(TFault fault, int command = -1, quint8 status = 0x09);
+    // Pause after each byte sent, like a slow line.
+    void SetByteDelayMs(int ms);
+
+    QList<QByteArray> Frames() const; // well-formed commands received
+    QByteArray Commands() const;      // their command codes
+    void ClearLog();
+
+    QString CtsFile() const;
+    void SetCts(bool up);
+
+    static QByteArray EncodeTimestamp(const QDateTime& time);
+
+private:
+    void Run();
+    void HandleInput();
+    void Answer(const QByteArray& frame);
+    void Send(const QByteArray& bytes);
+
+    int FMaster = -1;
+    int FSlave = -1;
+    QString FSlavePath;
+    QTemporaryDir FSideChannel;
+
+    mutable std::mutex FLock;
+    QByteArray FDeviceId;
+    quint8 FSystemStatus = 0;
+    QList<QByteArray> FRecords;
+    std::map<quint8, QByteArray> FParams;
+    TFault FFault = TFault::None;
+    int FFaultCommand = -1;
+    quint8 FFaultStatus = 0x09;
+    int FByteDelayMs = 0;
+    QList<QByteArray> FFrames;
+
+    QByteArray FInput;
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+};
+
+// Frame helpers shared with the tests: code 02 body 00 CRC_hi CRC_lo.
+QByteArray Cs1504Frame(quint8 code, const QByteArray& body = {});

@@ -1,0 +1,139 @@
+// Starts the real executable and looks at what it shows: the guard's message
+// while the offline application runs, the main window otherwise, the crash
+// report when the configuration cannot be read.
+#include "uAppInstances.h"
+#include "uTestSupport.h"
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString BinaryDir()
+{
+    return qEnvironmentVariable("NV_TEST_BINARY_DIR");
+}
+
+struct TRunResult {
+    int ExitCode = -1;
+    QString Out;
+    QString Err;
+};
+
+class StartupTest : public ::testing::Test {
+protected:
+    QTemporaryDir FHome;
+
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("NIVORA_TEST_AUTOCLOSE"), QStringLiteral("1"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), FHome.filePath(QStringLiteral("run")));
+        env.insert(QStringLiteral("APPDATA"), FHome.filePath(QStringLiteral("appdata")));
+        env.insert(QStringLiteral("WINEPREFIX"), FHome.filePath(QStringLiteral("wine")));
+        env.insert(QStringLiteral("TMPDIR"), FHome.filePath(QStringLiteral("tmp")));
+        env.remove(QStringLiteral("NIVORA_MIGRATION_CONFIG"));
+        env.remove(QStringLiteral("NIVORA_REGISTRY"));
+        const QString shots = qEnvironmentVariable("NV_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            env.insert(QStringLiteral("NIVORA_TEST_SCREENSHOT_DIR"), shots);
+        return env;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(FHome.isValid());
+        QDir(FHome.path()).mkpath(QStringLiteral("run"));
+        QDir(FHome.path()).mkpath(QStringLiteral("tmp"));
+        QFile::setPermissions(FHome.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    std::unique_ptr<QProcess> Start(const QStringList& args, const QProcessEnvironment& env)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env);
+        process->start(BinaryDir() + QStringLiteral("/app/nivora-migration"), args);
+        EXPECT_TRUE(process->waitForStarted(10000));
+        return process;
+    }
+
+    static TRunResult Finish(QProcess& process)
+    {
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    TRunResult Run(const QStringList& args, const QProcessEnvironment& env)
+    {
+        auto process = Start(args, env);
+        return Finish(*process);
+    }
+};
+
+TEST_F(StartupTest, VersionPrintsTheFourPartVersion)
+{
+    const TRunResult result = Run({QStringLiteral("--version")}, Environment());
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+\\n$")).match(result.Out).hasMatch())
+        << result.Out.toStdString();
+}
+
+TEST_F(StartupTest, GuardRefusesWhileTheOfflineApplicationRuns)
+{
+    const QProcessEnvironment env = Environment();
+    // The helper plays the offline application: it holds a lock in the instance folder.
+    QProcess holder;
+    QProcessEnvironment holderEnv = env;
+    holder.setProcessEnvironment(holderEnv);
+    {
+        TScopedEnv runtime("XDG_RUNTIME_DIR", env.value(QStringLiteral("XDG_RUNTIME_DIR")).toUtf8());
+        holder.start(BinaryDir() + QStringLiteral("/tests/platform/nv_instance_holder"),
+                     {TAppInstances::InstancesFolder(QString::fromLatin1(OfflineApplicationId))});
+    }
+    ASSERT_TRUE(holder.waitForStarted(10000));
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readLine().trimmed(), QByteArray("ready"));
+
+    const TRunResult result = Run({}, env);
+    holder.closeWriteChannel();
+    holder.waitForFinished(10000);
+
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_TRUE(result.Out.startsWith(QStringLiteral(
+        "[message] Brisko Migration\n"
+        "Ardenwald Brisko wird bereits ausgef\u00fchrt. Bitte beenden Sie Ardenwald Brisko, um die Migration durchzuf\u00fchren\n")))
+        << result.Out.toStdString();
+    EXPECT_FALSE(result.Out.contains(QStringLiteral("[main]"))) << "no window may open";
+}
+
+TEST_F(StartupTest, TwoCopiesOfTheWizardBothStart)
+{
+    const QProcessEnvironment env = Environment();
+    auto first = Start({}, env);
+    auto second = Start({}, env);
+    for (QProcess* process : {first.get(), second.get()}) {
+        const TRunResult result = Finish(*process);
+        EXPECT_EQ(result.ExitCode, 0) << result.Err.toStdString();
+        EXPECT_TRUE(result.Out.startsWith(QStringLiteral("[main] Ardenwald Brisko Migration\n"))) << result.Out.toStdString();
+    }
+}
+
+TEST_F(StartupTest, UnreadableConfigurationShowsTheCrashReport)
+{
+    QProcessEnvironment env = Environment();
+    env.insert(QStringLiteral("NIVORA_MIGRATION_CONFIG"), FHome.filePath(QStringLiteral("missing.ini")));
+    const TRunResult result = Run({}, env);
+    EXPECT_NE(result.ExitCode, 0);
+    EXPECT_TRUE(result.Out.startsWith(QStringLiteral("[crash-report] Unerwarteter Fehler\nTyp: ENoConfigurationResouce\n"
+                                                     "Meldung: Configuration resource not found: ")))
+        << result.Out.toStdString();
+    EXPECT_FALSE(result.Out.contains(QStringLiteral("[main]")));
+}
+
+} // namespace

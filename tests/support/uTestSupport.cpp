@@ -1,0 +1,67 @@
+#include "uTestSupport.h"
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <cstdlib>
+
+TScopedEnv::TScopedEnv(const char* name, const std::optional<QByteArray>& value) : FName(name)
+{
+    if (qEnvironmentVariableIsSet(name))
+        FOld = qgetenv(name);
+    if (value)
+        qputenv(name, *value);
+    else
+        qunsetenv(name);
+}
+
+TScopedEnv::~TScopedEnv()
+{
+    if (FOld)
+        qputenv(FName.constData(), *FOld);
+    else
+        qunsetenv(FName.constData());
+}
+
+QByteArray ReadFileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return {};
+    }
+    return file.readAll();
+}
+
+void WriteFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+}
+
+QString TestDataPath(const QString& relative)
+{
+    return QStringLiteral(NV_TEST_DATA_DIR "/") + relative;
+}
+
+QStringList FilesWithPrefix(const QString& folder, const QString& prefix)
+{
+    return QDir(folder).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return true;
+}

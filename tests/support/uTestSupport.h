@@ -1,0 +1,39 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <optional>
+
+// Sets (or unsets, with std::nullopt) an environment variable for a scope.
+class TScopedEnv {
+public:
+    TScopedEnv(const char* name, const std::optional<QByteArray>& value);
+    ~TScopedEnv();
+    TScopedEnv(const TScopedEnv&) = delete;
+    TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+private:
+    QByteArray FName;
+    std::optional<QByteArray> FOld;
+};
+
+QByteArray ReadFileBytes(const QString& path);
+void WriteFileBytes(const QString& path, const QByteArray& bytes); // makes parent folders
+// A file kept in the repository's tests/data folder.
+QString TestDataPath(const QString& relative);
+// Files in a folder whose names start with prefix (for "no temporary file left" checks).
+QStringList FilesWithPrefix(const QString& folder, const QString& prefix);
+// Processes Qt events until the condition holds or the time runs out.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
+
+// Readable failure output of QString and QByteArray in GoogleTest.
+#include <ostream>
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& bytes, std::ostream* os)
+{
+    *os << '"' << bytes.toStdString() << '"';
+}
