@@ -5,6 +5,7 @@
 #include "uTempFile.h"
 #include <curl/curl.h>
 #include <QFile>
+#include <QSaveFile>
 #include <QtGlobal>
 #include <atomic>
 #include <cerrno>
@@ -300,7 +301,7 @@ TWinInetTransfer::~TWinInetTransfer()
 
 void TWinInetTransfer::Open(const QString& contentType)
 {
-    if (WorkingOffline()) {
+    if (PreviewFile.isEmpty() && WorkingOffline()) {
         const QString url = QStringLiteral("http://") + Host + Path;
         if (!AskGoOnlineOnGuiThread(url) || !Connectivity().GoOnline())
             throw EOfflineException();
@@ -351,6 +352,32 @@ void TWinInetTransfer::WriteAnsi(QByteArrayView bytes)
     }
 }
 
+void TWinInetTransfer::WritePreview()
+{
+    if (OnSendProgress)
+        OnSendProgress(0, quint64(FBodySize));
+    // Written beside the target and renamed: an earlier preview stays whole until the new one is.
+    QSaveFile out(PreviewFile);
+    if (!out.open(QIODevice::WriteOnly))
+        throw Exception(QStringLiteral("Cannot write the preview %1: %2").arg(PreviewFile, out.errorString()));
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(FBodyFd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw Exception(QStringLiteral("Cannot read the request body: ") + QString::fromLocal8Bit(std::strerror(errno)));
+        if (n == 0)
+            break;
+        if (out.write(buffer, n) != n)
+            throw Exception(QStringLiteral("Cannot write the preview %1: %2").arg(PreviewFile, out.errorString()));
+    }
+    if (!out.commit())
+        throw Exception(QStringLiteral("Cannot write the preview %1: %2").arg(PreviewFile, out.errorString()));
+    if (OnSendProgress)
+        OnSendProgress(quint64(FBodySize), quint64(FBodySize));
+}
+
 void TWinInetTransfer::CloseHandles()
 {
     // curl handles live only inside Send; nothing stays open between calls.
@@ -377,6 +404,10 @@ bool TWinInetTransfer::SendOnce()
 
     if (::lseek(FBodyFd, 0, SEEK_SET) < 0)
         throw Exception(QStringLiteral("Cannot rewind the request body: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    if (!PreviewFile.isEmpty()) {
+        WritePreview();
+        return false;
+    }
 
     TState state;
     state.Self = this;

@@ -95,6 +95,9 @@ public:
     QString Path;        // begins with "/", sent as it is (not encoded)
     bool Secure = false; // https (port 443 unless Host names one)
     void* Context;
+    // When set, Send writes the body to this file instead of posting it: no
+    // offline question, no connection, no answer.
+    QString PreviewFile;
 
     TStatusEvent OnStatus;
     TDataEvent OnData;
@@ -124,6 +127,7 @@ public:
 private:
     struct TState;
     bool SendOnce();
+    void WritePreview();
     void CreateBodyFile();
     void DeleteBodyFile();
 

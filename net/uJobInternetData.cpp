@@ -271,6 +271,7 @@ void TJobInternetData::Execute()
             transfer.Host = FHost;
             transfer.Path = RequestPath();
             transfer.Secure = FSecure;
+            transfer.PreviewFile = FPreviewFile;
             transfer.OnStatus = [this](void*, quint32 status) { StatusCallback(status); };
             transfer.OnData = [this](const char* buffer, qint32 count, bool last) { DataReceived(buffer, count, last); };
             transfer.OnReceiveProgress = [this](quint32 received) { ReceiveProgress(received); };

@@ -53,6 +53,9 @@ public:
     const QString& Host() const { return FHost; }
     const QString& Path() const { return FPath; }
     bool Secure() const { return FSecure; }
+    // Writes the document to path instead of sending it (see TWinInetTransfer::PreviewFile).
+    void SetPreviewFile(const QString& path) { FPreviewFile = path; }
+
     // Path plus "/__nvid=" + session id when there is one.
     QString RequestPath() const;
 
@@ -93,6 +96,7 @@ private:
     QString FPath;
     QString FHost;
     bool FSecure = false;
+    QString FPreviewFile;
     std::unique_ptr<TAnswerLog> FAnswerLog;
     quint8 FResultCode = 0;
 };

@@ -134,9 +134,9 @@ bool LoadCspLibrary(const QString& path)
 {
     FreeCspLibrary();
     const QByteArray file = QFile::encodeName(path);
-    void* handle = ::dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle && OnNoExecMount(file))
-        handle = LoadFromMemoryFile(file);
+    // Not even tried from a noexec mount: a refused dlopen there can leave
+    // mappings of the file behind.
+    void* handle = OnNoExecMount(file) ? LoadFromMemoryFile(file) : ::dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         return false;
     TBinding& b = Binding();

@@ -176,7 +176,7 @@ void WriteCustomerDatabase(const QString& customerFolder, const TSampleCustomer&
             } else {
                 const TSampleArticle& a = articles[size_t(seed % int(articles.size()))];
                 // Older lines carry no own-article flag at all.
-                const TSqlValue own = k % 5 == 4 ? TSqlValue(nullptr) : TSqlValue(qint64(0));
+                const TSqlValue own = k % 5 == 3 ? TSqlValue(nullptr) : TSqlValue(qint64(0));
                 db.Row({++id, qint64(inventory), qint64(0), own, nullptr, a.ArtNrH, quantity, a.Name, a.Group, a.Ean,
                         QStringLiteral("Sortiment ") + QChar(u'A' + k % 3), a.Unit, location, rating, a.Price});
             }

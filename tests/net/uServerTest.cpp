@@ -111,10 +111,8 @@ TEST_F(ServerTest, BodyLimit)
 TEST_F(ServerTest, PublicPageListsUploadsEscaped)
 {
     QTemporaryDir dir;
-    TTestServer server;
     const QString odd = QStringLiteral("<b>&\"x'");
-    // A second account whose name needs escaping, added to the running server's file is not
-    // re-read, so use a server of its own with that account.
+    // A server of its own with an account whose name needs escaping.
     const QString accounts = dir.path() + "/accounts";
     TTestServer::AddAccount(accounts, odd, "pw");
     QProcess process;

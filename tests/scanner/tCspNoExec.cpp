@@ -4,10 +4,12 @@
 #include "uTestSupport.h"
 #include <QFile>
 #include <QTemporaryDir>
-#include <dlfcn.h>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 
 TEST(CspLibraryNoExec, LoadsFromMemoryWhenTheTemporaryFolderIsNoexec)
 {
@@ -21,13 +23,17 @@ TEST(CspLibraryNoExec, LoadsFromMemoryWhenTheTemporaryFolderIsNoexec)
         TScopedEnv tmp("TMPDIR", mountPoint);
         const QString path = ExtractCspLibrary();
         EXPECT_TRUE(path.startsWith(dir.path() + QStringLiteral("/cspdll")));
-        // The file itself cannot be mapped executable there.
-        EXPECT_EQ(::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL), nullptr);
+        struct statvfs info;
+        ASSERT_EQ(::statvfs(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_TRUE(info.f_flag & ST_NOEXEC);
+        const QByteArray maps = ReadFileBytes(QStringLiteral("/proc/self/maps"));
+        EXPECT_TRUE(maps.contains("/memfd:cspdll"));
+        EXPECT_FALSE(maps.contains(QFile::encodeName(path)));
         EXPECT_EQ(csp2GetSystemStatus(), -1);
         EXPECT_EQ(csp2Init(-1), -1);
         ReleaseCspLibrary(path);
         EXPECT_TRUE(FilesWithPrefix(dir.path(), QStringLiteral("cspdll")).isEmpty());
         EXPECT_THROW(csp2GetCTS(), LibraryNotLoadedException);
     }
-    ::umount(mountPoint.constData());
+    EXPECT_EQ(::umount(mountPoint.constData()), 0) << std::strerror(errno);
 }

@@ -1,0 +1,18 @@
+#pragma once
+#include "uSampleInstallation.h"
+#include <QStringList>
+#include <stdexcept>
+
+class ESampleUsage : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct TSampleCommand {
+    bool Help = false;
+    TSampleOptions Options;
+};
+
+// args: the arguments after the program name. Throws ESampleUsage.
+TSampleCommand ParseSampleCommand(const QStringList& args);
+const char* SampleUsage();

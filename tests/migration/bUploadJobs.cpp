@@ -1,0 +1,67 @@
+// Benchmark: cost of the templates and archive documents against their size.
+// Both stream into the request body, so the time per article line should stay
+// flat as the sources grow. Run by hand: nv_upload_jobs_bench
+#include "tInstallation.h"
+#include "tJobRun.h"
+#include "tZipSupport.h"
+#include "uJobArchive.h"
+#include "uJobTemplates.h"
+#include "uNetTestSupport.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <cstdio>
+
+namespace {
+
+QByteArray OrderSets(int count)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<order custid=\"1\">\r\n";
+    for (int i = 0; i < count; ++i)
+        xml += "  <orderset key=\"K" + QByteArray::number(i) + "\" quantity=\"1\"><name>Artikel " +
+               QByteArray::number(i) + "</name><lookupcode></lookupcode></orderset>\r\n";
+    return xml + "</order>\r\n";
+}
+
+double Measure(bool archive, int lines)
+{
+    TInstallation install;
+    const QString customer = install.Customer(QStringLiteral("1"));
+    QDir().mkpath(customer + QStringLiteral("/templates"));
+    // Ten files, each a tenth of the lines.
+    std::vector<TZipEntrySpec> entries;
+    for (int f = 0; f < 10; ++f) {
+        const QByteArray name = "order_" + QByteArray::number(f) + ".xml";
+        if (archive)
+            entries.push_back({name, OrderSets(lines / 10)});
+        else
+            WriteFileBytes(customer + QStringLiteral("/templates/t%1.nvtmpl").arg(f), OrderSets(lines / 10));
+    }
+    if (archive)
+        WriteZip(customer + QStringLiteral("/de_orders.hs2"), entries);
+    TCaptureServer capture("<ok/>");
+    std::unique_ptr<TJobInternetData> job;
+    if (archive)
+        job = std::make_unique<TJobArchive>();
+    else
+        job = std::make_unique<TJobTemplates>();
+    job->AddCustomer(QStringLiteral("1"));
+    QElapsedTimer timer;
+    timer.start();
+    RunJob(std::move(job), capture.Url(), nullptr);
+    return double(timer.nsecsElapsed()) / lines;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    UseMigrationTestConfiguration();
+    for (const bool archive : {false, true}) {
+        std::printf("%s job\n", archive ? "archive" : "templates");
+        for (const int lines : {2000, 8000, 32000, 128000})
+            std::printf("  %7d lines: %8.0f ns per line\n", lines, Measure(archive, lines));
+    }
+    return 0;
+}
