@@ -97,6 +97,7 @@ TBatchOptions ParseBatchOptions(const QStringList& args)
 
 QString ReadBatchPassword(const TBatchOptions& options)
 {
+    QString password;
     if (options.PasswordFile) {
         QFile file;
         const bool opened = *options.PasswordFile == QLatin1String("-")
@@ -104,9 +105,13 @@ QString ReadBatchPassword(const TBatchOptions& options)
                                 : (file.setFileName(*options.PasswordFile), file.open(QIODevice::ReadOnly));
         if (!opened)
             throw EUsageError(QStringLiteral("cannot read the password file %1: %2").arg(*options.PasswordFile, file.errorString()));
-        return FirstLine(file.readLine(1 << 20));
+        password = FirstLine(file.readLine(1 << 20));
+    } else if (qEnvironmentVariableIsSet("NIVORA_PASSWORD")) {
+        password = qEnvironmentVariable("NIVORA_PASSWORD");
+    } else {
+        throw EUsageError(QStringLiteral("no password: give --password-file or set NIVORA_PASSWORD"));
     }
-    if (qEnvironmentVariableIsSet("NIVORA_PASSWORD"))
-        return qEnvironmentVariable("NIVORA_PASSWORD");
-    throw EUsageError(QStringLiteral("no password: give --password-file or set NIVORA_PASSWORD"));
+    if (password.isEmpty())
+        throw EUsageError(QStringLiteral("the password is empty"));
+    return password;
 }

@@ -4,21 +4,23 @@
 #include <QObject>
 #include <QThread>
 #include <condition_variable>
-#include <deque>
+#include <atomic>
 #include <exception>
 #include <mutex>
+#include <vector>
 
 namespace {
 
-// One call waiting for the GUI thread.
+// One call waiting for the GUI thread; it lives on the waiting thread's stack.
 struct TGuiCall {
     const std::function<void()>* Fn;
     std::exception_ptr Failure;
-    bool Done = false;
+    std::atomic<bool> Done{false};
+    TGuiCall* Next = nullptr;
 };
 
-// Runs the waiting calls on the GUI thread. The calls pass through a
-// std::mutex rather than through Qt's event (whose locking a race detector
+// Runs the waiting calls on the GUI thread. The calls are handed over through
+// an atomic list rather than through Qt's event (whose locking a race detector
 // cannot see in an uninstrumented Qt); the posted event only wakes the GUI.
 class TGuiCallRelay : public QObject {
     Q_OBJECT
@@ -26,26 +28,30 @@ public:
     Q_INVOKABLE void RunPending();
 };
 
-std::mutex CallMutex;
+std::mutex CallMutex; // guards the relay's creation and the waits
 std::condition_variable CallDone;
-std::deque<TGuiCall*> PendingCalls;
+std::atomic<TGuiCall*> PendingCalls{nullptr}; // newest first
 TGuiCallRelay* Relay = nullptr;
 QCoreApplication* RelayApplication = nullptr;
 
 void TGuiCallRelay::RunPending()
 {
-    std::unique_lock lock(CallMutex);
-    while (!PendingCalls.empty()) {
-        TGuiCall* call = PendingCalls.front();
-        PendingCalls.pop_front();
-        lock.unlock();
+    TGuiCall* newestFirst = PendingCalls.exchange(nullptr, std::memory_order_acquire);
+    std::vector<TGuiCall*> calls;
+    for (TGuiCall* call = newestFirst; call; call = call->Next)
+        calls.push_back(call);
+    // Oldest first; a call's Next is not read again once it is done (its owner may be gone).
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+        TGuiCall* call = *it;
         try {
             (*call->Fn)();
         } catch (...) {
             call->Failure = std::current_exception();
         }
-        lock.lock();
-        call->Done = true;
+        {
+            std::lock_guard lock(CallMutex);
+            call->Done.store(true, std::memory_order_release);
+        }
         CallDone.notify_all();
     }
 }
@@ -65,7 +71,8 @@ void RunOnGuiThread(const std::function<void()>& fn)
         fn();
         return;
     }
-    TGuiCall call{&fn, nullptr, false};
+    TGuiCall call;
+    call.Fn = &fn;
     std::unique_lock lock(CallMutex);
     if (!Relay || RelayApplication != app) {
         // Lives for the rest of the process, on the GUI thread.
@@ -73,9 +80,11 @@ void RunOnGuiThread(const std::function<void()>& fn)
         Relay->moveToThread(app->thread());
         RelayApplication = app;
     }
-    PendingCalls.push_back(&call);
+    call.Next = PendingCalls.load(std::memory_order_relaxed);
+    while (!PendingCalls.compare_exchange_weak(call.Next, &call, std::memory_order_release, std::memory_order_relaxed)) {
+    }
     QMetaObject::invokeMethod(Relay, "RunPending", Qt::QueuedConnection);
-    CallDone.wait(lock, [&call] { return call.Done; });
+    CallDone.wait(lock, [&call] { return call.Done.load(std::memory_order_acquire); });
     lock.unlock();
     if (call.Failure)
         std::rethrow_exception(call.Failure);

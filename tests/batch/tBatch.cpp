@@ -1,0 +1,350 @@
+// Runs the real executable in batch and preview mode against the reference
+// server and a sample installation.
+#include "uAppInstances.h"
+#include "uTestServer.h"
+#include "uTestSupport.h"
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList AllKinds = {QStringLiteral("extart"), QStringLiteral("templates"), QStringLiteral("inventory"),
+                              QStringLiteral("archive")};
+
+QString BinaryDir()
+{
+    return qEnvironmentVariable("NV_TEST_BINARY_DIR");
+}
+
+struct TRunResult {
+    int ExitCode = -1;
+    QString Out;
+    QString Err;
+};
+
+class BatchTest : public ::testing::Test {
+protected:
+    QTemporaryDir FHome;
+    TTestServer FServer;
+    QProcessEnvironment FEnv;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(FHome.isValid());
+        QDir home(FHome.path());
+        for (const char* folder : {"run", "tmp", "work"})
+            ASSERT_TRUE(home.mkpath(QString::fromLatin1(folder)));
+        QFile::setPermissions(FHome.filePath(QStringLiteral("run")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        FEnv = QProcessEnvironment::systemEnvironment();
+        FEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        FEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), FHome.filePath(QStringLiteral("run")));
+        FEnv.insert(QStringLiteral("WINEPREFIX"), FHome.filePath(QStringLiteral("wine")));
+        FEnv.insert(QStringLiteral("TMPDIR"), FHome.filePath(QStringLiteral("tmp")));
+        FEnv.remove(QStringLiteral("NIVORA_PASSWORD"));
+        MakeSample(FHome.filePath(QStringLiteral("sample")));
+        WriteConfig(QStringLiteral("extart,templates,inventory,archive"));
+        WriteFileBytes(PasswordFile(), QByteArray(TTestServer::Password) + "\n");
+    }
+
+    void MakeSample(const QString& folder)
+    {
+        QProcess sample;
+        sample.start(BinaryDir() + QStringLiteral("/scripts/sample/nivora-make-sample"),
+                     {QStringLiteral("--customers"), QStringLiteral("3"), QStringLiteral("--orders"), QStringLiteral("2"), folder});
+        ASSERT_TRUE(sample.waitForFinished(60000));
+        ASSERT_EQ(sample.exitCode(), 0) << sample.readAllStandardError().toStdString();
+        // Lines NAME=VALUE for the environment.
+        for (const QByteArray& line : sample.readAllStandardOutput().split('\n')) {
+            const qsizetype eq = line.indexOf('=');
+            if (eq > 0)
+                FEnv.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
+        }
+        ASSERT_TRUE(FEnv.contains(QStringLiteral("APPDATA")));
+        ASSERT_TRUE(FEnv.contains(QStringLiteral("NIVORA_REGISTRY")));
+    }
+
+    void WriteConfig(const QString& modules)
+    {
+        const QString url = FServer.Url();
+        const QString text = QStringLiteral("[config]\r\nmodname=custom_aw\r\nurl=%1\r\npublicurl=%2\r\nmodules=%3\r\n"
+                                            "[strings]\r\nappname=Ardenwald Brisko\r\nshortappname=Brisko\r\n"
+                                            "appnameonline=Brisko Online\r\n[mod.extart.fields]\r\ncls=class\r\n")
+                                 .arg(url, QString(url).replace(QStringLiteral("/migration"), QString()), modules);
+        WriteFileBytes(ConfigFile(), text.toUtf8());
+        FEnv.insert(QStringLiteral("NIVORA_MIGRATION_CONFIG"), ConfigFile());
+    }
+
+    QString ConfigFile() const { return FHome.filePath(QStringLiteral("config.ini")); }
+    QString PasswordFile() const { return FHome.filePath(QStringLiteral("password")); }
+    QString PreviewFolder() const { return FHome.filePath(QStringLiteral("preview")); }
+
+    QStringList BatchArgs(const QStringList& extra = {}) const
+    {
+        return QStringList{QStringLiteral("--batch"), QStringLiteral("--user"), QString::fromLatin1(TTestServer::User),
+                           QStringLiteral("--password-file"), PasswordFile()} +
+               extra;
+    }
+
+    TRunResult Run(const QStringList& args, const QProcessEnvironment& env, const QByteArray& input = {})
+    {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(FHome.filePath(QStringLiteral("work")));
+        process.start(BinaryDir() + QStringLiteral("/app/nivora-migration"), args);
+        EXPECT_TRUE(process.waitForStarted(10000));
+        if (!input.isEmpty())
+            process.write(input);
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(120000));
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+    TRunResult Run(const QStringList& args, const QByteArray& input = {}) { return Run(args, FEnv, input); }
+
+    // The sessions the server stored documents for.
+    QStringList Sessions() const
+    {
+        return QDir(FServer.StoreFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+};
+
+// Stderr in a failure message.
+std::string Shown(const TRunResult& result)
+{
+    return ("exit " + QString::number(result.ExitCode) + "\n" + result.Err).toStdString();
+}
+
+TEST_F(BatchTest, PreviewShowsTheBytesTheBatchRunSendsApartFromTheAuthkey)
+{
+    const TRunResult preview = Run({QStringLiteral("--preview"), PreviewFolder()});
+    ASSERT_EQ(preview.ExitCode, 0) << Shown(preview);
+    EXPECT_TRUE(FServer.Journal().isEmpty()) << "a preview connects to nothing";
+
+    const TRunResult batch = Run(BatchArgs());
+    ASSERT_EQ(batch.ExitCode, 0) << Shown(batch);
+    const QStringList sessions = Sessions();
+    ASSERT_EQ(sessions.size(), 1);
+    const QString session = sessions.first();
+    EXPECT_FALSE(batch.Err.contains(session)) << "the session id is never printed";
+    EXPECT_FALSE(batch.Out.contains(session));
+
+    for (const QString& kind : AllKinds) {
+        SCOPED_TRACE(kind.toStdString());
+        const QByteArray previewed = ReadFileBytes(QDir(PreviewFolder()).filePath(kind + QStringLiteral(".xml")));
+        QByteArray received = FServer.Received(session, kind);
+        ASSERT_FALSE(received.isEmpty());
+        const QByteArray authkey = "<authkey>" + session.toLatin1() + "</authkey>";
+        ASSERT_TRUE(received.contains(authkey));
+        received.replace(authkey, "<authkey></authkey>");
+        EXPECT_EQ(previewed, received);
+        EXPECT_TRUE(previewed.size() > 200) << "the sample's data reached the document";
+    }
+    // Job names and task texts go to stderr as the run goes.
+    const QStringList started = batch.Err.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^== ")));
+    EXPECT_EQ(started, QStringList({QStringLiteral("== Login"), QStringLiteral("== Fremdartikel \u00fcbertragen..."),
+                                    QStringLiteral("== Vorlagen \u00fcbertragen..."), QStringLiteral("== Inventar \u00fcbertragen..."),
+                                    QStringLiteral("== Archiv \u00fcbertragen...")}))
+        << batch.Err.toStdString();
+}
+
+// The customers a run read, from its task texts.
+QStringList CustomersRead(const TRunResult& result, const QString& task)
+{
+    QStringList customers;
+    for (const QString& line : result.Err.split(QLatin1Char('\n')))
+        if (line.trimmed().startsWith(task))
+            customers << line.section(QLatin1Char(':'), 1).trimmed();
+    return customers;
+}
+
+TEST_F(BatchTest, ChosenCustomersAndKindsAreSentInTheInstallationsAndRegistrysOrder)
+{
+    const QString task = QStringLiteral("Lese Vorlagen von Kunde:");
+    const TRunResult all = Run({QStringLiteral("--preview"), PreviewFolder(), QStringLiteral("--kinds"), QStringLiteral("templates")});
+    const QStringList installed = CustomersRead(all, task);
+    ASSERT_EQ(installed.size(), 3) << Shown(all);
+
+    const QString reversed = installed[2] + QLatin1Char(',') + installed[0];
+    const TRunResult batch = Run(BatchArgs({QStringLiteral("--kinds"), QStringLiteral("archive,templates"),
+                                            QStringLiteral("--customers"), reversed}));
+    ASSERT_EQ(batch.ExitCode, 0) << Shown(batch);
+    EXPECT_EQ(CustomersRead(batch, task), QStringList({installed[0], installed[2]}));
+    QStringList posted;
+    for (const QString& line : FServer.Journal())
+        posted << line.section(QLatin1Char(' '), 1, 1);
+    ASSERT_EQ(posted.size(), 3) << posted.join(QLatin1Char('\n')).toStdString();
+    const QDir stored(FServer.StoreFolder() + QLatin1Char('/') + Sessions().value(0));
+    EXPECT_EQ(stored.entryList(QDir::Files, QDir::Name), QStringList({QStringLiteral("archive-1.xml"), QStringLiteral("templates-1.xml")}));
+    // Templates (order 50) before the archive (order 999), whatever the list's order.
+    const qsizetype templates = batch.Err.indexOf(QStringLiteral("== Vorlagen"));
+    const qsizetype archive = batch.Err.indexOf(QStringLiteral("== Archiv"));
+    EXPECT_TRUE(templates >= 0 && archive > templates) << batch.Err.toStdString();
+    EXPECT_TRUE(posted.last().endsWith(QStringLiteral("/__nvid=") + Sessions().value(0)));
+}
+
+TEST_F(BatchTest, OpenBrowserShowsThePublicPageOfTheSessionAfterASuccessfulRun)
+{
+    const QString bin = FHome.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString opened = FHome.filePath(QStringLiteral("opened"));
+    WriteFileBytes(bin + QStringLiteral("/xdg-open"), "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened.toUtf8() + "'\n");
+    QFile::setPermissions(bin + QStringLiteral("/xdg-open"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = FEnv;
+    env.insert(QStringLiteral("PATH"), bin + QStringLiteral(":/usr/bin:/bin"));
+    const QStringList args = BatchArgs({QStringLiteral("--kinds"), QStringLiteral("templates"), QStringLiteral("--open-browser")});
+
+    const TRunResult result = Run(args, env);
+    ASSERT_EQ(result.ExitCode, 0) << Shown(result);
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(opened); }, 10000));
+    const QString publicPage = QString(FServer.Url()).replace(QStringLiteral("/migration"), QString());
+    EXPECT_EQ(ReadFileBytes(opened), (publicPage + QStringLiteral("/__nvid=") + Sessions().value(0)).toUtf8());
+
+    // No browser to start: a warning, the run still succeeded.
+    env.insert(QStringLiteral("PATH"), FHome.filePath(QStringLiteral("nowhere")));
+    const TRunResult without = Run(args, env);
+    EXPECT_EQ(without.ExitCode, 0) << Shown(without);
+    EXPECT_TRUE(without.Err.contains(QStringLiteral("Webbrowser"))) << Shown(without);
+}
+
+TEST_F(BatchTest, PasswordComesFromTheFileStandardInputOrTheEnvironment)
+{
+    struct TCase {
+        const char* Name;
+        QByteArray File;  // written to the password file when not empty
+        QByteArray Input; // standard input
+        bool FromStdin;
+        bool FromEnv;
+    };
+    const QByteArray password = TTestServer::Password;
+    const TCase cases[] = {
+        {"file with LF", password + "\nsecond line\n", {}, false, false},
+        {"file with CR LF", password + "\r\n", {}, false, false},
+        {"file without line end", password, {}, false, false},
+        {"standard input", {}, password + "\r\n", true, false},
+        {"environment", {}, {}, false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QProcessEnvironment env = FEnv;
+        QStringList args = {QStringLiteral("--batch"), QStringLiteral("--user"), QString::fromLatin1(TTestServer::User),
+                            QStringLiteral("--kinds"), QStringLiteral("templates")};
+        if (!c.File.isEmpty()) {
+            WriteFileBytes(PasswordFile(), c.File);
+            args << QStringLiteral("--password-file") << PasswordFile();
+        }
+        if (c.FromStdin)
+            args << QStringLiteral("--password-file") << QStringLiteral("-");
+        if (c.FromEnv)
+            env.insert(QStringLiteral("NIVORA_PASSWORD"), QString::fromUtf8(password));
+        const TRunResult result = Run(args, env, c.Input);
+        EXPECT_EQ(result.ExitCode, 0) << Shown(result);
+    }
+}
+
+TEST_F(BatchTest, UsageErrorsSendNothing)
+{
+    struct TCase {
+        const char* Name;
+        QStringList Args;
+    };
+    const QString user = QString::fromLatin1(TTestServer::User);
+    const QString password = PasswordFile();
+    const QString emptyPassword = FHome.filePath(QStringLiteral("empty"));
+    WriteFileBytes(emptyPassword, "\n");
+    const TCase cases[] = {
+        {"no user", {"--batch", "--password-file", password}},
+        {"no password", {"--batch", "--user", user}},
+        {"empty password", {"--batch", "--user", user, "--password-file", emptyPassword}},
+        {"unreadable password file", {"--batch", "--user", user, "--password-file", FHome.filePath("missing")}},
+        {"unknown customer", {"--batch", "--user", user, "--password-file", password, "--customers", "100,4711"}},
+        {"unknown kind", {"--batch", "--user", user, "--password-file", password, "--kinds", "extart,orders"}},
+        {"empty list item", {"--batch", "--user", user, "--password-file", password, "--kinds", "extart,"}},
+        {"short serial", {"--batch", "--user", user, "--password-file", password, "--scanner-serial", "0123456789ABCDE"}},
+        {"serial not hexadecimal", {"--batch", "--user", user, "--password-file", password, "--scanner-serial", "0123456789ABCDEG"}},
+        {"unknown option", {"--batch", "--user", user, "--password-file", password, "--fast"}},
+        {"option without value", {"--batch", "--user"}},
+        {"preview without folder", {"--preview", "--kinds", "extart"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TRunResult result = Run(c.Args);
+        EXPECT_EQ(result.ExitCode, 2) << Shown(result);
+        EXPECT_FALSE(result.Err.isEmpty());
+    }
+    EXPECT_TRUE(FServer.Journal().isEmpty()) << FServer.Journal().join(QLatin1Char('\n')).toStdString();
+
+    // A kind this edition does not enable.
+    WriteConfig(QStringLiteral("extart,archive"));
+    const TRunResult disabled = Run(BatchArgs({QStringLiteral("--kinds"), QStringLiteral("templates")}));
+    EXPECT_EQ(disabled.ExitCode, 2) << Shown(disabled);
+    EXPECT_TRUE(FServer.Journal().isEmpty());
+}
+
+TEST_F(BatchTest, AFailedServerJobEndsTheRunWithItsMessage)
+{
+    WriteFileBytes(PasswordFile(), "falsch\n");
+    const TRunResult result = Run(BatchArgs());
+    EXPECT_EQ(result.ExitCode, 1) << Shown(result);
+    EXPECT_EQ(FServer.Journal().size(), 1) << "the rest of the queue is skipped";
+    EXPECT_TRUE(Sessions().isEmpty());
+    EXPECT_FALSE(result.Err.contains(QLatin1Char('\r'))) << "CR LF shown as line breaks";
+}
+
+TEST_F(BatchTest, AFailedScannerReadSendsNothing)
+{
+    // COM1 of the sample's registry leads nowhere.
+    const QString dosDevices = FHome.filePath(QStringLiteral("wine/dosdevices"));
+    ASSERT_TRUE(QDir().mkpath(dosDevices));
+    ASSERT_TRUE(QFile::link(FHome.filePath(QStringLiteral("no-such-tty")), dosDevices + QStringLiteral("/com1")));
+    const TRunResult result = Run(BatchArgs({QStringLiteral("--read-scanner")}));
+    EXPECT_EQ(result.ExitCode, 1) << Shown(result);
+    EXPECT_TRUE(FServer.Journal().isEmpty());
+}
+
+TEST_F(BatchTest, GuardConfigurationAndUnexpectedFailuresHaveTheirOwnExitCodes)
+{
+    {
+        SCOPED_TRACE("the offline application runs");
+        QProcess holder;
+        holder.setProcessEnvironment(FEnv);
+        {
+            TScopedEnv runtime("XDG_RUNTIME_DIR", FEnv.value(QStringLiteral("XDG_RUNTIME_DIR")).toUtf8());
+            holder.start(BinaryDir() + QStringLiteral("/tests/platform/nv_instance_holder"),
+                         {TAppInstances::InstancesFolder(QString::fromLatin1(OfflineApplicationId))});
+        }
+        ASSERT_TRUE(holder.waitForStarted(10000));
+        ASSERT_TRUE(holder.waitForReadyRead(10000));
+        ASSERT_EQ(holder.readLine().trimmed(), QByteArray("ready"));
+        const TRunResult result = Run(BatchArgs());
+        holder.closeWriteChannel();
+        holder.waitForFinished(10000);
+        EXPECT_EQ(result.ExitCode, 3) << Shown(result);
+        EXPECT_TRUE(result.Err.contains(QStringLiteral("Ardenwald Brisko wird bereits ausgef\u00fchrt."))) << Shown(result);
+    }
+    {
+        SCOPED_TRACE("the configuration cannot be read");
+        QProcessEnvironment env = FEnv;
+        env.insert(QStringLiteral("NIVORA_MIGRATION_CONFIG"), FHome.filePath(QStringLiteral("no-such-config.ini")));
+        const TRunResult result = Run(BatchArgs(), env);
+        EXPECT_EQ(result.ExitCode, 4) << Shown(result);
+        EXPECT_TRUE(result.Err.contains(QStringLiteral("Configuration resource not found: "))) << Shown(result);
+    }
+    {
+        SCOPED_TRACE("an unexpected error");
+        // The answer log of the login cannot be created where a folder holds its name.
+        ASSERT_TRUE(QDir(FHome.filePath(QStringLiteral("work"))).mkpath(QStringLiteral("nivora_answer_TJobLogin.xml")));
+        const TRunResult result = Run(BatchArgs({QStringLiteral("--log")}));
+        EXPECT_EQ(result.ExitCode, 5) << Shown(result);
+        EXPECT_TRUE(result.Err.contains(QStringLiteral("nivora_answer_TJobLogin.xml"))) << Shown(result);
+    }
+    EXPECT_TRUE(FServer.Journal().isEmpty());
+}
+
+} // namespace
