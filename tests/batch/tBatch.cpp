@@ -1,6 +1,6 @@
 // Runs the real executable in batch and preview mode against the reference
 // server and a sample installation.
-#include "uAppInstances.h"
+#include "uProgramRun.h"
 #include "uTestServer.h"
 #include "uTestSupport.h"
 #include <QDir>
@@ -15,17 +15,6 @@ namespace {
 
 const QStringList AllKinds = {QStringLiteral("extart"), QStringLiteral("templates"), QStringLiteral("inventory"),
                               QStringLiteral("archive")};
-
-QString BinaryDir()
-{
-    return qEnvironmentVariable("NV_TEST_BINARY_DIR");
-}
-
-struct TRunResult {
-    int ExitCode = -1;
-    QString Out;
-    QString Err;
-};
 
 class BatchTest : public ::testing::Test {
 protected:
@@ -102,9 +91,7 @@ protected:
         if (!input.isEmpty())
             process.write(input);
         process.closeWriteChannel();
-        EXPECT_TRUE(process.waitForFinished(120000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        return FinishProcess(process);
     }
     TRunResult Run(const QStringList& args, const QByteArray& input = {}) { return Run(args, FEnv, input); }
 
@@ -312,19 +299,10 @@ TEST_F(BatchTest, GuardConfigurationAndUnexpectedFailuresHaveTheirOwnExitCodes)
 {
     {
         SCOPED_TRACE("the offline application runs");
-        QProcess holder;
-        holder.setProcessEnvironment(FEnv);
-        {
-            TScopedEnv runtime("XDG_RUNTIME_DIR", FEnv.value(QStringLiteral("XDG_RUNTIME_DIR")).toUtf8());
-            holder.start(BinaryDir() + QStringLiteral("/tests/platform/nv_instance_holder"),
-                         {TAppInstances::InstancesFolder(QString::fromLatin1(OfflineApplicationId))});
-        }
-        ASSERT_TRUE(holder.waitForStarted(10000));
-        ASSERT_TRUE(holder.waitForReadyRead(10000));
-        ASSERT_EQ(holder.readLine().trimmed(), QByteArray("ready"));
+        const auto holder = StartOfflineApplication(FEnv);
         const TRunResult result = Run(BatchArgs());
-        holder.closeWriteChannel();
-        holder.waitForFinished(10000);
+        holder->closeWriteChannel();
+        holder->waitForFinished(10000);
         EXPECT_EQ(result.ExitCode, 3) << Shown(result);
         EXPECT_TRUE(result.Err.contains(QStringLiteral("Ardenwald Brisko wird bereits ausgef\u00fchrt."))) << Shown(result);
     }

@@ -1,7 +1,7 @@
 // Starts the real executable and looks at what it shows: the guard's message
 // while the offline application runs, the main window otherwise, the crash
 // report when the configuration cannot be read.
-#include "uAppInstances.h"
+#include "uProgramRun.h"
 #include "uTestSupport.h"
 #include <QDir>
 #include <QFile>
@@ -12,17 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString BinaryDir()
-{
-    return qEnvironmentVariable("NV_TEST_BINARY_DIR");
-}
-
-struct TRunResult {
-    int ExitCode = -1;
-    QString Out;
-    QString Err;
-};
 
 class StartupTest : public ::testing::Test {
 protected:
@@ -62,12 +51,7 @@ protected:
         return process;
     }
 
-    static TRunResult Finish(QProcess& process)
-    {
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
-    }
+    static TRunResult Finish(QProcess& process) { return FinishProcess(process, 60000); }
 
     TRunResult Run(const QStringList& args, const QProcessEnvironment& env)
     {
@@ -88,21 +72,10 @@ TEST_F(StartupTest, GuardRefusesWhileTheOfflineApplicationRuns)
 {
     const QProcessEnvironment env = Environment();
     // The helper plays the offline application: it holds a lock in the instance folder.
-    QProcess holder;
-    QProcessEnvironment holderEnv = env;
-    holder.setProcessEnvironment(holderEnv);
-    {
-        TScopedEnv runtime("XDG_RUNTIME_DIR", env.value(QStringLiteral("XDG_RUNTIME_DIR")).toUtf8());
-        holder.start(BinaryDir() + QStringLiteral("/tests/platform/nv_instance_holder"),
-                     {TAppInstances::InstancesFolder(QString::fromLatin1(OfflineApplicationId))});
-    }
-    ASSERT_TRUE(holder.waitForStarted(10000));
-    ASSERT_TRUE(holder.waitForReadyRead(10000));
-    ASSERT_EQ(holder.readLine().trimmed(), QByteArray("ready"));
-
+    const auto holder = StartOfflineApplication(env);
     const TRunResult result = Run({}, env);
-    holder.closeWriteChannel();
-    holder.waitForFinished(10000);
+    holder->closeWriteChannel();
+    holder->waitForFinished(10000);
 
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_TRUE(result.Out.startsWith(QStringLiteral(

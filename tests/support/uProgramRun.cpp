@@ -1,0 +1,32 @@
+#include "uProgramRun.h"
+#include "uAppInstances.h"
+#include "uTestSupport.h"
+#include <gtest/gtest.h>
+
+QString BinaryDir()
+{
+    return qEnvironmentVariable("NV_TEST_BINARY_DIR");
+}
+
+TRunResult FinishProcess(QProcess& process, int timeoutMs)
+{
+    EXPECT_TRUE(process.waitForFinished(timeoutMs)) << process.program().toStdString();
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+std::unique_ptr<QProcess> StartOfflineApplication(const QProcessEnvironment& env)
+{
+    auto holder = std::make_unique<QProcess>();
+    holder->setProcessEnvironment(env);
+    {
+        // The folder as the program under test will compute it.
+        TScopedEnv runtime("XDG_RUNTIME_DIR", env.value(QStringLiteral("XDG_RUNTIME_DIR")).toUtf8());
+        holder->start(BinaryDir() + QStringLiteral("/tests/platform/nv_instance_holder"),
+                      {TAppInstances::InstancesFolder(QString::fromLatin1(OfflineApplicationId))});
+    }
+    EXPECT_TRUE(holder->waitForStarted(10000));
+    EXPECT_TRUE(holder->waitForReadyRead(10000));
+    EXPECT_EQ(holder->readLine().trimmed(), QByteArray("ready"));
+    return holder;
+}
