@@ -113,6 +113,9 @@ public:
         return FFailed ? BatchJobFailed : BatchOk;
     }
 
+    // As in the main window, the public page follows only a run whose last job talked to the server.
+    bool EndedWithServerJob() const { return FEndedWithServerJob; }
+
 private:
     // The main window's rules: a failed server job stops the queue; a
     // connection job's own message is only a warning.
@@ -128,12 +131,15 @@ private:
             worker.AbortAll();
             FProgress.Failure(job.Name(), job.ErrorMessage());
             FFailed = true;
+        } else if (&job == &worker.LastJob()) {
+            FEndedWithServerJob = true;
         }
     }
 
     const TBatchOptions& FOptions;
     TBatchProgress& FProgress;
     bool FFailed = false;
+    bool FEndedWithServerJob = false;
 };
 
 void OpenPublicPage(TBatchProgress& progress)
@@ -199,7 +205,7 @@ int RunBatch(const QStringList& args)
 
         TBatchRun run(options, progress);
         exitCode = run.Run(customers, kinds);
-        if (exitCode == BatchOk && options.OpenBrowser && options.Mode == TBatchOptions::TMode::Batch)
+        if (exitCode == BatchOk && options.OpenBrowser && options.Mode == TBatchOptions::TMode::Batch && run.EndedWithServerJob())
             OpenPublicPage(progress);
     } catch (const std::exception& e) {
         progress.Unexpected(ExceptionClassName(e), ExceptionMessage(e));

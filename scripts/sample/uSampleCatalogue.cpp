@@ -248,6 +248,7 @@ void TSampleCatalogue::MakeProducts()
             if (global % 7 != 6)
                 product.Weight = Cents(0.25 + 0.5 * double((global * 3) % 11));
             product.Pack = f.Packs[kind];
+            product.Organic = global % 4 == 1;
             if (global % 3 == 0)
                 product.Note = QStringLiteral("Kühl lagern (2–7 °C)");
             else if (global % 3 == 1)

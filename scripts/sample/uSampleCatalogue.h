@@ -28,13 +28,14 @@ struct TSampleVendor {
 struct TSampleProduct {
     qint32 Eaid = 0;
     qint32 Vendor = 0;
-    QString Description; // shown in orders and inventories; not a column of extart
+    QString Description; // column descr, also shown in orders and inventories
     QString LookupNr;
     QString CustArt;
     QString Cls;
     double Price = 0;
     std::optional<double> Weight;
     int Pack = 1;
+    bool Organic = false;
     std::optional<QString> Note;
     QString Created;
 };

@@ -124,15 +124,19 @@ void WriteCommonDatabase(const QString& folder, const TSampleCatalogue& catalogu
     TSqliteFile db(folder + QStringLiteral("/nivora.db"));
     db.Exec("CREATE TABLE extvend (ID INTEGER, Name VARCHAR(40), addr1 VARCHAR(40), addr2 VARCHAR(40), plz INTEGER,"
             " loc VARCHAR(40), fax VARCHAR(20), tel VARCHAR(20))");
+    // Column types of every kind the upload tells apart: strings (narrow and
+    // wide), integers (signed, 16-bit, unsigned 16-bit), currency, floating
+    // point, and types it leaves out (memo, date and time, boolean).
     db.Exec("CREATE TABLE extart (eaid INTEGER, vendor INTEGER, lookupnr VARCHAR(20), custart VARCHAR(20), cls VARCHAR(10),"
-            " price MONEY, weight FLOAT, pack SMALLINT, note MEMO, created TIMESTAMP)");
+            " descr NVARCHAR(60), price MONEY, weight FLOAT, pack SMALLINT, minorder WORD, note MEMO, created TIMESTAMP,"
+            " organic BOOLEAN)");
     db.Insert("INSERT INTO extvend VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     for (const TSampleVendor& v : catalogue.Vendors())
         db.Row({qint64(v.Id), v.Name, v.Addr1, v.Addr2, OrNull(v.Plz), v.Loc, OrNull(v.Fax), v.Tel});
-    db.Insert("INSERT INTO extart VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    db.Insert("INSERT INTO extart VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     for (const TSampleProduct& p : catalogue.Products())
-        db.Row({qint64(p.Eaid), qint64(p.Vendor), p.LookupNr, p.CustArt, p.Cls, p.Price, OrNull(p.Weight), qint64(p.Pack),
-                OrNull(p.Note), p.Created});
+        db.Row({qint64(p.Eaid), qint64(p.Vendor), p.LookupNr, p.CustArt, p.Cls, p.Description, p.Price, OrNull(p.Weight),
+                qint64(p.Pack), qint64(p.Pack > 1 ? 2 : 1), OrNull(p.Note), p.Created, qint64(p.Organic ? 1 : 0)});
     db.Commit();
 }
 
