@@ -12,6 +12,8 @@
 
 namespace {
 
+// Scanner parameters: the customer id, read at each read, and parameter 10,
+// set to a 32-bit zero before each upload. The library sends both unchanged.
 constexpr qint32 ParamCustomerId = 38;
 constexpr qint32 ParamHostConnect = 10;
 constexpr int PortAnswerMs = 5000;

@@ -184,7 +184,9 @@ static int interrogate(void)
     return result;
 }
 
-/* Get parameter: reply "06 02 [n+1][param][value...] 00 CRC". */
+/* Get parameter: reply "06 02 [n+1][param][value...] 00 CRC". Copies at
+ * most size value bytes and ends them with a zero byte where there is room,
+ * so that a text parameter reads as a zero-terminated text. */
 static int get_param(uint8_t param, uint8_t* value, size_t size, size_t* copied)
 {
     const uint8_t body[2] = {1, param};
@@ -201,6 +203,8 @@ static int get_param(uint8_t param, uint8_t* value, size_t size, size_t* copied)
         n = size;
     if (n)
         memcpy(value, Frame + at + 2, n);
+    if (n < size)
+        value[n] = 0;
     *copied = n;
     return CSP2_STATUS_OK;
 }
@@ -381,7 +385,12 @@ int32_t csp2GetSystemStatus(void)
 }
 
 /* The value goes out unchanged as one counted string after the parameter
- * number; the library gives no meaning to any parameter. */
+ * number; the library gives no meaning to any parameter. No published
+ * description of this scanner gives a size or meaning for the two that the
+ * program uses, so nothing is padded or converted: the customer id (38) goes
+ * out as its 1..8 text bytes, "03 02 09 26 'ABC12345' 00 CRC", and parameter
+ * 10, set before each upload, as the caller's four zero bytes,
+ * "03 02 05 0A 00 00 00 00 00 8C 35". A get gives back what was stored. */
 int32_t csp2SetParam(int32_t param, char* value, int32_t length)
 {
     if (param < 0 || param > 255 || !value || length < 1 || length > MaxString - 1)

@@ -1,10 +1,12 @@
 // The scanner library (libcsp2.so) through its binding, against the simulator.
 #include "csp2.h"
+#include "csp2_abi.h"
 #include "csp2_crc.h"
 #include "uCs1504Simulator.h"
 #include "uScannerTestSupport.h"
 #include <QElapsedTimer>
 #include <QFile>
+#include <cstring>
 #include <dlfcn.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -59,6 +61,26 @@ TEST(Csp2Frames, CrcMatchesTheKnownVectors)
     EXPECT_EQ(Crc(Hex("0602310000020000000E1A764E4252494B41414500")), 0x6221);
     EXPECT_EQ(Cs1504Frame(0x03, Hex("09264142433132333435")), Hex("0302092641424331323334350 0B860"));
     EXPECT_EQ(TCs1504Simulator::EncodeTimestamp(QDateTime(QDate(2007, 9, 1), QTime(21, 25, 43))), Hex("AD9A8647"));
+}
+
+TEST(Csp2Exports, OneTableOfThirtyThreeOrdinalsWithTheTwelveOperations)
+{
+    void* handle = ::dlopen(QFile::encodeName(Csp2LibraryPath()).constData(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << ::dlerror();
+    const auto* table = static_cast<const csp2_ordinal_table*>(::dlsym(handle, CSP2_TABLE_SYMBOL));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->base, 1u);
+    EXPECT_EQ(table->count, 33u);
+    QList<int> filled;
+    for (quint32 at = 0; at < table->count; ++at) {
+        if (table->entries[at])
+            filled.append(int(table->base + at));
+    }
+    EXPECT_EQ(filled, (QList<int>{1, 4, 7, 9, 10, 15, 17, 19, 20, 22, 27, 33}));
+    // Bound by ordinal only: no operation is exported by its name.
+    EXPECT_EQ(::dlsym(handle, "csp2Init"), nullptr);
+    EXPECT_EQ(::dlsym(handle, "csp2GetPacket"), nullptr);
+    ::dlclose(handle);
 }
 
 TEST(Csp2Binding, WrappersFailWhileNoLibraryIsLoaded)
@@ -173,6 +195,11 @@ TEST_F(Csp2Library, ParametersGoOutUnchangedAndComeBack)
     char small[4] = {'-', '-', '-', '-'};
     EXPECT_EQ(csp2GetParam(38, small, 3), 0);
     EXPECT_EQ(QByteArray(small, 4), QByteArray("ABC-"));
+    // Where there is room, the text ends with a zero byte.
+    char roomy[12];
+    std::memset(roomy, 'x', sizeof roomy);
+    EXPECT_EQ(csp2GetParam(38, roomy, 11), 0);
+    EXPECT_EQ(QByteArray(roomy, 12), QByteArray("ABC12345\0xxx", 12));
     EXPECT_EQ(csp2SetParam(38, nullptr, 8), -2);
     EXPECT_EQ(csp2SetParam(38, customer, 0), -2);
 }

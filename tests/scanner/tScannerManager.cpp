@@ -47,6 +47,8 @@ protected:
     {
         EXPECT_TRUE(Env.LibraryFiles().isEmpty()) << Env.LibraryFiles().join(' ').toStdString();
         EXPECT_FALSE(LibraryLoaded());
+        // Really unloaded: nothing of the deleted file is mapped any more.
+        EXPECT_FALSE(ReadFileBytes(QStringLiteral("/proc/self/maps")).contains("cspdll"));
         EXPECT_TRUE(PortIsFree(Simulator.SlavePath()));
     }
 
@@ -161,6 +163,38 @@ TEST_F(ScannerManager, AFailedReadKeepsTheSerialAndLeavesNothingBehind)
     ExpectNothingLeft();
 }
 
+TEST_F(ScannerManager, AScannerThatMisbehavesEndsTheReadCleanly)
+{
+    using F = TCs1504Simulator::TFault;
+    struct TCase {
+        const char* Name;
+        F Fault;
+        int Command;
+        quint8 Status;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"no answer at all", F::Silent, -1, 0, "Error while reading customerID"},
+        {"refused", F::Status, 0x08, 0x09, "Error while reading customerID"},
+        {"wrong crc", F::BadCrc, 0x07, 0, "Cannot read Data"},
+        {"truncated frame", F::Truncated, 0x07, 0, "Cannot read Data"},
+        {"huge length byte", F::HugeLength, 0x07, 0, "Cannot read Data"},
+        {"garbage", F::Garbage, 0x07, 0, "Cannot read Data"},
+    };
+    TScannerManager manager(QStringLiteral("custom_aw"));
+    manager.ReadSerial();
+    const QString first = manager.ScannerSerial();
+    Simulator.SetDeviceId(QByteArray::fromHex("FFEEDDCCBBAA9988"));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Simulator.SetFault(c.Fault, c.Command, c.Status);
+        EXPECT_EQ(MessageOf([&] { manager.ReadSerial(); }), QString::fromLatin1(c.Message));
+        EXPECT_EQ(manager.ScannerSerial(), first);
+        ExpectNothingLeft();
+    }
+    EXPECT_EQ(Simulator.RecordCount(), 1);
+}
+
 TEST(ScannerLibraryExtraction, EachExtractionHasItsOwnFileAndReleaseDeletesIt)
 {
     TManagerEnvironment env;
@@ -169,6 +203,7 @@ TEST(ScannerLibraryExtraction, EachExtractionHasItsOwnFileAndReleaseDeletesIt)
     EXPECT_EQ(QFileInfo(first).absolutePath(), QFileInfo(env.Temp()).absoluteFilePath());
     EXPECT_EQ(QFileInfo(first).size(), QFileInfo(Csp2LibraryPath()).size());
     EXPECT_EQ(csp2GetSystemStatus(), -1);
+    EXPECT_TRUE(ReadFileBytes(QStringLiteral("/proc/self/maps")).contains(QFile::encodeName(first)));
     const QString second = ExtractCspLibrary(); // the first one is unloaded, its file stays
     EXPECT_NE(first, second);
     EXPECT_EQ(env.LibraryFiles().size(), 2);
@@ -177,4 +212,5 @@ TEST(ScannerLibraryExtraction, EachExtractionHasItsOwnFileAndReleaseDeletesIt)
     ReleaseCspLibrary(first);
     EXPECT_TRUE(env.LibraryFiles().isEmpty());
     EXPECT_FALSE(LibraryLoaded());
+    EXPECT_FALSE(ReadFileBytes(QStringLiteral("/proc/self/maps")).contains("cspdll"));
 }

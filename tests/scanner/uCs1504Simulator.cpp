@@ -297,9 +297,11 @@ void TCs1504Simulator::Answer(const QByteArray& frame)
     case TFault::HugeLength:
         reply = WithCrc(reply.left(header) + QByteArray(1, '\xFF') + QByteArray(300, 'A') + QByteArray(1, '\0'));
         break;
-    case TFault::Garbage:
-        reply = QByteArray("\x41\x42\x43 no answer \xF0\xF1\x00\x10", 20);
+    case TFault::Garbage: {
+        static const char garbage[] = "\x41\x42\x43 no answer \xF0\xF1\x00\x10";
+        reply = QByteArray(garbage, sizeof garbage - 1);
         break;
+    }
     }
     Send(reply);
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <sys/types.h>
 
 class TCs1504Simulator;
 
@@ -24,15 +25,20 @@ private:
     std::unique_ptr<TScopedEnv> FWinePrefix;
 };
 
-// Holds a device open and locked, as another program would.
+// Another process that holds a device open and locked while this object
+// lives, as another program using the port would.
 class TPortHolder {
 public:
     explicit TPortHolder(const QString& device);
     ~TPortHolder();
-    bool Holds() const { return FFd >= 0; }
+    TPortHolder(const TPortHolder&) = delete;
+    TPortHolder& operator=(const TPortHolder&) = delete;
+    bool Holds() const { return FHolds; }
 
 private:
-    int FFd = -1;
+    pid_t FChild = -1;
+    int FRelease = -1; // closing it ends the child
+    bool FHolds = false;
 };
 
 // True when the device can be taken now (nobody holds it).

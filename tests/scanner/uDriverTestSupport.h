@@ -1,0 +1,34 @@
+#pragma once
+#include "csp2.h"
+#include "uCs1504Simulator.h"
+#include "uDriverCS1504.h"
+#include "uScannerTestSupport.h"
+#include <QByteArray>
+#include <functional>
+#include <gtest/gtest.h>
+
+// A CS1504 driver test: the real library loaded and a simulated scanner on COM1.
+class DriverCS1504 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(LoadCspLibrary(Csp2LibraryPath()));
+        Prefix.Attach(0, Simulator);
+        Simulator.SetDeviceId(QByteArray::fromHex("000A1B2C3D4E5F60"));
+    }
+    void TearDown() override { FreeCspLibrary(); }
+
+    TCs1504Simulator Simulator;
+    TSimulatedPrefix Prefix;
+};
+
+template <typename TException>
+QString MessageOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const TException& e) {
+        return e.Message();
+    }
+    return QStringLiteral("(no exception)");
+}
