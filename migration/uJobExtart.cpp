@@ -1,5 +1,6 @@
 #include "uJobExtart.h"
 #include "uCidEnumerator.h"
+#include "uCodePage.h"
 #include "uConfiguration.h"
 #include "uDatabase.h"
 #include "uDbQuery.h"
@@ -22,11 +23,12 @@ public:
 };
 
 // A text that can stand as an element name as it is: a column named
-// "unit price" or "a<b" would break the document.
+// "unit price" or "a<b" would break the document, and so would a letter
+// that the document's code page turns into "?".
 bool IsElementName(const QString& name)
 {
     static const QRegularExpression pattern(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_.-]*$"));
-    return pattern.match(name).hasMatch();
+    return pattern.match(name).hasMatch() && FromAnsi(ToAnsi(name)) == name;
 }
 
 // How one further product column is sent (line 20).
@@ -108,13 +110,13 @@ QString GatherProducts(TQuery& products, qint32 vendorId, bool hasEaid, const st
         while (!products.Eof()) {
             try {
                 buffer += ProductText(products, hasEaid, columns);
-            } catch (const EDatabaseError&) {
+            } catch (const EDatabaseReadError&) {
                 // This product is dropped; the next row follows.
             }
             products.Next();
         }
         products.Close();
-    } catch (const EDatabaseError&) {
+    } catch (const EDatabaseReadError&) {
         // The products gathered so far are sent.
     }
     return buffer;
@@ -183,7 +185,7 @@ void TJobExtart::WriteRequest(TWinInetTransfer& transfer)
 
     try {
         vendors.Open();
-    } catch (const EDatabaseError& e) {
+    } catch (const EDatabaseReadError& e) {
         // Sending an empty document would let the server report success for
         // data that never left the machine.
         throw EExtartSourceError(
@@ -197,7 +199,7 @@ void TJobExtart::WriteRequest(TWinInetTransfer& transfer)
         products->Prepare();
         columns = ProductColumns(*products);
         hasEaid = products->HasField(QStringLiteral("eaid"));
-    } catch (const EDatabaseError&) {
+    } catch (const EDatabaseReadError&) {
         products.reset(); // every vendor is sent with empty products
     }
 
@@ -213,7 +215,7 @@ void TJobExtart::WriteRequest(TWinInetTransfer& transfer)
         try {
             lines = VendorLines(vendors, name);
             id = vendors.AsInteger(QStringLiteral("ID"));
-        } catch (const EDatabaseError&) {
+        } catch (const EDatabaseReadError&) {
             readable = false;
         }
         if (readable) {

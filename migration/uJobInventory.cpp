@@ -45,12 +45,12 @@ QString GatherSets(TQuery& articles, qint32 inventoryId)
         while (!articles.Eof()) {
             try {
                 sets += SetText(articles);
-            } catch (const EDatabaseError&) {
+            } catch (const EDatabaseReadError&) {
                 // This line is dropped; the next one follows.
             }
             articles.Next();
         }
-    } catch (const EDatabaseError&) {
+    } catch (const EDatabaseReadError&) {
         // The lines gathered so far stay.
     }
     return sets;
@@ -87,7 +87,7 @@ void TJobInventory::WriteStorageLocations(TWinInetTransfer& transfer, TDatabase&
             const QString name = locations.AsString(QStringLiteral("name"));
             transfer.WriteText(FormatPlain("    <storloc id=\"%d\" cid=\"%s\">%s</storloc>\r\n", {id, XmlEscape(cid), XmlEscape(name)}));
         }
-    } catch (const EDatabaseError&) {
+    } catch (const EDatabaseReadError&) {
         // Only this customer's storage locations end here; the next customer follows.
     }
 }
@@ -101,7 +101,7 @@ void TJobInventory::WriteInventories(TWinInetTransfer& transfer, TDatabase& data
         inventories->Open();
         articles = std::make_unique<TQuery>(database, InventoryArticleQuery(CommonDataFolder(ModName())));
         articles->Prepare();
-    } catch (const EDatabaseError&) {
+    } catch (const EDatabaseReadError&) {
         return; // nothing of this customer is written
     }
     // The inventory's own values are not guarded: a record that cannot be read ends the run.

@@ -149,18 +149,23 @@ QString TDatabase::AttachFolder(const QString& folder)
     sqlite3_bind_text(statement, 1, uri.constData(), static_cast<int>(uri.size()), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(statement);
     sqlite3_finalize(statement);
-    if (rc != SQLITE_DONE)
-        throw EDatabaseQueryError(
-            QStringLiteral("The database file \"%1\" cannot be attached: %2").arg(file, SqliteMessage(handle)));
+    if (rc != SQLITE_DONE) {
+        const QString message =
+            QStringLiteral("The database file \"%1\" cannot be attached: %2").arg(file, SqliteMessage(handle));
+        if (IsBrokenDatabaseCode(rc))
+            throw EDatabaseOpenError(message);
+        throw EDatabaseQueryError(message); // too many attached databases, say
+    }
     try {
         CheckDatabase(handle, schema, file);
-    } catch (const EDatabaseOpenError& e) {
+    } catch (const EDatabaseOpenError&) {
         try {
             QueryText(handle, "DETACH DATABASE " + schema.toUtf8());
         } catch (const EDatabaseError&) {
-            // The schema name is never used again; the report below matters more.
+            // The schema name is never used again; the report of the damage matters more.
         }
-        throw EDatabaseQueryError(e.Message());
+        // A damaged database is no missing table: it must be reported.
+        throw;
     }
     FAttached.insert(folder, schema);
     return schema;

@@ -18,10 +18,14 @@ TQuery::~TQuery()
 
 void TQuery::Fail(const QString& what) const
 {
-    const QString reason = FDatabase && FDatabase->Connected() ? QString::fromUtf8(sqlite3_errmsg(FDatabase->FHandle))
-                                                               : QStringLiteral("the database is not open");
-    throw EDatabaseQueryError(QStringLiteral("%1 \"%2\" on the database \"%3\" failed: %4")
-                                  .arg(what, FSql, FDatabase ? FDatabase->Directory() : QString(), reason));
+    const bool connected = FDatabase && FDatabase->Connected();
+    const QString reason = connected ? QString::fromUtf8(sqlite3_errmsg(FDatabase->FHandle)) : QStringLiteral("the database is not open");
+    const QString message = QStringLiteral("%1 \"%2\" on the database \"%3\" failed: %4")
+                                .arg(what, FSql, FDatabase ? FDatabase->Directory() : QString(), reason);
+    // A damaged or unreadable file must not pass for a table that is not there.
+    if (connected && IsBrokenDatabaseCode(sqlite3_extended_errcode(FDatabase->FHandle)))
+        throw EDatabaseOpenError(message);
+    throw EDatabaseQueryError(message);
 }
 
 void TQuery::Prepare()
@@ -34,6 +38,9 @@ void TQuery::Prepare()
     const QString sql = RewriteFolderTables(FSql, [this](const TFolderTable& ref) {
         try {
             return FDatabase->AttachFolder(ref.Folder);
+        } catch (const EDatabaseOpenError& e) {
+            throw EDatabaseOpenError(QStringLiteral("The table \"%1\" of the folder \"%2\" cannot be used: %3")
+                                         .arg(ref.Table, ref.Folder, e.Message()));
         } catch (const EDatabaseError& e) {
             throw EDatabaseQueryError(QStringLiteral("The table \"%1\" of the folder \"%2\" cannot be used: %3")
                                           .arg(ref.Table, ref.Folder, e.Message()));

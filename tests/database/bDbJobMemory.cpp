@@ -3,15 +3,19 @@
 // nothing is sent. Each measurement runs in a process of its own, so that
 // its peak is the job's alone.
 //
-//   nv_dbjob_memory_bench [--scale N] [--factor F]
+//   nv_dbjob_memory_bench [--scale N] [--factor F] [--no-index]
 //     sizes N and N*F (default 1000 and 20000): vendors with 20 products each,
-//     and inventories with 50 article lines each.
+//     and inventories with 50 article lines each. The tables have indexes on
+//     the looked-up columns (products.vendor, extvend.ID, records.inventory),
+//     as the offline application's keyed tables do; --no-index leaves them
+//     out, and each query then scans its whole table.
 #include "uDbTestFiles.h"
 #include "uInetDl.h"
 #include "uJobExtart.h"
 #include "uJobInventory.h"
 #include "uTestSupport.h"
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -64,14 +68,15 @@ sqlite3* OpenForWriting(const QString& folder)
     return db;
 }
 
-void Generate(const QString& installation, int size)
+void Generate(const QString& installation, int size, bool indexes)
 {
     sqlite3* common = OpenForWriting(installation + QStringLiteral("/CommonData"));
     Exec(common, "create table extvend (ID integer, Name varchar(40), addr1 varchar(40), addr2 varchar(40), plz integer,"
                  " loc varchar(40), fax varchar(20), tel varchar(20));"
                  "create table extart (vendor integer, custart varchar(20), lookupnr varchar(20), cls varchar(10),"
-                 " bez nvarchar(60), preis money, gewicht float, menge smallint);"
-                 "create index extart_vendor on extart (vendor)");
+                 " bez nvarchar(60), preis money, gewicht float, menge smallint)");
+    if (indexes)
+        Exec(common, "create index extart_vendor on extart (vendor); create index extvend_id on extvend (ID)");
     Exec(common, QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
                                 " insert into extvend select i, 'Lieferant ' || i, 'Strasse ' || i, '', 10000 + i % 90000,"
                                 " 'Ort', '0221 ' || i, '0221 ' || i from n")
@@ -89,8 +94,9 @@ void Generate(const QString& installation, int size)
                    "create table inventoryRecord2 (inventory integer, inv_vendor integer, inv_ownart integer,"
                    " inv_custart varchar(20), artnrh varchar(20), inv_quant float, name varchar(40), \"group\" varchar(20),"
                    " inv_lookupnr varchar(20), cstr varchar(20), unit_b varchar(20), location integer, inv_rating integer,"
-                   " price float);"
-                   "create index rec_inventory on inventoryRecord2 (inventory)");
+                   " price float)");
+    if (indexes)
+        Exec(customer, "create index rec_inventory on inventoryRecord2 (inventory)");
     Exec(customer, QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
                                   " insert into storageLocation select i, 'Lager ' || i from n")
                        .arg(size).toUtf8().constData());
@@ -112,6 +118,8 @@ int Measure(const QString& kind)
     TWinInetTransfer transfer(nullptr);
     transfer.Open(QStringLiteral("text/xml"));
     const long before = PeakRssKib();
+    QElapsedTimer clock;
+    clock.start();
     if (kind == u"extart") {
         TBenchExtart extart;
         extart.WriteRequest(transfer);
@@ -120,7 +128,9 @@ int Measure(const QString& kind)
         inventory.AddCustomer(QStringLiteral("100"));
         inventory.WriteRequest(transfer);
     }
-    std::printf("%lld %ld %ld\n", static_cast<long long>(transfer.BodySize()), before, PeakRssKib());
+    const qint64 elapsed = clock.elapsed();
+    std::printf("%lld %ld %ld %lld\n", static_cast<long long>(transfer.BodySize()), before, PeakRssKib(),
+                static_cast<long long>(elapsed));
     return 0;
 }
 
@@ -136,16 +146,19 @@ int main(int argc, char** argv)
 
     int scale = 1000;
     int factor = 20;
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == u"--scale")
-            scale = args[i + 1].toInt();
-        else if (args[i] == u"--factor")
-            factor = args[i + 1].toInt();
+    bool indexes = true;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == u"--no-index")
+            indexes = false;
+        else if (args[i] == u"--scale" && i + 1 < args.size())
+            scale = args[++i].toInt();
+        else if (args[i] == u"--factor" && i + 1 < args.size())
+            factor = args[++i].toInt();
     }
-    std::printf("%-10s %10s %12s %14s %16s\n", "job", "rows", "body bytes", "RSS before KiB", "peak RSS KiB");
+    std::printf("%-10s %10s %12s %14s %16s %10s\n", "job", "rows", "body bytes", "RSS before KiB", "peak RSS KiB", "ms");
     for (const int size : {scale, scale * factor}) {
         QTemporaryDir appData;
-        Generate(appData.path() + QStringLiteral("/Nivora/custom_aw"), size);
+        Generate(appData.path() + QStringLiteral("/Nivora/custom_aw"), size, indexes);
         for (const QString& kind : {QStringLiteral("extart"), QStringLiteral("inventory")}) {
             QProcess child;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -159,8 +172,8 @@ int main(int argc, char** argv)
             }
             const QList<QByteArray> numbers = child.readAllStandardOutput().trimmed().split(' ');
             const int rows = size * (kind == u"extart" ? ProductsPerVendor : LinesPerInventory);
-            std::printf("%-10s %10d %12s %14s %16s\n", qPrintable(kind), rows, numbers.value(0).constData(),
-                        numbers.value(1).constData(), numbers.value(2).constData());
+            std::printf("%-10s %10d %12s %14s %16s %10s\n", qPrintable(kind), rows, numbers.value(0).constData(),
+                        numbers.value(1).constData(), numbers.value(2).constData(), numbers.value(3).constData());
         }
     }
     return 0;

@@ -179,6 +179,51 @@ TEST_F(DbFolders, AQuotedPathAttachesThatFoldersDatabaseReadOnly)
     }
 }
 
+TEST_F(DbFolders, ABrokenAttachedDatabaseIsReportedNotTakenAsMissing)
+{
+    const QString customer = Folder(QStringLiteral("cust"));
+    CreateDatabase(customer, QStringLiteral("create table rec (inv_vendor integer);"));
+    WriteFileBytes(DatabaseFileOf(Folder(QStringLiteral("text"))), QByteArray("no database\n").repeated(500));
+    auto db = OpenDb(customer);
+    TQuery q(*db, QStringLiteral("select * from rec left join ")
+                      + QuoteIdentifier(Folder(QStringLiteral("text")) + QStringLiteral("/extvend")) + QStringLiteral(" as ea on 1"));
+    try {
+        q.Prepare();
+        FAIL();
+    } catch (const EDatabaseOpenError& e) {
+        EXPECT_TRUE(e.Message().contains(DatabaseFileOf(Folder(QStringLiteral("text"))))) << e.what();
+    }
+    // The connection stays usable.
+    TQuery own(*db, QStringLiteral("select * from rec"));
+    EXPECT_NO_THROW(own.Open());
+}
+
+TEST_F(DbFolders, DamageFoundWhileReadingIsReportedNotTakenAsMissing)
+{
+    const QString folder = Folder(QStringLiteral("later"));
+    QString script = QStringLiteral("create table t (a varchar(200));");
+    for (int i = 0; i < 200; ++i)
+        script += QStringLiteral("insert into t values ('%1');").arg(QString(150, QLatin1Char('a' + i % 26)));
+    CreateDatabase(folder, script);
+    auto db = OpenDb(folder);
+
+    // Another program damages the file after it was opened and checked; the
+    // changed change counter makes SQLite drop its cached pages.
+    QByteArray bytes = ReadFileBytes(DatabaseFileOf(folder));
+    ASSERT_GT(bytes.size(), 8 * 4096);
+    bytes.replace(3 * 4096, 4096, QByteArray(4096, '\xA5'));
+    bytes[27] = char(bytes[27] + 1);
+    WriteFileBytes(DatabaseFileOf(folder), bytes);
+
+    TQuery q(*db, QStringLiteral("select * from t"));
+    EXPECT_THROW(
+        {
+            for (q.Open(); !q.Eof(); q.Next())
+                q.AsString(QStringLiteral("a"));
+        },
+        EDatabaseOpenError);
+}
+
 TEST_F(DbFolders, ADatabaseIsPointedAtAnotherFolderOnlyWhenClosed)
 {
     CreateDatabase(Folder(QStringLiteral("c1")), QStringLiteral("create table s (name text); insert into s values ('one');"));

@@ -1,7 +1,8 @@
 // The products table and element names come from the configuration: here a
 // table name with a blank, field keys in other case, an empty and an unusable
-// element name. The product id comes from EAID; CUSTART supplies artnr and, as
-// the exclusion of the read columns minds case, is sent as an element too.
+// element name, and a column name the document's code page cannot hold. The
+// product id comes from EAID; CUSTART supplies artnr and, as the exclusion of
+// the read columns minds case, is sent as an element too.
 #include "uCodePage.h"
 #include "uDbJobRun.h"
 #include "uDbTestFiles.h"
@@ -30,9 +31,10 @@ TEST(ExtartConfiguredTable, ProductIdsFromEaidAndElementNamesFromTheConfiguratio
         "create table extart (vendor integer, custart varchar(20), lookupnr varchar(20));"
         "insert into extart values (1, 'not', 'this');"
         "create table \"fremd artikel\" (vendor integer, EAID integer, CUSTART varchar(20), lookupnr varchar(20),"
-        " cls varchar(10), bez varchar(10), leer integer, space varchar(5), \"unit price\" money, preis money);"
-        "insert into \"fremd artikel\" values (1, 4711, 'A-1', 'L1', 'K', 'B', 5, 's', 1, 12.5);"
-        "insert into \"fremd artikel\" values (1, null, 'A-2', 'L&2', null, null, null, null, null, null);"));
+        " cls varchar(10), bez varchar(10), leer integer, space varchar(5), \"unit price\" money, preis money,"
+        " \"gr\u00f6\u00dfe\" integer, \"\u0446\u0435\u043d\u0430\" integer);"
+        "insert into \"fremd artikel\" values (1, 4711, 'A-1', 'L1', 'K', 'B', 5, 's', 1, 12.5, 8, 9);"
+        "insert into \"fremd artikel\" values (1, null, 'A-2', 'L&2', null, null, null, null, null, null, null, null);"));
 
     const TJobOutcome outcome = RunAfterLogin(server, std::make_unique<TJobExtart>());
     ASSERT_TRUE(outcome.Ended);
@@ -48,15 +50,16 @@ TEST(ExtartConfiguredTable, ProductIdsFromEaidAndElementNamesFromTheConfiguratio
         "          <bezeichnung>%5</bezeichnung>\r\n"
         "          <leer>%6</leer>\r\n"
         "          <preis>%7</preis>\r\n"
+        "          <gr\u00f6\u00dfe>%8</gr\u00f6\u00dfe>\r\n"
         "        </product>\r\n");
     const QString expected = EnvelopeOf(QStringLiteral("extart"))
         + QStringLiteral("  <entries>\r\n    <vendor id=\"1\">\r\n      <name>Eins</name>\r\n      <addr1></addr1>\r\n"
                          "      <addr2></addr2>\r\n      <plz>1010</plz>\r\n      <loc>Wien</loc>\r\n      <fax></fax>\r\n"
                          "      <tel></tel>\r\n      <products>\r\n")
         + product.arg(QStringLiteral("4711"), QStringLiteral("A-1"), QStringLiteral("L1"), QStringLiteral("K"), QStringLiteral("B"),
-                      QStringLiteral("5"), QStringLiteral("12,50"))
+                      QStringLiteral("5"), QStringLiteral("12,50"), QStringLiteral("8"))
         + product.arg(QStringLiteral("0"), QStringLiteral("A-2"), QStringLiteral("L&amp;2"), QString(), QString(),
-                      QStringLiteral("0"), QStringLiteral("0,00"))
+                      QStringLiteral("0"), QStringLiteral("0,00"), QStringLiteral("0"))
         + QStringLiteral("      </products>\r\n    </vendor>\r\n  </entries>\r\n</extart>");
     EXPECT_EQ(ReceivedDocument(server, QStringLiteral("extart")), ToAnsi(expected));
 }

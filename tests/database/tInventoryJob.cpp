@@ -54,7 +54,8 @@ class InventoryJob : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(AppData.isValid()); }
 
-    QString Installation() const { return AppData.path() + QStringLiteral("/Nivora/custom_aw"); }
+    // Below APPDATA, so that a test may point it elsewhere.
+    QString Installation() const { return qEnvironmentVariable("APPDATA") + QStringLiteral("/Nivora/custom_aw"); }
     QString CommonData() const { return Installation() + QStringLiteral("/CommonData"); }
     QString Customer(const QString& cid) const { return Installation() + QStringLiteral("/CID/") + cid; }
 
@@ -190,5 +191,36 @@ TEST_F(InventoryJob, AnInventoryRowThatCannotBeReadEndsTheRun)
     const TJobOutcome outcome = Run({QStringLiteral("100")});
     EXPECT_EQ(outcome.ResultCode, 9);
     EXPECT_TRUE(outcome.ErrorMessage.contains(QStringLiteral("dstmp"))) << outcome.ErrorMessage.toStdString();
+    ExpectNothingSent(1);
+}
+
+TEST_F(InventoryJob, PathsWithBlanksAndQuotesReachTheDatabases)
+{
+    TScopedEnv appData("APPDATA", (AppData.path() + QStringLiteral("/Anwendungs \"Daten\" 'x' & [y]")).toUtf8());
+    CreateVendors();
+    CreateDatabase(Customer(QStringLiteral("A B")), QString::fromUtf8(InventoryTables) + QStringLiteral(
+        "create table storageLocation (id integer, name varchar(40));"
+        "insert into storageLocation values (3, 'Keller');"
+        "insert into inventories values (40, 'Mit Pfad', '2008-03-09 14:05:03', 0);"
+        "insert into inventoryRecord2 values (40, 8, -1, 'P-1', 'H-1', 1, 'Pfad', 'G', 'L', 'A', 'U', 1, 2, 3);"));
+    const TJobOutcome outcome = Run({QStringLiteral("A B")});
+    EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
+    EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("inventory")),
+              ToAnsi(Document(QStringLiteral("    <storloc id=\"3\" cid=\"A B\">Keller</storloc>\r\n"),
+                              Record(40, QStringLiteral("A B"), QStringLiteral("Mit Pfad"), QStringLiteral("2008-03-09 14:05:03"), false,
+                                     Set(true, QStringLiteral("P-1"), QStringLiteral("1.00"), QStringLiteral("Pfad"), QStringLiteral("G"),
+                                         QStringLiteral("Zweiter"), QStringLiteral("L"), QStringLiteral("A"), QStringLiteral("U"), 8, 1, 2,
+                                         QStringLiteral("3.00"))))));
+}
+
+TEST_F(InventoryJob, ADamagedCommonDatabaseEndsTheRunInsteadOfLeavingInventoriesOut)
+{
+    CreateCustomers();
+    WriteFileBytes(CommonData() + QStringLiteral("/nivora.db"), QByteArray("kaputt\n").repeated(300));
+    const TJobOutcome outcome = Run({QStringLiteral("A&B")});
+    ASSERT_TRUE(outcome.Ended);
+    EXPECT_EQ(outcome.ResultCode, 9);
+    EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
+    EXPECT_TRUE(outcome.ErrorMessage.contains(CommonData() + QStringLiteral("/nivora.db"))) << outcome.ErrorMessage.toStdString();
     ExpectNothingSent(1);
 }
