@@ -39,7 +39,7 @@ void TWorkerThread::Execute()
     } catch (const std::exception& e) {
         FJob.SetErrorMessage(LocalDataFailurePrefix + ExceptionMessage(e));
     } catch (...) {
-        FJob.SetErrorMessage(LocalDataFailurePrefix + QStringLiteral("Unknown exception"));
+        FJob.SetErrorMessage(LocalDataFailurePrefix + QStringLiteral("Unknown failure"));
     }
     // The job outlives this thread object; its hooks must not point here.
     FJob.OnTaskEvent = nullptr;

@@ -176,6 +176,74 @@ TEST_F(JobWorkerTest, FullQueueRaisesEveryEventInOrderOnTheGuiThread)
     ExpectAllFreed();
 }
 
+namespace {
+// Marks the end of the thread it lives on: thread_local objects go when their thread exits.
+struct TThreadExit {
+    std::atomic<bool>* Exited = nullptr;
+    ~TThreadExit()
+    {
+        if (Exited)
+            *Exited = true;
+    }
+};
+thread_local TThreadExit ThreadExit;
+} // namespace
+
+TEST_F(JobWorkerTest, OnJobEndRunsWhileTheEndedThreadStillWaits)
+{
+    std::atomic<bool> exited[2] = {false, false};
+    bool waitingAtEnd[2] = {false, false};
+    for (int i = 0; i < 2; ++i)
+        Queue(QString("job%1").arg(i + 1), [&exited, i](TTestJob&) { ThreadExit.Exited = &exited[i]; });
+    int ended = 0;
+    Worker->OnJobEnd = [&](TJobWorker&, TJob&) {
+        waitingAtEnd[ended] = !exited[ended];
+        ++ended;
+    };
+    RunToEnd();
+    EXPECT_EQ(ended, 2);
+    EXPECT_TRUE(waitingAtEnd[0]);
+    EXPECT_TRUE(waitingAtEnd[1]);
+    EXPECT_TRUE(WaitUntil([&] { return exited[0] && exited[1]; })) << "the threads end afterwards";
+}
+
+// Many round trips, for the race detector: every event reaches the GUI thread
+// in order, and the job goes on only after the GUI has handled it.
+TEST_F(JobWorkerTest, ManyEventsOfManyJobsArriveInOrder)
+{
+    constexpr int JobCount = 8;
+    constexpr int EventCount = 150;
+    int expectedPosition = 0;
+    int misordered = 0;
+    Worker->OnJobStart = [&](TJobWorker&, TJob&) { expectedPosition = 0; };
+    Worker->OnProgress = [&](TJobWorker&, const TTaskEventInfo& info) {
+        if (!OnGuiThread())
+            ++OffGuiThreadEvents;
+        if (info.Text.isEmpty())
+            return; // the start event
+        if (info.Position != expectedPosition || info.Max != EventCount)
+            ++misordered;
+        ++expectedPosition;
+        Delivered.append(info.Text);
+    };
+    for (int i = 0; i < JobCount; ++i)
+        Queue(QString("job%1").arg(i), [this](TTestJob& job) {
+            for (int position = 0; position < EventCount; ++position) {
+                const QString text = QString("%1 %2").arg(job.Name()).arg(position);
+                job.DoTaskEvent(2, text, position, EventCount);
+                if (Delivered.isEmpty() || Delivered.last() != text)
+                    ++job.Trace->UndeliveredEvents;
+            }
+        });
+    RunToEnd();
+    EXPECT_EQ(OffGuiThreadEvents, 0);
+    EXPECT_EQ(misordered, 0);
+    EXPECT_EQ(Delivered.size(), JobCount * EventCount);
+    for (const auto& trace : Traces)
+        EXPECT_EQ(trace->UndeliveredEvents, 0);
+    ExpectAllFreed();
+}
+
 // The main window shows a message box from OnJobEnd: a nested event loop
 // while the ended thread still waits in its end-of-thread call.
 TEST_F(JobWorkerTest, NestedEventLoopInOnJobEnd)
@@ -382,7 +450,7 @@ TEST_F(JobWorkerTest, EscapingExceptionIsReportedAndTheQueueGoesOn)
         "Beim Lesen der lokalen Daten ist ein Fehler aufgetreten. Es wurden keine Daten \xc3\xbc" "bertragen.\r\n\r\n");
     ASSERT_EQ(LocalDataFailurePrefix, prefix);
     EXPECT_EQ(messages, (QStringList{prefix + "Table extart is damaged", prefix + "bad zip entry",
-                                     prefix + "Unknown exception", ""}));
+                                     prefix + "Unknown failure", ""}));
     EXPECT_TRUE(Traces[3]->ExecuteReturned);
 }
 

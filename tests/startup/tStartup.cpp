@@ -85,6 +85,36 @@ TEST_F(StartupTest, GuardRefusesWhileTheOfflineApplicationRuns)
     EXPECT_FALSE(result.Out.contains(QStringLiteral("[main]"))) << "no window may open";
 }
 
+// The names come from the configuration; the message's own words stay as they are.
+TEST_F(StartupTest, GuardMessageWithEmptyAndOddNames)
+{
+    const struct {
+        QByteArray Strings;
+        QString Expected;
+    } cases[] = {
+        {"", QStringLiteral("[message]  Migration\n"
+                            " wird bereits ausgef\u00fchrt. Bitte beenden Sie , um die Migration durchzuf\u00fchren\n")},
+        {"appname=A%2B %1\r\nshortappname=%s\r\n",
+         QStringLiteral("[message] %s Migration\n"
+                        "A%2B %1 wird bereits ausgef\u00fchrt. Bitte beenden Sie A%2B %1, um die Migration durchzuf\u00fchren\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Strings.toStdString());
+        QProcessEnvironment env = Environment();
+        const QString config = FHome.filePath(QStringLiteral("config.ini"));
+        WriteFileBytes(config, "[config]\r\nmodname=custom_aw\r\n[strings]\r\n" + c.Strings);
+        env.insert(QStringLiteral("NIVORA_MIGRATION_CONFIG"), config);
+        const auto holder = StartOfflineApplication(env);
+        const TRunResult result = Run({}, env);
+        holder->closeWriteChannel();
+        holder->waitForFinished(10000);
+
+        EXPECT_EQ(result.ExitCode, 0) << result.Err.toStdString();
+        EXPECT_TRUE(result.Out.startsWith(c.Expected)) << result.Out.toStdString();
+        EXPECT_FALSE(result.Out.contains(QStringLiteral("[main]")));
+    }
+}
+
 TEST_F(StartupTest, TwoCopiesOfTheWizardBothStart)
 {
     const QProcessEnvironment env = Environment();
