@@ -56,7 +56,19 @@ void TGuiCallRelay::RunPending()
     }
 }
 
+// Made on the GUI thread as each application starts, so that the relay's own
+// data never passes from a job thread to the GUI thread unseen.
+void CreateRelay()
+{
+    std::lock_guard lock(CallMutex);
+    if (!Relay)
+        Relay = new TGuiCallRelay; // lives for the rest of the process
+    RelayApplication = QCoreApplication::instance();
+}
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(CreateRelay)
 
 bool IsGuiThread()
 {
@@ -75,7 +87,7 @@ void RunOnGuiThread(const std::function<void()>& fn)
     call.Fn = &fn;
     std::unique_lock lock(CallMutex);
     if (!Relay || RelayApplication != app) {
-        // Lives for the rest of the process, on the GUI thread.
+        // Only when the application was made on another thread than this unit's start-up call saw.
         Relay = new TGuiCallRelay;
         Relay->moveToThread(app->thread());
         RelayApplication = app;
