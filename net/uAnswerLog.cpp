@@ -43,6 +43,12 @@ TAnswerLog::~TAnswerLog()
         ::close(FFd);
 }
 
+void TAnswerLog::BeginAnswer()
+{
+    if (::ftruncate(FFd, 0) != 0 || ::lseek(FFd, 0, SEEK_SET) < 0)
+        throw Exception(QStringLiteral("Cannot empty \"%1\": %2").arg(FFileName, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
 void TAnswerLog::Append(const char* data, qint64 count)
 {
     while (count > 0) {

@@ -15,6 +15,9 @@ public:
     TAnswerLog(const TAnswerLog&) = delete;
     TAnswerLog& operator=(const TAnswerLog&) = delete;
 
+    // Empties the file for a new answer: jobs of one class share the file, and
+    // it keeps the last answer that any of them received.
+    void BeginAnswer();
     void Append(const char* data, qint64 count);
     const QString& FileName() const { return FFileName; }
 

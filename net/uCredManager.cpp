@@ -1,5 +1,6 @@
 #include "uCredManager.h"
 #include "uConfiguration.h"
+#include "uGuiThread.h"
 
 TCredManager::~TCredManager()
 {
@@ -13,15 +14,19 @@ QString TCredManager::PromptText(const QString& appNameOnline)
 
 bool TCredManager::AskCredentials()
 {
-    if (!FPrompt)
-        return false;
-    QString userName = FUserName;
-    QString password = FPassword;
-    const bool confirmed = FPrompt->AskCredentials(PromptText(Configuration().GetString(QStringLiteral("appnameonline"))),
-                                                   userName, password);
-    if (confirmed)
-        SetCredentials(userName, password);
-    password.fill(QChar(0));
+    bool confirmed = false;
+    // The dialog is a window: it, and the change of the fields, belong to the GUI thread.
+    RunOnGuiThread([&] {
+        if (!FPrompt)
+            return;
+        QString userName = FUserName;
+        QString password = FPassword;
+        confirmed = FPrompt->AskCredentials(PromptText(Configuration().GetString(QStringLiteral("appnameonline"))), userName,
+                                            password);
+        if (confirmed)
+            SetCredentials(userName, password);
+        password.fill(QChar(0));
+    });
     return confirmed;
 }
 

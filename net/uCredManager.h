@@ -18,7 +18,8 @@ public:
     TCredManager(const TCredManager&) = delete;
     TCredManager& operator=(const TCredManager&) = delete;
 
-    // GUI thread. False (and nothing changed) when cancelled or when no prompt is installed.
+    // Runs the prompt on the GUI thread (the caller waits). False (and nothing
+    // changed) when cancelled or when no prompt is installed.
     bool AskCredentials();
     void ClearPassword();
 

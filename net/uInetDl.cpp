@@ -297,12 +297,13 @@ TWinInetTransfer::~TWinInetTransfer()
 {
     CloseHandles();
     DeleteBodyFile();
+    FProxyPassword.fill('\0');
 }
 
 void TWinInetTransfer::Open(const QString& contentType)
 {
     if (PreviewFile.isEmpty() && WorkingOffline()) {
-        const QString url = QStringLiteral("http://") + Host + Path;
+        const QString url = (Secure ? QStringLiteral("https://") : QStringLiteral("http://")) + Host + Path;
         if (!AskGoOnlineOnGuiThread(url) || !Connectivity().GoOnline())
             throw EOfflineException();
     }
@@ -473,8 +474,15 @@ bool TWinInetTransfer::SendOnce()
     if (state.Failure)
         std::rethrow_exception(state.Failure);
 
-    const long status = state.ResponseCode();
-    if (state.HeaderBlockDone && status != 200) {
+    long status = state.ResponseCode();
+    if (status == 0) {
+        // A proxy that refused the tunnel (https): its answer is the one that counts.
+        long connectCode = 0;
+        curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+        if (connectCode != 0 && connectCode / 100 != 2)
+            status = connectCode;
+    }
+    if (state.HeaderBlockDone && status != 0 && status != 200) {
         if (status == 407) {
             if (FProxyAttempts >= MaxProxyAttempts)
                 throw EWinInetProtocolError(407);
@@ -483,6 +491,7 @@ bool TWinInetTransfer::SendOnce()
             if (!credentials)
                 throw EWinInetProtocolError(407);
             FProxyUser = credentials->User.toUtf8();
+            FProxyPassword.fill('\0');
             FProxyPassword = credentials->Password.toUtf8();
             return true;
         }

@@ -122,6 +122,7 @@ public:
 
     static constexpr int UploadChunk = 1500;
     static constexpr int DownloadChunk = 8192;
+    // Repeats after a 407 before it counts as a protocol error.
     static constexpr int MaxProxyAttempts = 3;
 
 private:

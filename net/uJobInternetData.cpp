@@ -256,8 +256,12 @@ void TJobInternetData::SendProgress(quint64 sent, quint64 total)
 
 void TJobInternetData::DataReceived(const char* buffer, qint32 count, bool last)
 {
-    if (FAnswerLog)
+    if (FAnswerLog) {
+        if (!FAnswerLogBegun)
+            FAnswerLog->BeginAnswer();
+        FAnswerLogBegun = true;
         FAnswerLog->Append(buffer, count);
+    }
     ReceiveAnswer(buffer, count, last);
 }
 
@@ -267,6 +271,7 @@ void TJobInternetData::Execute()
     SetCancelable(true);
     if (!Cancelled()) {
         try {
+            FAnswerLogBegun = false;
             TWinInetTransfer transfer(this);
             transfer.Host = FHost;
             transfer.Path = RequestPath();

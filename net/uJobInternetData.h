@@ -98,6 +98,7 @@ private:
     bool FSecure = false;
     QString FPreviewFile;
     std::unique_ptr<TAnswerLog> FAnswerLog;
+    bool FAnswerLogBegun = false;
     quint8 FResultCode = 0;
 };
 

@@ -64,12 +64,21 @@ void Serve(int fd, const QString& mode)
     ReadRequest(fd, INT64_MAX);
     if (mode == QLatin1String("close-before-answer"))
         return;
+    if (mode == QLatin1String("reset-in-answer")) {
+        SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 1000\r\n\r\n" + xmlStart);
+        linger hard{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        return;
+    }
     if (mode == QLatin1String("close-in-headers"))
         SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n");
     else if (mode == QLatin1String("cut-answer"))
         SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 1000\r\n\r\n" + xmlStart);
     else if (mode == QLatin1String("cut-answer-eof"))
         SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n" + xmlStart + "abc");
+    else if (mode == QLatin1String("refuse-proxy-auth"))
+        SendAll(fd, "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"nivora-test\"\r\n"
+                    "Content-Length: 0\r\nConnection: close\r\n\r\n");
     else if (mode == QLatin1String("bad-status-line"))
         SendAll(fd, "HTTP/1.1 abc Komisch\r\nContent-Type: text/xml\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     ::shutdown(fd, SHUT_WR);

@@ -5,7 +5,8 @@ namespace {
 
 const QStringList FaultModes = {QStringLiteral("close-before-answer"), QStringLiteral("close-in-headers"),
                                 QStringLiteral("reset-during-upload"), QStringLiteral("cut-answer"),
-                                QStringLiteral("cut-answer-eof"),      QStringLiteral("bad-status-line")};
+                                QStringLiteral("cut-answer-eof"),      QStringLiteral("reset-in-answer"),
+                                QStringLiteral("refuse-proxy-auth"),   QStringLiteral("bad-status-line")};
 
 long long Number(const QString& option, const QString& text, long long min, long long max)
 {
@@ -25,7 +26,8 @@ const char* TServerOptions::Usage()
            "options: --host ADDR --port N (0: any free port) --store DIR --path PATH --public-path PATH\n"
            "         --max-body BYTES --session-ttl SECONDS\n"
            "test switches: --status CODE --proxy-auth USER:PASSWORD --delay-ms MS --answer-file FILE\n"
-           "         --fault close-before-answer|close-in-headers|reset-during-upload|cut-answer|cut-answer-eof|bad-status-line\n";
+           "         --fault close-before-answer|close-in-headers|reset-during-upload|cut-answer|cut-answer-eof|\n"
+           "                 reset-in-answer|refuse-proxy-auth|bad-status-line\n";
 }
 
 TServerOptions TServerOptions::Parse(const QStringList& arguments)
@@ -55,7 +57,7 @@ TServerOptions TServerOptions::Parse(const QStringList& arguments)
         else if (a == QLatin1String("--max-body"))
             o.MaxBody = Number(a, value(), 1, 1ll << 40);
         else if (a == QLatin1String("--session-ttl"))
-            o.SessionTtlSeconds = int(Number(a, value(), 1, 1 << 30));
+            o.SessionTtlSeconds = int(Number(a, value(), 0, 1 << 30));
         else if (a == QLatin1String("--status"))
             o.Status = int(Number(a, value(), 100, 999));
         else if (a == QLatin1String("--proxy-auth"))

@@ -94,6 +94,10 @@ TEST_F(TransferTest, BodyGoesOutInPiecesWithProgressAndStatusOrder)
     EXPECT_EQ(server.Bodies()[0], QByteArray("\xe4\x80") + Bytes(3198));
     EXPECT_EQ(server.ContentTypes()[0], QByteArray("text/xml"));
     EXPECT_EQ(server.UserAgents()[0], QByteArray("NivoraMigration"));
+    // The whole length up front, not chunked, and no 100-continue handshake.
+    EXPECT_EQ(server.HeaderValues("Content-Length"), (QList<QByteArray>{"3200"}));
+    EXPECT_EQ(server.HeaderValues("Transfer-Encoding"), (QList<QByteArray>{""}));
+    EXPECT_EQ(server.HeaderValues("Expect"), (QList<QByteArray>{""}));
     const QList<QPair<quint64, quint64>> progress = {{0, 3200}, {1500, 3200}, {3000, 3200}, {3200, 3200}};
     EXPECT_EQ(r.SendProgress, progress);
     EXPECT_EQ(r.Order, (QStringList{"send:0", "status:10", "status:20", "status:30", "send:1500", "send:3000", "send:3200",
@@ -120,6 +124,24 @@ TEST_F(TransferTest, EmptyBodyAndEmptyAnswer)
     EXPECT_EQ(r.DataCounts, (QList<qint32>{0}));
     EXPECT_EQ(r.DataLast, (QList<bool>{true}));
     EXPECT_EQ(server.Bodies(), (QList<QByteArray>{QByteArray()}));
+}
+
+TEST_F(TransferTest, AnswerWithoutContentLengthIsReadToItsEnd)
+{
+    // The transfer cannot tell an answer ended by closing from a cut one; the parse can.
+    TTestServer server({"--fault", "cut-answer-eof"});
+    TWinInetTransfer t(nullptr);
+    Prepare(t, server.HostPort());
+    TRecordedTransfer r;
+    r.Attach(t);
+    t.Open(QStringLiteral("text/xml"));
+    t.WriteText(QStringLiteral("<a/>"));
+    EXPECT_FALSE(t.Send());
+    EXPECT_EQ(r.Headers, 1);
+    EXPECT_EQ(r.ContentLength, 0);
+    EXPECT_EQ(r.Data, QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<login>\r\n  <session-id>abc"));
+    EXPECT_EQ(r.DataLast.count(true), 1);
+    EXPECT_TRUE(r.DataLast.last());
 }
 
 TEST_F(TransferTest, LargeAnswerArrivesInPiecesOfAtMost8192)
@@ -157,6 +179,7 @@ TEST_F(TransferTest, FailuresMapOntoWinInetCodes)
         {"close-in-headers", WinInetError::ConnectionAborted, true},
         {"cut-answer", WinInetError::ConnectionAborted, true},
         {"reset-during-upload", WinInetError::ConnectionReset, true},
+        {"reset-in-answer", WinInetError::ConnectionReset, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Fault);
@@ -314,6 +337,43 @@ TEST_F(TransferTest, ProxyAuthenticationSendsTheWholeDocumentAgain)
             EXPECT_TRUE(journal.last().contains(QStringLiteral(" 200 ")));
         }
         EXPECT_EQ(r.DataLast.count(true), c.Succeeds ? 1 : 0);
+    }
+}
+
+TEST_F(TransferTest, ProxyRefusingTheHttpsTunnelCountsAs407)
+{
+    TTestServer proxy({"--fault", "refuse-proxy-auth"});
+    TScopedEnv viaProxy("https_proxy", QStringLiteral("http://%1").arg(proxy.HostPort()).toUtf8());
+    TScopedEnv viaProxyUpper("HTTPS_PROXY", std::nullopt);
+    const TProxyCredentials some{QStringLiteral("u"), QStringLiteral("p")};
+    struct TCase {
+        QList<std::optional<TProxyCredentials>> Answers;
+        QList<int> Attempts;
+    };
+    const TCase cases[] = {
+        {{std::nullopt}, {1}},
+        {{some, some, some, some}, {1, 2, 3}},
+    };
+    for (const TCase& c : cases) {
+        TScriptedProxyPrompt prompt;
+        prompt.Answers = c.Answers;
+        SetProxyCredentialsPrompt(&prompt);
+        TWinInetTransfer t(nullptr);
+        Prepare(t, QStringLiteral("migration.test"));
+        t.Secure = true;
+        t.Open(QStringLiteral("text/xml"));
+        int sends = 0;
+        try {
+            do {
+                ++sends;
+                t.WriteText(QStringLiteral("<a/>"));
+            } while (t.Send());
+            ADD_FAILURE() << "no failure";
+        } catch (const EWinInetProtocolError& e) {
+            EXPECT_EQ(e.StatusCode, 407);
+        }
+        EXPECT_EQ(prompt.Attempts, c.Attempts);
+        EXPECT_EQ(sends, c.Attempts.size() + (c.Answers.first() ? 1 : 0));
     }
 }
 

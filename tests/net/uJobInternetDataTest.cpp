@@ -174,6 +174,8 @@ TEST_F(JobBaseTest, TransportFailuresGiveCode9AndTheirMessages)
         {{"--fault", "close-before-answer"}, connection.arg(12030).arg(WinInetErrorText(12030))},
         {{"--fault", "reset-during-upload"}, connection.arg(12031).arg(WinInetErrorText(12031))},
         {{"--fault", "cut-answer"}, connection.arg(12030).arg(WinInetErrorText(12030))},
+        {{"--fault", "reset-in-answer"}, connection.arg(12031).arg(WinInetErrorText(12031))},
+        {{"--fault", "close-in-headers"}, connection.arg(12030).arg(WinInetErrorText(12030))},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Arguments.join(' ').toStdString());
@@ -188,6 +190,22 @@ TEST_F(JobBaseTest, TransportFailuresGiveCode9AndTheirMessages)
         job.Run();
         EXPECT_EQ(job.ResultCode(), 9);
         EXPECT_EQ(job.ErrorMessage(), connection.arg(12029).arg(WinInetErrorText(12029)));
+    }
+    {
+        TTestDataJob job(QStringLiteral("http://nonexistent-host.invalid/index.php/migration"));
+        job.Run();
+        EXPECT_EQ(job.ResultCode(), 9);
+        EXPECT_EQ(job.ErrorMessage(), connection.arg(12007).arg(WinInetErrorText(12007)));
+    }
+    {
+        // Any other transport failure: the sentence runs straight into the parenthesis.
+        TTestServer server;
+        TTestDataJob job(server.Url());
+        job.OnWriteRequest = [] { throw EWinInetException(QStringLiteral("Header query failed")); };
+        job.Run();
+        EXPECT_EQ(job.ResultCode(), 9);
+        EXPECT_EQ(job.ErrorMessage(), QString::fromUtf8("Ein unbekannter Verbindungsfehler ist aufgetreten. Versuchen Sie es "
+                                                        "später erneut(Header query failed)"));
     }
     {
         TFakeConnectivity offline;
@@ -221,6 +239,16 @@ TEST_F(JobBaseTest, LocalFailureIsNeverASilentSuccess)
     EXPECT_EQ(job.ErrorMessage(), QString::fromUtf8("Beim Lesen der lokalen Daten ist ein Fehler aufgetreten. Es wurden keine Daten "
                                                     "übertragen.\r\n\r\nCannot read table extart"));
     EXPECT_TRUE(server.Journal().isEmpty()); // nothing was sent
+
+    // No temporary folder to hold the body.
+    TScopedEnv missing("TMPDIR", (Tmp.path() + QStringLiteral("/missing")).toUtf8());
+    TTestDataJob noBody(server.Url());
+    noBody.Run();
+    EXPECT_EQ(noBody.ResultCode(), 9);
+    EXPECT_TRUE(noBody.ErrorMessage().startsWith(LocalDataFailurePrefix)) << noBody.ErrorMessage().toStdString();
+    EXPECT_GT(noBody.ErrorMessage().size(), LocalDataFailurePrefix.size());
+    EXPECT_EQ(noBody.WriteRequestCalls, 0);
+    EXPECT_TRUE(server.Journal().isEmpty());
 }
 
 TEST_F(JobBaseTest, CancelledBeforeTheStartMakesNoRequest)
@@ -263,4 +291,35 @@ TEST_F(JobBaseTest, AnswerLogKeepsTheLastAnswerByteForByte)
     EXPECT_EQ(ReadFileBytes(log), QByteArray());
     EXPECT_EQ(QFile::permissions(log) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther), 0);
     QDir::setCurrent(oldCurrent);
+}
+
+TEST_F(JobBaseTest, PreviewWritesTheDocumentInsteadOfSendingIt)
+{
+    // Offline and no server: a preview asks nothing and connects nowhere.
+    TFakeConnectivity offline;
+    offline.IsOffline = true;
+    SetConnectivity(&offline);
+    QTemporaryDir out;
+    const QString file = out.path() + QStringLiteral("/extart.xml");
+    WriteFileBytes(file, "an older preview");
+    CredManager().SetSessionId(QStringLiteral("s42"));
+    TTestDataJob job(QStringLiteral("http://127.0.0.1:%1/index.php/migration").arg(ClosedPort()), QStringLiteral("extart"),
+                     QString::fromUtf8("  <vendor name=\"M\xc3\xbcller\">\r\n") + QString(3000, QLatin1Char('v')) +
+                         QStringLiteral("\r\n  </vendor>\r\n"));
+    job.SetPreviewFile(file);
+    TEventRecorder events;
+    events.Attach(job);
+    job.Run();
+    SetConnectivity(nullptr);
+    EXPECT_EQ(job.ResultCode(), 0);
+    EXPECT_TRUE(job.ErrorMessage().isEmpty());
+    EXPECT_EQ(offline.GoOnlineCalls, 0);
+    const QByteArray expected = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<extart version=\"1.0\">\r\n  <client_info>\r\n"
+                                "    <version>" NV_VERSION_TEXT "</version>\r\n    <authkey>s42</authkey>\r\n  </client_info>\r\n"
+                                "  <vendor name=\"M\xfcller\">\r\n" + QByteArray(3000, 'v') + "\r\n  </vendor>\r\n</extart>";
+    EXPECT_EQ(ReadFileBytes(file), expected);
+    QStringList texts = events.Texts();
+    EXPECT_EQ(texts, (QStringList{"", "Sende Daten an Server", "Sende Daten an Server"}));
+    EXPECT_EQ(events.Events.last().Position, 100);
+    EXPECT_EQ(FilesWithPrefix(out.path(), QStringLiteral("extart.xml.")), QStringList()); // no half-written copy left
 }

@@ -7,6 +7,7 @@
 #include "uTestSupport.h"
 #include "uVersionInfo.h"
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QTemporaryDir>
 
 namespace {
@@ -42,31 +43,6 @@ QByteArray LoginDocument(const QByteArray& user, const QByteArray& password, con
            "    <password>" + password + "</password>\r\n" + scannerLine +
            "  </account>\r\n"
            "</login>";
-}
-
-// Runs the queue on the real worker under the Qt event loop; records each job's outcome.
-struct TRunOutcome {
-    QList<int> Codes;
-    QStringList Messages;
-};
-TRunOutcome RunThroughWorker(std::vector<std::unique_ptr<TJob>> jobs)
-{
-    TRunOutcome outcome;
-    bool done = false;
-    TJobWorker& worker = JobWorker();
-    worker.OnJobEnd = [&](TJobWorker&, TJob& job) {
-        auto* server = dynamic_cast<TJobInternetData*>(&job);
-        outcome.Codes << (server ? server->ResultCode() : -1);
-        outcome.Messages << job.ErrorMessage();
-    };
-    worker.OnAllDone = [&](TJobWorker&) { done = true; };
-    for (auto& job : jobs)
-        worker.AddJob(std::move(job));
-    worker.Run();
-    EXPECT_TRUE(WaitUntil([&] { return done && !worker.Running(); }));
-    worker.OnJobEnd = nullptr;
-    worker.OnAllDone = nullptr;
-    return outcome;
 }
 
 } // namespace
@@ -139,17 +115,57 @@ TEST_F(LoginTest, SessionIdFromTheAnswer)
     }
 }
 
+TEST_F(LoginTest, LoginAndEnvelopeBytesThroughTheWorker)
+{
+    const QByteArray answer = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<login>\r\n  <session-id>Sx-1</session-id>\r\n</login>";
+    TCaptureServer server(answer);
+    for (int run = 0; run < 2; ++run) {
+        std::vector<std::unique_ptr<TJob>> jobs;
+        auto login = std::make_unique<TJobLogin>(run == 0 ? QStringLiteral("00000000DEADBEEF") : QString());
+        login->SetUrl(server.Url());
+        jobs.push_back(std::move(login));
+        jobs.push_back(std::make_unique<TTestDataJob>(server.Url(), QStringLiteral("templates"), QStringLiteral("  <template/>\r\n")));
+        EXPECT_EQ(RunThroughWorker(std::move(jobs)).Codes, (QList<int>{0, 0}));
+    }
+    const QByteArray login = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n"
+                             "<login version=\"1.0\">\r\n"
+                             "  <client_info>\r\n"
+                             "    <version>" NV_VERSION_TEXT "</version>\r\n"
+                             "  </client_info>\r\n"
+                             "  <account>\r\n"
+                             "    <user>anna</user>\r\n"
+                             "    <password>geheim&amp;&lt;&quot;'</password>\r\n";
+    const QByteArray templates = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n"
+                                 "<templates version=\"1.0\">\r\n"
+                                 "  <client_info>\r\n"
+                                 "    <version>" NV_VERSION_TEXT "</version>\r\n"
+                                 "    <authkey>Sx-1</authkey>\r\n"
+                                 "  </client_info>\r\n"
+                                 "  <template/>\r\n"
+                                 "</templates>";
+    EXPECT_EQ(server.Bodies(), (QList<QByteArray>{login + "    <scanner>00000000DEADBEEF</scanner>\r\n  </account>\r\n</login>", templates,
+                                                  login + "  </account>\r\n</login>", templates}));
+    // The first login goes to the bare path; everything after it carries the session.
+    EXPECT_EQ(server.Targets(), (QList<QByteArray>{"/index.php/migration", "/index.php/migration/__nvid=Sx-1",
+                                                   "/index.php/migration/__nvid=Sx-1", "/index.php/migration/__nvid=Sx-1"}));
+}
+
 TEST_F(LoginTest, RealRunThroughTheWorker)
 {
+    QTemporaryDir work;
+    const QString oldCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    SetAnswerLogEnabled(true);
     TTestServer server;
     const QString content = QString::fromUtf8("  <vendor name=\"M\xc3\xbcller &amp; S\xc3\xb6hne\">\r\n  </vendor>\r\n");
     std::vector<std::unique_ptr<TJob>> jobs;
     auto login = std::make_unique<TJobLogin>(QStringLiteral("00000000DEADBEEF"));
     login->SetUrl(server.Url());
     jobs.push_back(std::move(login));
-    jobs.push_back(std::make_unique<TTestDataJob>(server.Url(), QStringLiteral("extart"), content));
+    // The longer answer first: the shared log file must not keep its tail.
     jobs.push_back(std::make_unique<TTestDataJob>(server.Url(), QStringLiteral("inventory"), QStringLiteral("  <item/>\r\n"), true));
-    const TRunOutcome outcome = RunThroughWorker(std::move(jobs));
+    jobs.push_back(std::make_unique<TTestDataJob>(server.Url(), QStringLiteral("extart"), content));
+    const TWorkerOutcome outcome = RunThroughWorker(std::move(jobs));
     EXPECT_EQ(outcome.Codes, (QList<int>{0, 0, 0}));
     const QString session = CredManager().SessionId();
     ASSERT_EQ(session.size(), 32);
@@ -170,6 +186,16 @@ TEST_F(LoginTest, RealRunThroughTheWorker)
     EXPECT_TRUE(journal[1].startsWith(QStringLiteral("POST /index.php/migration/__nvid=") + session + QStringLiteral(" 200 ")));
     // The server never keeps a login document.
     EXPECT_EQ(FilesWithPrefix(server.StoreFolder() + "/" + session, QStringLiteral("login")), QStringList());
+
+    // The answer log: one file per job class, holding that class's last answer.
+    SetAnswerLogEnabled(false);
+    QDir::setCurrent(oldCurrent);
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n";
+    EXPECT_EQ(ReadFileBytes(work.path() + "/nivora_answer_TJobLogin.xml"),
+              declaration + "<login>\r\n  <session-id>" + session.toLatin1() + "</session-id>\r\n</login>");
+    EXPECT_EQ(ReadFileBytes(work.path() + "/nivora_answer_TTestDataJob.xml"),
+              declaration + "<result>\r\n  <kind>extart</kind>\r\n  <bytes>" +
+                  QByteArray::number(server.Received(session, "extart").size()) + "</bytes>\r\n</result>");
 }
 
 TEST_F(LoginTest, RefusedLoginAndExpiredSessionThroughTheWorker)
@@ -181,7 +207,7 @@ TEST_F(LoginTest, RefusedLoginAndExpiredSessionThroughTheWorker)
         auto login = std::make_unique<TJobLogin>(QString());
         login->SetUrl(server.Url());
         jobs.push_back(std::move(login));
-        const TRunOutcome outcome = RunThroughWorker(std::move(jobs));
+        const TWorkerOutcome outcome = RunThroughWorker(std::move(jobs));
         EXPECT_EQ(outcome.Codes, (QList<int>{4}));
         EXPECT_EQ(outcome.Messages, (QStringList{"Der Server hat Benutzernamen oder Kennwort nicht akzeptiert"}));
         EXPECT_TRUE(CredManager().SessionId().isEmpty());
@@ -191,7 +217,7 @@ TEST_F(LoginTest, RefusedLoginAndExpiredSessionThroughTheWorker)
         CredManager().SetSessionId(QStringLiteral("0123456789abcdef0123456789abcdef"));
         std::vector<std::unique_ptr<TJob>> jobs;
         jobs.push_back(std::make_unique<TTestDataJob>(server.Url()));
-        const TRunOutcome outcome = RunThroughWorker(std::move(jobs));
+        const TWorkerOutcome outcome = RunThroughWorker(std::move(jobs));
         EXPECT_EQ(outcome.Codes, (QList<int>{3}));
         EXPECT_EQ(outcome.Messages, (QStringList{"Die Sitzung ist unbekannt oder abgelaufen. Bitte melden Sie sich erneut an."}));
     }

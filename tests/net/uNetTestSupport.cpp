@@ -1,4 +1,7 @@
 #include "uNetTestSupport.h"
+#include "uJobWorker.h"
+#include "uTestSupport.h"
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <stdexcept>
@@ -21,6 +24,8 @@ void TTestDataJob::WriteRequest(TWinInetTransfer& transfer)
 {
     ++WriteRequestCalls;
     WriteEnvelopeHeader(transfer, FKind);
+    if (OnWriteRequest)
+        OnWriteRequest();
     if (FailInWriteRequest)
         throw Exception(QStringLiteral("Cannot read table extart"));
     transfer.WriteText(FContent);
@@ -43,6 +48,10 @@ TCaptureServer::TCaptureServer(const QByteArray& answer) : FServer(std::make_uni
             FTargets << QByteArray::fromStdString(req.target);
             FContentTypes << QByteArray::fromStdString(req.get_header_value("Content-Type"));
             FUserAgents << QByteArray::fromStdString(req.get_header_value("User-Agent"));
+            QList<QPair<QByteArray, QByteArray>> headers;
+            for (const auto& [name, value] : req.headers)
+                headers << qMakePair(QByteArray::fromStdString(name).toLower(), QByteArray::fromStdString(value));
+            FHeaders << headers;
         }
         res.set_content(FAnswer.constData(), size_t(FAnswer.size()), "text/xml");
     });
@@ -80,6 +89,40 @@ QList<QByteArray> TCaptureServer::UserAgents() const
 {
     std::lock_guard lock(FMutex);
     return FUserAgents;
+}
+
+QList<QByteArray> TCaptureServer::HeaderValues(const QByteArray& name) const
+{
+    std::lock_guard lock(FMutex);
+    QList<QByteArray> values;
+    for (const auto& headers : FHeaders) {
+        QByteArray value;
+        for (const auto& [n, v] : headers)
+            if (n == name.toLower())
+                value = v;
+        values << value;
+    }
+    return values;
+}
+
+TWorkerOutcome RunThroughWorker(std::vector<std::unique_ptr<TJob>> jobs)
+{
+    TWorkerOutcome outcome;
+    bool done = false;
+    TJobWorker& worker = JobWorker();
+    worker.OnJobEnd = [&](TJobWorker&, TJob& job) {
+        auto* server = dynamic_cast<TJobInternetData*>(&job);
+        outcome.Codes << (server ? server->ResultCode() : -1);
+        outcome.Messages << job.ErrorMessage();
+    };
+    worker.OnAllDone = [&](TJobWorker&) { done = true; };
+    for (auto& job : jobs)
+        worker.AddJob(std::move(job));
+    worker.Run();
+    EXPECT_TRUE(WaitUntil([&] { return done && !worker.Running(); }));
+    worker.OnJobEnd = nullptr;
+    worker.OnAllDone = nullptr;
+    return outcome;
 }
 
 int ClosedPort()

@@ -4,7 +4,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <vector>
 #include <mutex>
 #include <thread>
 
@@ -21,6 +23,8 @@ public:
     QString Document() const;
     int WriteRequestCalls = 0;
     bool FailInWriteRequest = false;
+    // Runs inside WriteRequest after the envelope's start (may throw).
+    std::function<void()> OnWriteRequest;
     const TAnswerBuffer& Answer() const { return FAnswer; }
     using TJobInternetData::EvaluateAnswer;
 
@@ -63,6 +67,8 @@ public:
     QList<QByteArray> Targets() const;
     QList<QByteArray> ContentTypes() const;
     QList<QByteArray> UserAgents() const;
+    // The values of one request header (empty when a request had none), per request.
+    QList<QByteArray> HeaderValues(const QByteArray& name) const;
 
 private:
     std::unique_ptr<httplib::Server> FServer;
@@ -70,8 +76,17 @@ private:
     int FPort = 0;
     mutable std::mutex FMutex;
     QList<QByteArray> FBodies, FTargets, FContentTypes, FUserAgents;
+    QList<QList<QPair<QByteArray, QByteArray>>> FHeaders;
     QByteArray FAnswer;
 };
 
 // A loopback port on which nothing listens.
 int ClosedPort();
+
+// Runs the jobs on the real worker under the Qt event loop and records each
+// job's outcome (ResultCode, -1 for a job that is no server job, and ErrorMessage).
+struct TWorkerOutcome {
+    QList<int> Codes;
+    QStringList Messages;
+};
+TWorkerOutcome RunThroughWorker(std::vector<std::unique_ptr<TJob>> jobs);

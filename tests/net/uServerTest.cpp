@@ -145,3 +145,22 @@ TEST_F(ServerTest, PublicPageListsUploadsEscaped)
     process.kill();
     process.waitForFinished();
 }
+
+TEST_F(ServerTest, ExpiredSessionIsRefusedButNotAsAuth)
+{
+    TTestServer server({"--session-ttl", "0"}); // every session has expired by its next request
+    ASSERT_EQ(Login(server), 0);
+    const QString first = CredManager().SessionId();
+    TTestDataJob job(server.Url());
+    job.Run();
+    EXPECT_EQ(job.ResultCode(), 3);
+    EXPECT_EQ(job.ErrorMessage(), QStringLiteral("Die Sitzung ist unbekannt oder abgelaufen. Bitte melden Sie sich erneut an."));
+    httplib::Client client("127.0.0.1", server.Port());
+    const auto page = client.Get(("/index.php/__nvid=" + first).toStdString());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 404);
+    // A new login at the expired session's path opens a new session.
+    EXPECT_EQ(Login(server), 0);
+    EXPECT_NE(CredManager().SessionId(), first);
+    EXPECT_TRUE(server.Journal().last().startsWith(QStringLiteral("POST /index.php/migration/__nvid=") + first + " 200"));
+}
