@@ -1,7 +1,6 @@
 #include "uDataJobKinds.h"
 
-// Each data-job unit offers its own registration function; uncomment a line
-// when its unit exists.
+// Each data-job unit offers its own registration function.
 #include "uJobExtart.h"
 #include "uJobTemplates.h"
 #include "uJobInventory.h"

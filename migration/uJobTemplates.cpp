@@ -31,26 +31,6 @@ std::vector<pugi::xml_node> ElementsNamed(const pugi::xml_node& root, const char
     return walker.Found;
 }
 
-// The orderset lines of one template file. Stops at the first failure and
-// keeps the lines made before it.
-QStringList OrderSetLines(QFile& file)
-{
-    QStringList lines;
-    try {
-        pugi::xml_document document;
-        LoadXmlDocument(document, file.readAll()); // a damaged file still counts with what was parsed
-        for (const pugi::xml_node& orderSet : ElementsNamed(document, "orderset")) {
-            const QString key = TJobTemplates::OrderSetKey(orderSet);
-            if (key.isEmpty())
-                continue;
-            const QString quantity = XmlString(orderSet.attribute("quantity").value());
-            lines.append(FormatWithDot("      <orderset key=\"%s\" quantity=\"%s\" />", {key, quantity}));
-        }
-    } catch (const std::exception&) {
-    }
-    return lines;
-}
-
 } // namespace
 
 TJobTemplates::TJobTemplates()
@@ -105,9 +85,35 @@ void TJobTemplates::WriteTemplates(TWinInetTransfer& transfer, const QString& ci
         if (!file.open(QIODevice::ReadOnly))
             continue;
         WriteLine(transfer, FormatPlain("    <template name=\"%s\">", {XmlEscape(name)}));
-        for (const QString& line : OrderSetLines(file))
-            WriteLine(transfer, line);
+        WriteOrderSets(transfer, file);
         WriteLine(transfer, QStringLiteral("    </template>"));
+    }
+}
+
+void TJobTemplates::WriteOrderSets(TWinInetTransfer& transfer, QFile& file)
+{
+    // A failure while the file is read ends its orderset lines; those written
+    // stay. Failures of the request body are not caught here.
+    pugi::xml_document document;
+    std::vector<pugi::xml_node> orderSets;
+    try {
+        LoadXmlDocument(document, file.readAll()); // a damaged file counts with what was parsed
+        orderSets = ElementsNamed(document, "orderset");
+    } catch (const std::exception&) {
+        return;
+    }
+    for (const pugi::xml_node& orderSet : orderSets) {
+        QString line;
+        try {
+            const QString key = OrderSetKey(orderSet);
+            if (key.isEmpty())
+                continue;
+            const QString quantity = XmlString(orderSet.attribute("quantity").value());
+            line = FormatWithDot("      <orderset key=\"%s\" quantity=\"%s\" />", {key, quantity});
+        } catch (const std::exception&) {
+            return;
+        }
+        WriteLine(transfer, line);
     }
 }
 

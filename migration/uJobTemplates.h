@@ -2,6 +2,8 @@
 #include "uJobDataUpload.h"
 #include <QStringList>
 
+class QFile;
+
 namespace pugi {
 class xml_node;
 }
@@ -21,6 +23,8 @@ protected:
 
 private:
     void WriteTemplates(TWinInetTransfer& transfer, const QString& cid);
+    // The orderset lines of one opened template file, each written as it is made.
+    void WriteOrderSets(TWinInetTransfer& transfer, QFile& file);
 };
 
 // Registers the kind "Vorlagen" (order 50, module key "templates").

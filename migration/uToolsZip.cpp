@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -296,6 +298,139 @@ void ExtractFile(const TZipHelper& zip, const TEntry& entry, const QString& targ
     }
 }
 
+// --- The UTF-8 flag as stored ---
+// libzip sets the UTF-8 flag on every name whose bytes happen to be valid
+// UTF-8, code page 850 names among them ("\xE1\x81\x84" is "ßüä"), and offers
+// no way to clear it. The flags of a written archive are therefore set in its
+// headers afterwards, and those of an old archive are read from its headers.
+
+constexpr quint16 Utf8Flag = 0x0800;
+
+struct TCentralRecord {
+    off_t At = 0;      // the central directory record
+    off_t LocalAt = 0; // the entry's local header
+    QByteArray Name;
+    quint16 Flags = 0;
+};
+
+quint32 LittleEndian(const char* bytes, int size)
+{
+    quint32 value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+    return value;
+}
+
+bool ReadAt(int fd, off_t at, char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t count = ::pread(fd, data, size, at);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        data += count;
+        size -= static_cast<size_t>(count);
+        at += count;
+    }
+    return true;
+}
+
+bool WriteAt(int fd, off_t at, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t count = ::pwrite(fd, data, size, at);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        data += count;
+        size -= static_cast<size_t>(count);
+        at += count;
+    }
+    return true;
+}
+
+enum class TDirectoryRead { Read, Zip64, Unreadable };
+
+// The central directory of an archive. Archives with Zip64 records (more than
+// 65535 entries or 4 GiB) are not read.
+TDirectoryRead ReadCentralDirectory(int fd, std::vector<TCentralRecord>& records)
+{
+    records.clear();
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return TDirectoryRead::Unreadable;
+    const off_t size = info.st_size;
+    const off_t tailSize = std::min<off_t>(size, 22 + 0xFFFF);
+    QByteArray tail(static_cast<qsizetype>(tailSize), '\0');
+    if (!ReadAt(fd, size - tailSize, tail.data(), static_cast<size_t>(tailSize)))
+        return TDirectoryRead::Unreadable;
+    // The end record is the last one whose comment reaches the end of the file.
+    qsizetype end = tail.size() - 22;
+    while (end >= 0
+           && (LittleEndian(tail.constData() + end, 4) != 0x06054b50
+               || end + 22 + qsizetype(LittleEndian(tail.constData() + end + 20, 2)) != tail.size()))
+        --end;
+    if (end < 0)
+        return TDirectoryRead::Unreadable;
+    if (end >= 20 && LittleEndian(tail.constData() + end - 20, 4) == 0x07064b50)
+        return TDirectoryRead::Zip64;
+    const char* eocd = tail.constData() + end;
+    const quint32 count = LittleEndian(eocd + 10, 2);
+    const quint32 directorySize = LittleEndian(eocd + 12, 4);
+    const quint32 directoryAt = LittleEndian(eocd + 16, 4);
+    if (off_t(directoryAt) + off_t(directorySize) > size)
+        return TDirectoryRead::Unreadable;
+    QByteArray directory(static_cast<qsizetype>(directorySize), '\0');
+    if (!ReadAt(fd, directoryAt, directory.data(), directorySize))
+        return TDirectoryRead::Unreadable;
+    qsizetype at = 0;
+    for (quint32 i = 0; i < count; ++i) {
+        if (at + 46 > directory.size())
+            return TDirectoryRead::Unreadable;
+        const char* record = directory.constData() + at;
+        if (LittleEndian(record, 4) != 0x02014b50)
+            return TDirectoryRead::Unreadable;
+        const quint32 nameLength = LittleEndian(record + 28, 2);
+        const qsizetype next = at + 46 + nameLength + LittleEndian(record + 30, 2) + LittleEndian(record + 32, 2);
+        if (next > directory.size())
+            return TDirectoryRead::Unreadable;
+        records.push_back({off_t(directoryAt) + at, off_t(LittleEndian(record + 42, 4)),
+                           directory.mid(at + 46, nameLength), static_cast<quint16>(LittleEndian(record + 8, 2))});
+        at = next;
+    }
+    return TDirectoryRead::Read;
+}
+
+// Sets the UTF-8 flag of every entry named in wanted, in its central record and
+// its local header. A Zip64 archive keeps the flags the library chose.
+void SetNameFlags(int fd, const QString& path, const QHash<QByteArray, bool>& wanted)
+{
+    std::vector<TCentralRecord> records;
+    const TDirectoryRead read = ReadCentralDirectory(fd, records);
+    if (read == TDirectoryRead::Zip64)
+        return;
+    if (read != TDirectoryRead::Read)
+        throw EZipError(QStringLiteral("Cannot read back the new archive '%1'").arg(path));
+    for (const TCentralRecord& record : records) {
+        const auto want = wanted.constFind(record.Name);
+        if (want == wanted.constEnd() || ((record.Flags & Utf8Flag) != 0) == *want)
+            continue;
+        char local[30];
+        if (!ReadAt(fd, record.LocalAt, local, sizeof local) || LittleEndian(local, 4) != 0x04034b50)
+            throw EZipError(QStringLiteral("Cannot read back the new archive '%1'").arg(path));
+        const auto flagged = [&](quint32 flags) {
+            const quint16 value = *want ? quint16(flags | Utf8Flag) : quint16(flags & ~Utf8Flag);
+            return std::array<char, 2>{char(value & 0xFF), char(value >> 8)};
+        };
+        const std::array<char, 2> localFlags = flagged(LittleEndian(local + 6, 2));
+        const std::array<char, 2> centralFlags = flagged(record.Flags);
+        if (!WriteAt(fd, record.LocalAt + 6, localFlags.data(), 2) || !WriteAt(fd, record.At + 8, centralFlags.data(), 2))
+            throw EZipError(QStringLiteral("Cannot write the new archive '%1': %2").arg(path, SystemError(errno)));
+    }
+}
+
 // What is to go into a rebuilt archive: folders and ordinary files, relative
 // names, depth first in the Windows listing order.
 struct TItem {
@@ -338,7 +473,21 @@ QHash<QString, TStoredName> StoredNamesOf(const QString& archive)
         }
     } catch (const EZipError&) {
         names.clear();
+        return names;
     }
+    // The flag as stored, also where the bytes alone cannot tell (ASCII names).
+    const int fd = ::open(NativePath(archive).constData(), O_RDONLY);
+    std::vector<TCentralRecord> records;
+    if (fd >= 0 && ReadCentralDirectory(fd, records) == TDirectoryRead::Read) {
+        QHash<QByteArray, bool> flags;
+        for (const TCentralRecord& record : records)
+            flags.insert(record.Name, (record.Flags & Utf8Flag) != 0);
+        for (TStoredName& name : names)
+            if (const auto flag = flags.constFind(name.Raw); flag != flags.constEnd())
+                name.Utf8 = *flag;
+    }
+    if (fd >= 0)
+        ::close(fd);
     return names;
 }
 
@@ -391,13 +540,15 @@ QString WriteNewArchive(const QString& archive, const std::vector<TItem>& items)
     try {
         const QHash<QString, TStoredName> stored = StoredNamesOf(archive);
         TZipHelper zip(temporaryPath, ZIP_CREATE | ZIP_TRUNCATE);
+        QHash<QByteArray, bool> flags;
         for (const TItem& item : items) {
             TStoredName name = stored.contains(item.Name) ? stored.value(item.Name) : NewStoredName(item.Name);
-            // Without the flag the bytes go in as they are (the library only guesses).
-            const zip_flags_t encoding = name.Utf8 ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_GUESS;
+            if (item.IsDirectory && !name.Raw.endsWith('/'))
+                name.Raw += '/';
+            // The bytes go in as they are; the flag is set afterwards (SetNameFlags).
+            constexpr zip_flags_t encoding = ZIP_FL_ENC_GUESS;
+            flags.insert(name.Raw, name.Utf8);
             if (item.IsDirectory) {
-                if (!name.Raw.endsWith('/'))
-                    name.Raw += '/';
                 if (zip_dir_add(zip.Archive(), name.Raw.constData(), encoding) < 0)
                     zip.Fail(QStringLiteral("Cannot add the folder '%1' to").arg(item.Name));
                 continue;
@@ -412,9 +563,15 @@ QString WriteNewArchive(const QString& archive, const std::vector<TItem>& items)
         }
         zip.Close();
 
-        const int out = ::open(temporary.constData(), O_RDONLY);
+        const int out = ::open(temporary.constData(), O_RDWR);
         if (out < 0)
             throw EZipError(QStringLiteral("Cannot reopen the new archive '%1': %2").arg(temporaryPath, SystemError(errno)));
+        try {
+            SetNameFlags(out, temporaryPath, flags);
+        } catch (...) {
+            ::close(out);
+            throw;
+        }
         struct stat old {};
         const mode_t mode = ::stat(NativePath(archive).constData(), &old) == 0 ? (old.st_mode & 07777) : 0644;
         const bool written = ::fchmod(out, mode) == 0 && ::fsync(out) == 0;

@@ -1,6 +1,8 @@
 // Benchmark: cost of the templates and archive documents against their size.
 // Both stream into the request body, so the time per article line should stay
-// flat as the sources grow. Run by hand: nv_upload_jobs_bench
+// flat as the sources grow. The time is that of the whole run through the
+// worker to a loopback server, the archive's unpacking and rebuilding included.
+// Run by hand: nv_upload_jobs_bench
 #include "tInstallation.h"
 #include "tJobRun.h"
 #include "tZipSupport.h"
@@ -23,7 +25,12 @@ QByteArray OrderSets(int count)
     return xml + "</order>\r\n";
 }
 
-double Measure(bool archive, int lines)
+struct TMeasure {
+    double NsPerLine = 0;
+    qsizetype DocumentBytes = 0;
+};
+
+TMeasure Measure(bool archive, int lines)
 {
     TInstallation install;
     const QString customer = install.Customer(QStringLiteral("1"));
@@ -49,7 +56,9 @@ double Measure(bool archive, int lines)
     QElapsedTimer timer;
     timer.start();
     RunJob(std::move(job), capture.Url(), nullptr);
-    return double(timer.nsecsElapsed()) / lines;
+    const double elapsed = double(timer.nsecsElapsed());
+    const QList<QByteArray> bodies = capture.Bodies();
+    return {elapsed / lines, bodies.isEmpty() ? 0 : bodies.first().size()};
 }
 
 } // namespace
@@ -60,8 +69,11 @@ int main(int argc, char** argv)
     UseMigrationTestConfiguration();
     for (const bool archive : {false, true}) {
         std::printf("%s job\n", archive ? "archive" : "templates");
-        for (const int lines : {2000, 8000, 32000, 128000})
-            std::printf("  %7d lines: %8.0f ns per line\n", lines, Measure(archive, lines));
+        for (const int lines : {2000, 8000, 32000, 128000}) {
+            const TMeasure m = Measure(archive, lines);
+            std::printf("  %7d lines: %8.0f ns per line, document %9lld bytes\n", lines, m.NsPerLine,
+                        static_cast<long long>(m.DocumentBytes));
+        }
     }
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -213,11 +214,13 @@ TEST_F(ArchiveJobTest, DangerousOrDamagedArchivesEndTheRunAndStayAsTheyWere)
         const char* Why;
         std::vector<TZipEntrySpec> Entries;
         QByteArray Damage; // replaces the archive's bytes when set
+        mode_t Mode = 0;   // the archive's permissions when set
     };
     const TCase cases[] = {
         {"entry leading out", {{"a.xml", Order2}, {"../../evil.xml", "evil"}}, {}},
         {"symbolic link", {{"a.xml", Order2}, {"link", "/etc/passwd", false, false, true}}, {}},
         {"damaged", {}, "PK\x03\x04 this is no archive"},
+        {"read-only", {{"a.xml", Order2}}, {}, 0444},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Why);
@@ -229,6 +232,9 @@ TEST_F(ArchiveJobTest, DangerousOrDamagedArchivesEndTheRunAndStayAsTheyWere)
             WriteZip(archive, c.Entries);
         else
             WriteFileBytes(archive, c.Damage);
+        if (c.Mode) {
+            ASSERT_EQ(::chmod(QFile::encodeName(archive).constData(), c.Mode), 0);
+        }
         const QByteArray before = ReadFileBytes(archive);
 
         TTestServer server;
@@ -243,7 +249,7 @@ TEST_F(ArchiveJobTest, DangerousOrDamagedArchivesEndTheRunAndStayAsTheyWere)
         EXPECT_EQ(ReadFileBytes(archive), before);
         EXPECT_FALSE(QFileInfo::exists(install.Customer(QStringLiteral("evil.xml"))));
         EXPECT_FALSE(QFileInfo::exists(install.AppData() + QStringLiteral("/Nivora/custom_aw/evil.xml")));
-        EXPECT_FALSE(QFileInfo::exists(customer + QStringLiteral("/de_orders._un/a.xml")));
+        EXPECT_FALSE(QFileInfo::exists(customer + QStringLiteral("/de_orders._un"))); // checked before it is made
     }
 }
 

@@ -5,6 +5,8 @@
 #include "uJobWorker.h"
 #include "uTestServer.h"
 #include "uTestSupport.h"
+#include <QEventLoop>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 void UseMigrationTestConfiguration()
@@ -33,7 +35,13 @@ TRunOutcome RunJob(std::unique_ptr<TJobInternetData> job, const QString& url, TT
         if (info.Kind == 2 && info.Position == 0 && info.Max == -1)
             outcome.Tasks.append(info.Text);
     };
-    worker.OnAllDone = [&](TJobWorker&) { done = true; };
+    // An event loop rather than polling: the job's blocking calls into this
+    // thread are answered at once, so a run costs what the job costs.
+    QEventLoop loop;
+    worker.OnAllDone = [&](TJobWorker&) {
+        done = true;
+        loop.quit();
+    };
     if (loginServer) {
         CredManager().SetCredentials(QString::fromUtf8(TTestServer::User), QString::fromUtf8(TTestServer::Password));
         auto login = std::make_unique<TJobLogin>(QStringLiteral("0123456789ABCDEF"));
@@ -41,8 +49,14 @@ TRunOutcome RunJob(std::unique_ptr<TJobInternetData> job, const QString& url, TT
         worker.AddJob(std::move(login));
     }
     worker.AddJob(std::move(job));
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timeout.start(120000);
     worker.Run();
-    EXPECT_TRUE(WaitUntil([&] { return done; }, 120000));
+    if (!done)
+        loop.exec();
+    EXPECT_TRUE(done) << "the run did not end within two minutes";
     return outcome;
 }
 

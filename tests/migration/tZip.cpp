@@ -60,10 +60,14 @@ TEST_F(ZipTest, RoundTripKeepsEveryFileAndHowEachNameWasStored)
     // "ü" in code page 850 is 0x81; "€" is not in code page 850 (UTF-8, flagged).
     const QByteArray dosName("Bestellung_\x81.xml");
     const QByteArray utf8Name = QStringLiteral("Gr\u00f6\u00dfe_\u20ac.xml").toUtf8();
+    // "\u00df\u00fc\u00e4" in code page 850, whose bytes happen to be valid UTF-8 as well.
+    const QByteArray dosLikeUtf8("\xe1\x81\x84.xml");
     WriteZip(Archive(), {
                             {"auftrag_1.xml", "<order custid=\"1\"/>"},
                             {dosName, "dos"},
                             {utf8Name, "utf8", true},
+                            {dosLikeUtf8, "dos like utf8"},
+                            {"flagged.xml", "ascii, flagged", true},
                             {"sub/", "", false, true},
                             {"sub/deep.xml", "deep"},
                             {"empty/", "", false, true},
@@ -74,6 +78,7 @@ TEST_F(ZipTest, RoundTripKeepsEveryFileAndHowEachNameWasStored)
     EXPECT_EQ(ReadFileBytes(Unpack() + QStringLiteral("/auftrag_1.xml")), QByteArray("<order custid=\"1\"/>"));
     EXPECT_EQ(ReadFileBytes(Unpack() + QStringLiteral("/Bestellung_\u00fc.xml")), QByteArray("dos"));
     EXPECT_EQ(ReadFileBytes(Unpack() + QStringLiteral("/Gr\u00f6\u00dfe_\u20ac.xml")), QByteArray("utf8"));
+    EXPECT_EQ(ReadFileBytes(Unpack() + QStringLiteral("/\u00df\u00fc\u00e4.xml")), QByteArray("dos like utf8"));
     EXPECT_EQ(ReadFileBytes(Unpack() + QStringLiteral("/sub/deep.xml")), QByteArray("deep"));
     EXPECT_TRUE(QFileInfo(Unpack() + QStringLiteral("/empty")).isDir());
 
@@ -85,6 +90,7 @@ TEST_F(ZipTest, RoundTripKeepsEveryFileAndHowEachNameWasStored)
     EXPECT_EQ(ModeOf(Archive()), mode_t(0640));
     const std::map<QByteArray, QByteArray> expected = {
         {"auftrag_1.xml", "<order custid=\"1\"/>"}, {dosName, "dos"}, {utf8Name, "utf8"},
+        {dosLikeUtf8, "dos like utf8"}, {"flagged.xml", "ascii, flagged"},
         {"sub/", ""}, {"sub/deep.xml", "changed"}, {"empty/", ""},
     };
     EXPECT_EQ(ZipContents(Archive()), expected);
@@ -93,7 +99,10 @@ TEST_F(ZipTest, RoundTripKeepsEveryFileAndHowEachNameWasStored)
         flags[e.Name] = e.Utf8Flag;
     EXPECT_FALSE(flags.at(dosName));
     EXPECT_TRUE(flags.at(utf8Name));
+    EXPECT_FALSE(flags.at(dosLikeUtf8));
+    EXPECT_TRUE(flags.at("flagged.xml"));
     EXPECT_FALSE(flags.at("auftrag_1.xml"));
+    EXPECT_FALSE(flags.at("sub/"));
     EXPECT_TRUE(FilesWithPrefix(Customer(), QStringLiteral(".de_orders")).isEmpty());
 }
 
@@ -113,9 +122,16 @@ TEST_F(ZipTest, LeftoverFolderIsUsedAndOverwrittenByName)
     // A name that was not in the old archive is stored in code page 850.
     WriteZip(Archive(), {{"a.xml", "x"}});
     WriteFileBytes(Unpack() + QStringLiteral("/M\u00fcller.xml"), "new");
+    WriteFileBytes(Unpack() + QStringLiteral("/\u00df\u00fc\u00e4.xml"), "new too");
+    WriteFileBytes(Unpack() + QStringLiteral("/\u20ac.xml"), "not in code page 850");
     UnzipToFolder(Archive());
     RezipAndClean(Archive());
-    EXPECT_EQ(ZipContents(Archive()).count(QByteArray("M\x81ller.xml")), 1u);
+    std::map<QByteArray, bool> flags;
+    for (const TCentralEntry& e : CentralDirectory(ReadFileBytes(Archive())))
+        flags[e.Name] = e.Utf8Flag;
+    const std::map<QByteArray, bool> expectedFlags = {
+        {"a.xml", false}, {"M\x81ller.xml", false}, {"\xe1\x81\x84.xml", false}, {"\xe2\x82\xac.xml", true}};
+    EXPECT_EQ(flags, expectedFlags);
 }
 
 TEST_F(ZipTest, EntriesLeadingOutsideFailTheWholeArchiveBeforeAnythingIsWritten)

@@ -9,6 +9,46 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+namespace {
+quint32 Le(const QByteArray& b, qsizetype at, int size)
+{
+    quint32 v = 0;
+    for (int i = size - 1; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+void SetFlagBit(QByteArray& b, qsizetype at, bool on)
+{
+    const quint32 flags = on ? (Le(b, at, 2) | 0x0800) : (Le(b, at, 2) & ~0x0800u);
+    b[at] = char(flags & 0xFF);
+    b[at + 1] = char(flags >> 8);
+}
+
+// libzip flags every name that is valid UTF-8; each entry gets exactly the
+// flag its spec asks for, in the central record and the local header.
+void SetUtf8Flags(const QString& path, const std::vector<TZipEntrySpec>& entries)
+{
+    QByteArray zip = ReadFileBytes(path);
+    const qsizetype eocd = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (eocd < 0)
+        return;
+    qsizetype at = Le(zip, eocd + 16, 4);
+    for (quint32 i = 0, count = Le(zip, eocd + 10, 2); i < count; ++i) {
+        const quint32 nameLength = Le(zip, at + 28, 2);
+        const QByteArray name = zip.mid(at + 46, nameLength);
+        for (const TZipEntrySpec& e : entries) {
+            if (e.Name == name || (e.Directory && e.Name + '/' == name)) {
+                SetFlagBit(zip, at + 8, e.Utf8Flag);
+                SetFlagBit(zip, Le(zip, at + 42, 4) + 6, e.Utf8Flag);
+            }
+        }
+        at += 46 + nameLength + Le(zip, at + 30, 2) + Le(zip, at + 32, 2);
+    }
+    WriteFileBytes(path, zip);
+}
+} // namespace
+
 void WriteZip(const QString& path, const std::vector<TZipEntrySpec>& entries)
 {
     QFile::remove(path);
@@ -36,6 +76,7 @@ void WriteZip(const QString& path, const std::vector<TZipEntrySpec>& entries)
     }
     if (zip_close(zip) != 0)
         throw std::runtime_error(zip_strerror(zip));
+    SetUtf8Flags(path, entries);
 }
 
 void WriteEmptyZip(const QString& path)
@@ -45,15 +86,6 @@ void WriteEmptyZip(const QString& path)
     WriteFileBytes(path, eocd);
 }
 
-namespace {
-quint32 Le(const QByteArray& b, qsizetype at, int size)
-{
-    quint32 v = 0;
-    for (int i = size - 1; i >= 0; --i)
-        v = (v << 8) | static_cast<unsigned char>(b[at + i]);
-    return v;
-}
-} // namespace
 
 std::vector<TCentralEntry> CentralDirectory(const QByteArray& zip)
 {
