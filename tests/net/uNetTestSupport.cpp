@@ -120,8 +120,8 @@ TWorkerOutcome RunThroughWorker(std::vector<std::unique_ptr<TJob>> jobs)
         worker.AddJob(std::move(job));
     worker.Run();
     EXPECT_TRUE(WaitUntil([&] { return done && !worker.Running(); }));
-    worker.OnJobEnd = nullptr;
-    worker.OnAllDone = nullptr;
+    // Drops the handlers and joins the ended threads: none is left for the process's exit.
+    ShutdownJobWorker();
     return outcome;
 }
 

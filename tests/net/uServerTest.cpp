@@ -6,6 +6,7 @@
 #include "uTestSupport.h"
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {

@@ -1,9 +1,11 @@
 #pragma once
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
+
+class TChildProcess;
 
 // A nivora-migration-server process on a free loopback port, with an account
 // file of its own and a store folder the tests read.
@@ -34,6 +36,6 @@ public:
 
 private:
     QTemporaryDir FDir;
-    QProcess FProcess;
+    std::unique_ptr<TChildProcess> FProcess;
     int FPort = 0;
 };

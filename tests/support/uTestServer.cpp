@@ -1,4 +1,5 @@
 #include "uTestServer.h"
+#include "uChildProcess.h"
 #include "uTestSupport.h"
 #include <gtest/gtest.h>
 #include <QFile>
@@ -12,15 +13,11 @@ QString TTestServer::Binary()
 
 void TTestServer::AddAccount(const QString& accountsFile, const QString& user, const QByteArray& password)
 {
-    QProcess add;
-    add.start(Binary(), {QStringLiteral("--add-account"), accountsFile, user});
-    if (!add.waitForStarted())
-        throw std::runtime_error("cannot start the server binary");
-    add.write(password + "\n");
-    add.closeWriteChannel();
-    add.waitForFinished();
-    if (add.exitCode() != 0)
-        throw std::runtime_error("--add-account failed: " + add.readAllStandardError().toStdString());
+    TChildProcess add(Binary(), {QStringLiteral("--add-account"), accountsFile, user});
+    add.Write(password + "\n");
+    add.CloseInput();
+    if (add.Wait(30000) != 0)
+        throw std::runtime_error("--add-account failed");
 }
 
 TTestServer::TTestServer(const QStringList& extraArguments)
@@ -30,25 +27,14 @@ TTestServer::TTestServer(const QStringList& extraArguments)
     QStringList arguments = {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--accounts"), accounts,
                              QStringLiteral("--store"), StoreFolder()};
     arguments += extraArguments;
-    FProcess.setProcessChannelMode(QProcess::SeparateChannels);
-    FProcess.start(Binary(), arguments);
-    if (!FProcess.waitForStarted())
-        throw std::runtime_error("cannot start the server");
-    while (!FProcess.canReadLine()) {
-        if (!FProcess.waitForReadyRead(10000))
-            throw std::runtime_error("the server printed no port: " + FProcess.readAllStandardError().toStdString());
-    }
+    FProcess = std::make_unique<TChildProcess>(Binary(), arguments);
     bool ok = false;
-    FPort = FProcess.readLine().trimmed().toInt(&ok);
+    FPort = FProcess->ReadLine(10000).trimmed().toInt(&ok);
     if (!ok || FPort <= 0)
         throw std::runtime_error("the server printed no port");
 }
 
-TTestServer::~TTestServer()
-{
-    FProcess.kill();
-    FProcess.waitForFinished();
-}
+TTestServer::~TTestServer() = default; // the child is killed with its holder
 
 QString TTestServer::Url() const
 {
