@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QtGlobal>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -328,6 +329,7 @@ void TWinInetTransfer::DeleteBodyFile()
         ::close(FBodyFd);
     FBodyFd = -1;
     FBodySize = 0;
+    WipeBodyBuffer();
 }
 
 void TWinInetTransfer::WriteText(const QString& text)
@@ -339,8 +341,17 @@ void TWinInetTransfer::WriteAnsi(QByteArrayView bytes)
 {
     if (FBodyFd < 0)
         throw Exception(QStringLiteral("The request body is not open"));
-    const char* data = bytes.data();
-    qsizetype left = bytes.size();
+    // Documents arrive a line at a time: collected, so that the file sees few large writes.
+    FBodyBuffer.append(bytes);
+    FBodySize += bytes.size();
+    if (FBodyBuffer.size() >= BodyBufferSize)
+        FlushBody();
+}
+
+void TWinInetTransfer::FlushBody()
+{
+    const char* data = FBodyBuffer.constData();
+    qsizetype left = FBodyBuffer.size();
     while (left > 0) {
         const ssize_t n = ::write(FBodyFd, data, size_t(left));
         if (n < 0 && errno == EINTR)
@@ -349,8 +360,15 @@ void TWinInetTransfer::WriteAnsi(QByteArrayView bytes)
             throw Exception(QStringLiteral("Cannot write the request body: ") + QString::fromLocal8Bit(std::strerror(errno)));
         data += n;
         left -= n;
-        FBodySize += n;
     }
+    WipeBodyBuffer();
+}
+
+void TWinInetTransfer::WipeBodyBuffer()
+{
+    // The login body holds the password.
+    std::fill(FBodyBuffer.begin(), FBodyBuffer.end(), '\0');
+    FBodyBuffer.resize(0);
 }
 
 void TWinInetTransfer::WritePreview()
@@ -403,6 +421,7 @@ bool TWinInetTransfer::SendOnce()
         ~TBodyGuard() { Self->DeleteBodyFile(); }
     } bodyGuard{this};
 
+    FlushBody();
     if (::lseek(FBodyFd, 0, SEEK_SET) < 0)
         throw Exception(QStringLiteral("Cannot rewind the request body: ") + QString::fromLocal8Bit(std::strerror(errno)));
     if (!PreviewFile.isEmpty()) {

@@ -131,10 +131,15 @@ private:
     void WritePreview();
     void CreateBodyFile();
     void DeleteBodyFile();
+    void FlushBody();
+    void WipeBodyBuffer();
+
+    static constexpr qsizetype BodyBufferSize = 64 * 1024;
 
     QString FContentType;
     int FBodyFd = -1;
     qint64 FBodySize = 0;
+    QByteArray FBodyBuffer; // written to the body file when full and before sending
     int FProxyAttempts = 0;
     QByteArray FProxyUser;
     QByteArray FProxyPassword;
