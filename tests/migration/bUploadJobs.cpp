@@ -4,7 +4,7 @@
 // worker to a loopback server, the archive's unpacking and rebuilding included.
 // Run by hand: nv_upload_jobs_bench
 #include "tInstallation.h"
-#include "tJobRun.h"
+#include "uJobRun.h"
 #include "tZipSupport.h"
 #include "uJobArchive.h"
 #include "uJobTemplates.h"
@@ -66,7 +66,7 @@ TMeasure Measure(bool archive, int lines)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    UseMigrationTestConfiguration();
+    UseTestConfiguration(QStringLiteral("migration/config.ini"));
     for (const bool archive : {false, true}) {
         std::printf("%s job\n", archive ? "archive" : "templates");
         for (const int lines : {2000, 8000, 32000, 128000}) {

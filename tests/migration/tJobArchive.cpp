@@ -1,5 +1,5 @@
 #include "tInstallation.h"
-#include "tJobRun.h"
+#include "uJobRun.h"
 #include "tZipSupport.h"
 #include "uCodePage.h"
 #include "uCredManager.h"
@@ -22,7 +22,7 @@ namespace {
 
 class ArchiveJobTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { UseMigrationTestConfiguration(); }
+    static void SetUpTestSuite() { UseTestConfiguration(QStringLiteral("migration/config.ini")); }
 
     TInstallation Install;
 
@@ -88,7 +88,7 @@ TEST(OrderVersion, IsMd5OfPathAndFileAndRewindsTheFile)
 
 TEST(ArchiveJob, Registration)
 {
-    UseMigrationTestConfiguration();
+    UseTestConfiguration(QStringLiteral("migration/config.ini"));
     RegisterJobArchive();
     QList<TJobKindItem> items;
     JobRepository().FillList(items);
@@ -120,7 +120,7 @@ TEST_F(ArchiveJobTest, DocumentReachesTheServerAndTheArchivesAreRebuilt)
     auto job = std::make_unique<TJobArchive>();
     for (const char* cid : {"100", "20", "empty", "nobody"})
         job->AddCustomer(QString::fromUtf8(cid));
-    const TRunOutcome outcome = RunJob(std::move(job), server.Url(), &server);
+    const TJobOutcome outcome = RunJob(std::move(job), server.Url(), &server);
     ASSERT_TRUE(outcome.Ended);
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
 
@@ -194,7 +194,7 @@ TEST_F(ArchiveJobTest, CustomerAndKeysGoOutUnescapedChildTextsEscaped)
     TCaptureServer capture("<ok/>");
     auto job = std::make_unique<TJobArchive>();
     job->AddCustomer(QStringLiteral("1"));
-    const TRunOutcome outcome = RunJob(std::move(job), capture.Url(), nullptr);
+    const TJobOutcome outcome = RunJob(std::move(job), capture.Url(), nullptr);
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
     ASSERT_EQ(capture.Bodies().size(), 1);
     EXPECT_EQ(capture.Bodies().first(),
@@ -240,7 +240,7 @@ TEST_F(ArchiveJobTest, DangerousOrDamagedArchivesEndTheRunAndStayAsTheyWere)
         TTestServer server;
         auto job = std::make_unique<TJobArchive>();
         job->AddCustomer(QStringLiteral("7"));
-        const TRunOutcome outcome = RunJob(std::move(job), server.Url(), &server);
+        const TJobOutcome outcome = RunJob(std::move(job), server.Url(), &server);
         ASSERT_TRUE(outcome.Ended);
         EXPECT_EQ(outcome.ResultCode, 9);
         EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
@@ -272,7 +272,7 @@ TEST_F(ArchiveJobTest, ArchiveSurvivesWhenItsRebuildFails)
     rlimit small = old;
     small.rlim_cur = 32 * 1024;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const TRunOutcome outcome = RunJob(std::move(job), server.Url(), &server);
+    const TJobOutcome outcome = RunJob(std::move(job), server.Url(), &server);
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 

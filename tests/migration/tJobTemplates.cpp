@@ -1,5 +1,5 @@
 #include "tInstallation.h"
-#include "tJobRun.h"
+#include "uJobRun.h"
 #include "uCodePage.h"
 #include "uConfiguration.h"
 #include "uCredManager.h"
@@ -14,7 +14,7 @@ namespace {
 
 class TemplatesJobTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { UseMigrationTestConfiguration(); }
+    static void SetUpTestSuite() { UseTestConfiguration(QStringLiteral("migration/config.ini")); }
 
     TInstallation Install;
 
@@ -42,7 +42,7 @@ TEST(TemplatesJob, NameIsCutAtTheFirstOccurrenceOfTheExtension)
 
 TEST(TemplatesJob, CustomerListKeepsOrderAndDuplicatesAndRemovesTheFirstMatch)
 {
-    UseMigrationTestConfiguration();
+    UseTestConfiguration(QStringLiteral("migration/config.ini"));
     TJobTemplates job;
     EXPECT_EQ(job.Name(), QStringLiteral("Vorlagen \u00fcbertragen..."));
     EXPECT_EQ(job.ResultCode(), 0);
@@ -55,7 +55,7 @@ TEST(TemplatesJob, CustomerListKeepsOrderAndDuplicatesAndRemovesTheFirstMatch)
 
 TEST(TemplatesJob, RegistrationsOfTemplatesAndArchive)
 {
-    UseMigrationTestConfiguration();
+    UseTestConfiguration(QStringLiteral("migration/config.ini"));
     RegisterJobTemplates();
     QList<TJobKindItem> items;
     JobRepository().FillList(items);
@@ -103,7 +103,7 @@ TEST_F(TemplatesJobTest, DocumentReachesTheServerByteForByte)
     auto job = std::make_unique<TJobTemplates>();
     for (const char* cid : {"20", "100", "nobody"})
         job->AddCustomer(QString::fromUtf8(cid));
-    const TRunOutcome outcome = RunJob(std::move(job), server.Url(), &server);
+    const TJobOutcome outcome = RunJob(std::move(job), server.Url(), &server);
     ASSERT_TRUE(outcome.Ended);
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
 
@@ -161,7 +161,7 @@ TEST_F(TemplatesJobTest, KeysAndQuantitiesGoOutUnescaped)
     TCaptureServer capture("<ok/>");
     auto job = std::make_unique<TJobTemplates>();
     job->AddCustomer(QStringLiteral("1"));
-    const TRunOutcome outcome = RunJob(std::move(job), capture.Url(), nullptr);
+    const TJobOutcome outcome = RunJob(std::move(job), capture.Url(), nullptr);
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
     ASSERT_EQ(capture.Bodies().size(), 1);
     EXPECT_EQ(capture.Bodies().first(), ExpectedEnvelope(QStringLiteral("templates")) +
@@ -176,7 +176,7 @@ TEST_F(TemplatesJobTest, KeysAndQuantitiesGoOutUnescaped)
 TEST_F(TemplatesJobTest, WithoutCustomersTheFrameIsSent)
 {
     TCaptureServer capture("<ok/>");
-    const TRunOutcome outcome = RunJob(std::make_unique<TJobTemplates>(), capture.Url(), nullptr);
+    const TJobOutcome outcome = RunJob(std::make_unique<TJobTemplates>(), capture.Url(), nullptr);
     EXPECT_EQ(outcome.ResultCode, 0);
     ASSERT_EQ(capture.Bodies().size(), 1);
     EXPECT_EQ(capture.Bodies().first(),

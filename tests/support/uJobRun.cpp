@@ -1,4 +1,4 @@
-#include "tJobRun.h"
+#include "uJobRun.h"
 #include "uCodePage.h"
 #include "uCredManager.h"
 #include "uJobLogin.h"
@@ -9,16 +9,16 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-void UseMigrationTestConfiguration()
+void UseTestConfiguration(const QString& testDataFile)
 {
-    qputenv("NIVORA_MIGRATION_CONFIG", QFile::encodeName(TestDataPath(QStringLiteral("migration/config.ini"))));
+    qputenv("NIVORA_MIGRATION_CONFIG", QFile::encodeName(TestDataPath(testDataFile)));
 }
 
-TRunOutcome RunJob(std::unique_ptr<TJobInternetData> job, const QString& url, TTestServer* loginServer)
+TJobOutcome RunJob(std::unique_ptr<TJobInternetData> job, const QString& url, TTestServer* loginServer)
 {
     TJob* const watched = job.get();
     job->SetUrl(url);
-    TRunOutcome outcome;
+    TJobOutcome outcome;
     bool done = false;
     TJobWorker worker;
     worker.OnJobEnd = [&](TJobWorker&, TJob& ended) {
@@ -60,10 +60,15 @@ TRunOutcome RunJob(std::unique_ptr<TJobInternetData> job, const QString& url, TT
     return outcome;
 }
 
+QString ExpectedEnvelopeText(const QString& kind)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<") + kind
+           + QStringLiteral(" version=\"1.0\">\r\n  <client_info>\r\n    <version>") + TJobInternetData::VersionText()
+           + QStringLiteral("</version>\r\n    <authkey>") + CredManager().SessionId()
+           + QStringLiteral("</authkey>\r\n  </client_info>\r\n");
+}
+
 QByteArray ExpectedEnvelope(const QString& kind)
 {
-    return ToAnsi(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<") + kind
-                  + QStringLiteral(" version=\"1.0\">\r\n  <client_info>\r\n    <version>") + TJobInternetData::VersionText()
-                  + QStringLiteral("</version>\r\n    <authkey>") + CredManager().SessionId()
-                  + QStringLiteral("</authkey>\r\n  </client_info>\r\n"));
+    return ToAnsi(ExpectedEnvelopeText(kind));
 }

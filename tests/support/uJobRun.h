@@ -1,0 +1,28 @@
+#pragma once
+#include "uJobInternetData.h"
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TTestServer;
+
+// What a server job left after its run through a real worker.
+struct TJobOutcome {
+    bool Ended = false;
+    quint8 ResultCode = 255;
+    QString ErrorMessage;
+    QStringList Tasks; // texts of the job's build events (kind 2, position 0, maximum -1), in order
+};
+
+// Points the process's configuration at a file of tests/data before its first use.
+void UseTestConfiguration(const QString& testDataFile);
+
+// Logs in at loginServer (when given) and runs job after it, both on a real
+// worker, processing Qt events until the queue is done. url: where the job posts.
+TJobOutcome RunJob(std::unique_ptr<TJobInternetData> job, const QString& url, TTestServer* loginServer);
+
+// Envelope lines 1 to 6 of a data document of kind for the current session,
+// written out from the protocol.
+QString ExpectedEnvelopeText(const QString& kind);
+QByteArray ExpectedEnvelope(const QString& kind); // in Windows-1252
