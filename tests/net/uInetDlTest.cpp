@@ -44,23 +44,8 @@ struct TRecordedTransfer {
     }
 };
 
-// Each test gets its own temporary folder, so no "nvul" file can hide.
-class TransferTest : public ::testing::Test {
+class TransferTest : public TNetTest {
 protected:
-    QTemporaryDir Tmp;
-    TScopedEnv TmpDir{"TMPDIR", Tmp.path().toUtf8()};
-    TScopedEnv NoProxy1{"http_proxy", std::nullopt};
-    TScopedEnv NoProxy2{"HTTP_PROXY", std::nullopt};
-    TScopedEnv NoProxy3{"all_proxy", std::nullopt};
-    TScopedEnv NoProxy4{"ALL_PROXY", std::nullopt};
-
-    void TearDown() override
-    {
-        EXPECT_TRUE(FilesWithPrefix(Tmp.path(), QStringLiteral("nvul")).isEmpty());
-        SetTransferTimeouts({});
-        SetProxyCredentialsPrompt(nullptr);
-    }
-
     static void Prepare(TWinInetTransfer& t, const QString& hostPort, const QString& path = QStringLiteral("/index.php/migration"))
     {
         t.Host = hostPort;

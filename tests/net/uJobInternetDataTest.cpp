@@ -12,18 +12,7 @@
 
 namespace {
 
-class JobBaseTest : public ::testing::Test {
-protected:
-    QTemporaryDir Tmp;
-    TScopedEnv TmpDir{"TMPDIR", Tmp.path().toUtf8()};
-    TScopedEnv NoProxy{"http_proxy", std::nullopt};
-    void SetUp() override { CredManager().SetSessionId(QString()); }
-    void TearDown() override
-    {
-        EXPECT_TRUE(FilesWithPrefix(Tmp.path(), QStringLiteral("nvul")).isEmpty());
-        CredManager().SetSessionId(QString());
-    }
-};
+class JobBaseTest : public TNetTest {};
 
 TAnswerBuffer Answer(const QByteArray& bytes)
 {

@@ -14,22 +14,7 @@ namespace {
 
 const QString InvalidAnswer = QString::fromUtf8("Der Server hat eine ungültige Antwort gegeben. Bitte versuchen Sie es später erneut");
 
-class LoginTest : public ::testing::Test {
-protected:
-    QTemporaryDir Tmp;
-    TScopedEnv TmpDir{"TMPDIR", Tmp.path().toUtf8()};
-    TScopedEnv NoProxy{"http_proxy", std::nullopt};
-    void SetUp() override
-    {
-        CredManager().SetSessionId(QString());
-        CredManager().SetCredentials(QString::fromUtf8(TTestServer::User), QString::fromUtf8(TTestServer::Password));
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(FilesWithPrefix(Tmp.path(), QStringLiteral("nvul")).isEmpty());
-        CredManager().SetSessionId(QString());
-    }
-};
+class LoginTest : public TNetTest {};
 
 QByteArray LoginDocument(const QByteArray& user, const QByteArray& password, const QByteArray& scannerLine)
 {

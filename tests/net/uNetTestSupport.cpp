@@ -1,5 +1,9 @@
 #include "uNetTestSupport.h"
+#include "uCredManager.h"
+#include "uInetPrompts.h"
+#include "uInternetDial.h"
 #include "uJobWorker.h"
+#include "uTestServer.h"
 #include "uTestSupport.h"
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -103,6 +107,22 @@ QList<QByteArray> TCaptureServer::HeaderValues(const QByteArray& name) const
         values << value;
     }
     return values;
+}
+
+void TNetTest::SetUp()
+{
+    CredManager().SetSessionId(QString());
+    CredManager().SetCredentials(QString::fromUtf8(TTestServer::User), QString::fromUtf8(TTestServer::Password));
+}
+
+void TNetTest::TearDown()
+{
+    EXPECT_TRUE(FilesWithPrefix(Tmp.path(), QStringLiteral("nvul")).isEmpty());
+    CredManager().SetSessionId(QString());
+    SetProxyCredentialsPrompt(nullptr);
+    SetOfflinePrompt(nullptr);
+    SetConnectivity(nullptr);
+    SetTransferTimeouts({});
 }
 
 TWorkerOutcome RunThroughWorker(std::vector<std::unique_ptr<TJob>> jobs)

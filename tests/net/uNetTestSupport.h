@@ -1,5 +1,8 @@
 #pragma once
 #include "uJobInternetData.h"
+#include "uTestSupport.h"
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -9,6 +12,25 @@
 #include <vector>
 #include <mutex>
 #include <thread>
+
+// A test with a temporary folder of its own, so that no "nvul" body file can
+// hide, and without the proxy settings of the environment. Each test starts
+// without a session and with the test account's credentials; afterwards no
+// body file is left and the prompts, connectivity and time-outs are the defaults again.
+class TNetTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QTemporaryDir Tmp;
+    TScopedEnv TmpDir{"TMPDIR", Tmp.path().toUtf8()};
+    TScopedEnv NoHttpProxy{"http_proxy", std::nullopt};
+    TScopedEnv NoHttpProxyUpper{"HTTP_PROXY", std::nullopt};
+    TScopedEnv NoAllProxy{"all_proxy", std::nullopt};
+    TScopedEnv NoAllProxyUpper{"ALL_PROXY", std::nullopt};
+    TScopedEnv NoNoProxy{"no_proxy", std::nullopt};
+    TScopedEnv NoNoProxyUpper{"NO_PROXY", std::nullopt};
+};
 
 namespace httplib {
 class Server;

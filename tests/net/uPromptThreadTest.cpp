@@ -18,28 +18,7 @@
 
 namespace {
 
-class PromptThreadTest : public ::testing::Test {
-protected:
-    QTemporaryDir Tmp;
-    TScopedEnv TmpDir{"TMPDIR", Tmp.path().toUtf8()};
-    TScopedEnv NoProxy1{"http_proxy", std::nullopt};
-    TScopedEnv NoProxy2{"no_proxy", std::nullopt};
-    TScopedEnv NoProxy3{"NO_PROXY", std::nullopt};
-    TScopedEnv NoProxy4{"all_proxy", std::nullopt};
-    void SetUp() override
-    {
-        CredManager().SetSessionId(QString());
-        CredManager().SetCredentials(QString::fromUtf8(TTestServer::User), QString::fromUtf8(TTestServer::Password));
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(FilesWithPrefix(Tmp.path(), QStringLiteral("nvul")).isEmpty());
-        CredManager().SetSessionId(QString());
-        SetProxyCredentialsPrompt(nullptr);
-        SetOfflinePrompt(nullptr);
-        SetConnectivity(nullptr);
-    }
-};
+class PromptThreadTest : public TNetTest {};
 
 class TGuiProxyPrompt : public TProxyCredentialsPrompt {
 public:

@@ -11,18 +11,8 @@
 
 namespace {
 
-class ServerTest : public ::testing::Test {
+class ServerTest : public TNetTest {
 protected:
-    QTemporaryDir Tmp;
-    TScopedEnv TmpDir{"TMPDIR", Tmp.path().toUtf8()};
-    TScopedEnv NoProxy{"http_proxy", std::nullopt};
-    void SetUp() override
-    {
-        CredManager().SetSessionId(QString());
-        CredManager().SetCredentials(QString::fromUtf8(TTestServer::User), QString::fromUtf8(TTestServer::Password));
-    }
-    void TearDown() override { CredManager().SetSessionId(QString()); }
-
     static quint8 Login(const TTestServer& server)
     {
         TJobLogin job{QString()};
