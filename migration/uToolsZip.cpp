@@ -269,11 +269,14 @@ QString ParentOf(const QString& path)
     return path.left(path.lastIndexOf(u'/'));
 }
 
+// Names of files being unpacked; one that an interrupted run left behind is no order.
+constexpr const char* UnpackTemporaryPrefix = ".nvunzip-";
+
 // Unpacks one file under a temporary name beside its target, then renames it
 // over the target, so a failure never leaves a half-written file of that name.
 void ExtractFile(const TZipHelper& zip, const TEntry& entry, const QString& target)
 {
-    QByteArray temporary = NativePath(ParentOf(target)) + "/.nvunzip-XXXXXX";
+    QByteArray temporary = NativePath(ParentOf(target)) + '/' + UnpackTemporaryPrefix + "XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         throw EZipError(QStringLiteral("Cannot create a file beside '%1': %2").arg(target, SystemError(errno)));
@@ -448,7 +451,7 @@ void CollectItems(const QString& folder, const QString& prefix, std::vector<TIte
         if (type == S_IFDIR) {
             items.push_back({name, path, true});
             CollectItems(path, name + u'/', items);
-        } else if (type == S_IFREG) {
+        } else if (type == S_IFREG && !entry.Name.startsWith(QLatin1String(UnpackTemporaryPrefix))) {
             items.push_back({name, path, false});
         }
         // Links and special files never come out of an archive; they stay out of it.

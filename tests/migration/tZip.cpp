@@ -110,6 +110,7 @@ TEST_F(ZipTest, LeftoverFolderIsUsedAndOverwrittenByName)
 {
     WriteFileBytes(Unpack() + QStringLiteral("/old.xml"), "left by a failed run");
     WriteFileBytes(Unpack() + QStringLiteral("/a.xml"), "stale");
+    WriteFileBytes(Unpack() + QStringLiteral("/.nvunzip-Ab12Cd"), "half of an order, from an unpack that was cut off");
     WriteZip(Archive(), {{"a.xml", "fresh"}});
 
     UnzipToFolder(Archive());
