@@ -93,6 +93,8 @@ void TReaderPoller::Execute()
             if (cts > 0 && !s.Terminated) {
                 PostReport(lock);
                 s.Changed.wait(lock, [&] { return s.Terminated || !s.ReportPending; });
+                // The report paused the poller: its count starts once resumed.
+                s.Changed.wait(lock, [&] { return s.Terminated || !s.Paused; });
                 if (s.Terminated)
                     return;
             }

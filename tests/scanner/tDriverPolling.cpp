@@ -2,6 +2,7 @@
 // the simulator, whose side channel plays the CTS line.
 #include "uDriverTestSupport.h"
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <atomic>
@@ -45,6 +46,27 @@ TEST_F(DriverPolling, ARaisedCtsIsReportedOnTheGuiThreadThenThePollerPauses)
     EXPECT_FALSE(driver.IsPolling());
     EXPECT_FALSE(driver.PortOpen());
     EXPECT_TRUE(PortIsFree(Simulator.SlavePath()));
+}
+
+TEST_F(DriverPolling, TheLineIsTestedFiveWaitsAfterEachStartAndResume)
+{
+    TDriverCS1504 driver(0);
+    std::atomic<int> reports{0};
+    driver.OnReaderDetected = [&](TReaderDriver&) { ++reports; };
+    Simulator.SetCts(true);
+    // Lower bounds only: a busy machine makes the reports later, never earlier.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        QElapsedTimer timer;
+        timer.start();
+        driver.SetPolling(true);
+        ASSERT_TRUE(WaitUntil([&] { return reports == round; }, 5000));
+        EXPECT_GE(timer.elapsed(), 1200); // five waits of 250 ms
+        EXPECT_FALSE(driver.IsPolling());
+        // Resumed well after the report: the count starts again from the resume.
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    }
+    driver.SetPolling(false);
 }
 
 TEST_F(DriverPolling, StoppingDoesNotWaitForAReportTheGuiThreadCannotRun)
