@@ -162,6 +162,12 @@ TEST(CredManager, PromptsArePrefilledAndCancelChangesNothing)
     EXPECT_TRUE(creds.AskCredentials());
     EXPECT_EQ(creds.UserName(), QStringLiteral(" anna "));
     EXPECT_EQ(creds.Password(), QStringLiteral(" pw "));
+    // The next prompt shows both earlier entries; cancelling it keeps them.
+    prompt.Confirm = false;
+    EXPECT_FALSE(creds.AskCredentials());
+    EXPECT_EQ(prompt.SeenUsers.last(), QStringLiteral(" anna "));
+    EXPECT_EQ(prompt.SeenPasswords.last(), QStringLiteral(" pw "));
+    EXPECT_EQ(creds.Password(), QStringLiteral(" pw "));
     creds.SetSessionId(QStringLiteral("s"));
     creds.ClearPassword();
     prompt.Confirm = false;

@@ -50,12 +50,21 @@ TEST_F(LoginTest, DocumentBytesWithAndWithoutScanner)
         job.SetUrl(server.Url());
         job.Run();
     }
+    {
+        // Both fields left empty are sent as empty elements.
+        CredManager().SetCredentials(QString(), QString());
+        TJobLogin job{QString()};
+        job.SetUrl(server.Url());
+        job.Run();
+    }
     const QList<QByteArray> bodies = server.Bodies();
-    ASSERT_EQ(bodies.size(), 2);
+    ASSERT_EQ(bodies.size(), 3);
     EXPECT_EQ(bodies[0], LoginDocument("J\xfcrgen &lt;&amp;&gt;", "a&quot;b'c", "    <scanner>0123456789ABCDEF</scanner>\r\n"));
     EXPECT_EQ(bodies[1], LoginDocument("other", "other", ""));
-    // First login to the bare path, the second with the session of the first.
-    EXPECT_EQ(server.Targets(), (QList<QByteArray>{"/index.php/migration", "/index.php/migration/__nvid=s1"}));
+    EXPECT_EQ(bodies[2], LoginDocument("", "", ""));
+    // First login to the bare path, later ones with the session of the first.
+    EXPECT_EQ(server.Targets(),
+              (QList<QByteArray>{"/index.php/migration", "/index.php/migration/__nvid=s1", "/index.php/migration/__nvid=s1"}));
     EXPECT_EQ(server.ContentTypes()[0], QByteArray("text/xml"));
 }
 
