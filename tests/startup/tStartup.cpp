@@ -139,4 +139,24 @@ TEST_F(StartupTest, UnreadableConfigurationShowsTheCrashReport)
     EXPECT_FALSE(result.Out.contains(QStringLiteral("[main]")));
 }
 
+// Qt does not let exceptions cross its event loop: the application object
+// catches what a handler throws, shows the report, and the program goes on.
+TEST_F(StartupTest, FailingGuiHandlerShowsTheCrashReport)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(Environment());
+    process->start(BinaryDir() + QStringLiteral("/tests/startup/nv_failing_handler"), QStringList());
+    ASSERT_TRUE(process->waitForStarted(10000));
+    const TRunResult result = Finish(*process);
+    EXPECT_EQ(result.ExitCode, 0) << result.Err.toStdString();
+    const QRegularExpression expected(QStringLiteral(
+        "^\\[crash-report\\] Unerwarteter Fehler\n"
+        "Typ: EHandlerFailure\n"
+        "Meldung: The handler failed\n"
+        "Version: \\d+\\.\\d+\\.\\d+\\.\\d+\n"
+        "Zeit: \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n"
+        "\n?\\[after\\]\n$"));
+    EXPECT_TRUE(expected.match(result.Out).hasMatch()) << result.Out.toStdString();
+}
+
 } // namespace
