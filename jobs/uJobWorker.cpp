@@ -173,14 +173,22 @@ void TJobWorker::StartNext()
     // from OnJobStart cancels this job instead of indexing past the queue.
     TJob& job = *FJobs[size_t(FNextIndex)];
     ++FNextIndex;
-    if (OnJobStart)
-        OnJobStart(*this, job);
+    // A failing listener must not leave the queue running with no thread to end it.
+    std::exception_ptr failure;
+    try {
+        if (OnJobStart)
+            OnJobStart(*this, job);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     FCurrentThread = std::make_unique<TWorkerThread>(job);
     FCurrentThread->OnEnded = [this](TWorkerThread& thread) { ThreadEnded(thread); };
     FCurrentThread->OnProgress = [this](TWorkerThread& thread, const TTaskEventInfo& info) {
         RelayProgress(thread, info);
     };
     FCurrentThread->Start();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TJobWorker::FinishRun()

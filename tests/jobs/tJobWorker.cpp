@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
@@ -466,6 +467,22 @@ TEST_F(JobWorkerTest, FailingProgressListenerFailsTheJobOnly)
     Worker->OnJobEnd = [&](TJobWorker&, TJob& job) { messages.append(job.ErrorMessage()); };
     RunToEnd();
     EXPECT_EQ(messages, (QStringList{LocalDataFailurePrefix + "listener failed", ""}));
+}
+
+TEST_F(JobWorkerTest, FailingStartListenerStillRunsTheQueueToItsEnd)
+{
+    Worker->OnJobStart = [this](TJobWorker&, TJob& job) {
+        Record("start " + job.Name());
+        if (job.Name() == "first")
+            throw std::runtime_error("listener failed");
+    };
+    Queue("first");
+    Queue("second");
+    EXPECT_THROW(Worker->Run(), std::runtime_error);
+    ASSERT_TRUE(WaitUntil([this] { return AllDone; }));
+    EXPECT_EQ(Events.filter(QRegularExpression("^(start|end|done)")),
+              (QStringList{"start first", "end first", "start second", "end second", "done"}));
+    Queue("after the run"); // accepted: the run is over
 }
 
 TEST_F(JobWorkerTest, RunInMainThreadRunsTheCallbackOnTheGuiThread)
