@@ -67,6 +67,8 @@ void TJobArchive::WriteArchive(TWinInetTransfer& transfer, const QString& archiv
 {
     const QString folder = UnzipToFolder(archivePath);
     for (const TDirEntry& entry : ListFolder(folder, QStringLiteral("*.*"))) {
+        if (IsUnpackTemporary(entry.Name))
+            continue;
         const QString path = folder + QStringLiteral("/") + entry.Name;
         ReportTask(entry.Name);
         if (entry.IsDirectory)

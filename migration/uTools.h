@@ -69,6 +69,10 @@ QString UnpackFolderOf(const QString& archivePath);
 // names without the zip UTF-8 flag are code page 850.
 QString UnzipToFolder(const QString& archivePath);
 
+// Whether a name in an unpack folder is a file that UnzipToFolder was still
+// writing when it was cut off: neither an order nor part of a rebuilt archive.
+bool IsUnpackTemporary(const QString& name);
+
 // Writes the archive anew from its unpack folder and removes the folder;
 // nothing is done when the folder does not exist. A folder holding only
 // leftovers (HoldsOnlyLeftovers) takes the archive with it. Otherwise the new

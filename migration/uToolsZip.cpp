@@ -451,7 +451,7 @@ void CollectItems(const QString& folder, const QString& prefix, std::vector<TIte
         if (type == S_IFDIR) {
             items.push_back({name, path, true});
             CollectItems(path, name + u'/', items);
-        } else if (type == S_IFREG && !entry.Name.startsWith(QLatin1String(UnpackTemporaryPrefix))) {
+        } else if (type == S_IFREG && !IsUnpackTemporary(entry.Name)) {
             items.push_back({name, path, false});
         }
         // Links and special files never come out of an archive; they stay out of it.
@@ -590,6 +590,11 @@ QString WriteNewArchive(const QString& archive, const std::vector<TItem>& items)
 }
 
 } // namespace
+
+bool IsUnpackTemporary(const QString& name)
+{
+    return name.startsWith(QLatin1String(UnpackTemporaryPrefix));
+}
 
 QString UnpackFolderOf(const QString& archivePath)
 {

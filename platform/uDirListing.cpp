@@ -33,6 +33,16 @@ bool MatchFrom(const QString& name, qsizetype n, const QString& mask, qsizetype 
     return n == name.size();
 }
 
+// Upper case one UTF-16 unit at a time, as the file system's upcase table
+// does: QString::toUpper would turn "\u00df" into "SS" and change the order.
+QString UpcasedUnits(const QString& name)
+{
+    QString upper = name;
+    for (QChar& c : upper)
+        c = c.toUpper();
+    return upper;
+}
+
 } // namespace
 
 bool MatchesFileMask(const QString& name, const QString& mask)
@@ -47,7 +57,7 @@ bool MatchesFileMask(const QString& name, const QString& mask)
 
 int CompareWindowsOrder(const QString& a, const QString& b)
 {
-    const int upper = QString::compare(a.toUpper(), b.toUpper(), Qt::CaseSensitive);
+    const int upper = QString::compare(UpcasedUnits(a), UpcasedUnits(b), Qt::CaseSensitive);
     if (upper != 0)
         return upper;
     const QByteArray ba = QFile::encodeName(a);

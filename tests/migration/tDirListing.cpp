@@ -46,3 +46,28 @@ TEST(DirListing, ListsEveryKindInWindowsOrder)
     EXPECT_TRUE(ListFolder(dir.path() + QStringLiteral("/missing"), QStringLiteral("*.*")).empty());
     EXPECT_THROW(ReadFolder(dir.path() + QStringLiteral("/missing"), QStringLiteral("*.*")), EDirListingError);
 }
+
+TEST(DirListing, UpperCasesEachCharacterOnItsOwn)
+{
+    // One character for one: "\u00df" has no single upper case and stays, so it
+    // sorts after every ASCII letter rather than as "SS".
+    struct TCase {
+        const char* First;
+        const char* Second;
+    };
+    const TCase cases[] = {
+        {"Grosseinkauf", "Gro\u00dfbestellung"},
+        {"strast", "stra\u00dfe"},
+        {"strasse", "stra\u00dfe"},
+        {"fj", "\ufb01"},
+        {"a", "B"},
+        {"A", "a"},
+    };
+    for (const TCase& c : cases) {
+        const QString first = QString::fromUtf8(c.First);
+        const QString second = QString::fromUtf8(c.Second);
+        EXPECT_LT(CompareWindowsOrder(first, second), 0) << c.First << " " << c.Second;
+        EXPECT_GT(CompareWindowsOrder(second, first), 0) << c.First << " " << c.Second;
+    }
+    EXPECT_EQ(CompareWindowsOrder(QStringLiteral("x"), QStringLiteral("x")), 0);
+}

@@ -113,6 +113,8 @@ TEST_F(ArchiveJobTest, DocumentReachesTheServerAndTheArchivesAreRebuilt)
     MakeArchive(QStringLiteral("20"), "fr", {{"commande_9.xml", Commande9}});
     // Left behind by an earlier run that failed: read and packed in as well.
     WriteFileBytes(Unpack(QStringLiteral("20"), "fr") + QStringLiteral("/left.xml"), Left);
+    // A file that an interrupted unpack left under its temporary name is no order.
+    WriteFileBytes(Unpack(QStringLiteral("20"), "fr") + QStringLiteral("/.nvunzip-Ab12Cd"), Commande9);
     ASSERT_TRUE(QDir().mkpath(Install.Customer(QStringLiteral("empty"))));
     WriteEmptyZip(Archive(QStringLiteral("empty"), "de"));
 
