@@ -19,17 +19,26 @@ QString LoginName()
     return qEnvironmentVariable("USER");
 }
 
+// A folder from the environment as the paths below it are built: "/x/" and "/x" alike.
+QString FolderFromEnv(const char* name)
+{
+    QString folder = qEnvironmentVariable(name);
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
 } // namespace
 
 QString WinePrefix()
 {
-    const QString fromEnv = qEnvironmentVariable("WINEPREFIX");
+    const QString fromEnv = FolderFromEnv("WINEPREFIX");
     return fromEnv.isEmpty() ? HomeFolder() + QStringLiteral("/.wine") : fromEnv;
 }
 
 QString AppDataFolder()
 {
-    const QString fromEnv = qEnvironmentVariable("APPDATA");
+    const QString fromEnv = FolderFromEnv("APPDATA");
     if (!fromEnv.isEmpty())
         return fromEnv;
     const QString roaming = WinePrefix() + QStringLiteral("/drive_c/users/") + LoginName() + QStringLiteral("/AppData/Roaming");

@@ -20,6 +20,8 @@ TEST(AppData, WinePrefixDefaultsToDotWine)
     }
     TScopedEnv env("WINEPREFIX", QByteArray("/opt/prefix"));
     EXPECT_EQ(WinePrefix(), "/opt/prefix");
+    TScopedEnv slash("WINEPREFIX", QByteArray("/opt/prefix//"));
+    EXPECT_EQ(WinePrefix(), "/opt/prefix");
 }
 
 TEST(AppData, FolderIsAppdataThenWineRoamingThenXdgDataHome)
@@ -53,5 +55,8 @@ TEST(AppData, FolderIsAppdataThenWineRoamingThenXdgDataHome)
     }
 
     TScopedEnv set("APPDATA", QByteArray("/win/appdata"));
+    EXPECT_EQ(AppDataFolder(), "/win/appdata");
+    // The paths below it, and so the archive's order versions, are the same with a final "/".
+    TScopedEnv slash("APPDATA", QByteArray("/win/appdata/"));
     EXPECT_EQ(AppDataFolder(), "/win/appdata");
 }
