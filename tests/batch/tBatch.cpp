@@ -37,6 +37,8 @@ protected:
         FEnv.insert(QStringLiteral("WINEPREFIX"), FHome.filePath(QStringLiteral("wine")));
         FEnv.insert(QStringLiteral("TMPDIR"), FHome.filePath(QStringLiteral("tmp")));
         FEnv.remove(QStringLiteral("NIVORA_PASSWORD"));
+        // Other tests play the offline application's Windows program under its usual name.
+        FEnv.insert(QStringLiteral("NIVORA_OFFLINE_EXE"), QStringLiteral("nv-batch-test-offline-app.exe"));
         MakeSample(FHome.filePath(QStringLiteral("sample")));
         WriteConfig(QStringLiteral("extart,templates,inventory,archive"));
         WriteFileBytes(PasswordFile(), QByteArray(TTestServer::Password) + "\n");

@@ -28,6 +28,8 @@ protected:
         env.insert(QStringLiteral("TMPDIR"), FHome.filePath(QStringLiteral("tmp")));
         env.remove(QStringLiteral("NIVORA_MIGRATION_CONFIG"));
         env.remove(QStringLiteral("NIVORA_REGISTRY"));
+        // Other tests play the offline application's Windows program under its usual name.
+        env.insert(QStringLiteral("NIVORA_OFFLINE_EXE"), QStringLiteral("nv-startup-test-offline-app.exe"));
         const QString shots = qEnvironmentVariable("NV_SCREENSHOT_DIR");
         if (!shots.isEmpty())
             env.insert(QStringLiteral("NIVORA_TEST_SCREENSHOT_DIR"), shots);
