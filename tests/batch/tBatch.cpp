@@ -1,5 +1,7 @@
 // Runs the real executable in batch and preview mode against the reference
 // server and a sample installation.
+#include "uCs1504Simulator.h"
+#include "uNetTestSupport.h"
 #include "uProgramRun.h"
 #include "uTestServer.h"
 #include "uTestSupport.h"
@@ -40,7 +42,7 @@ protected:
         // Other tests play the offline application's Windows program under its usual name.
         FEnv.insert(QStringLiteral("NIVORA_OFFLINE_EXE"), QStringLiteral("nv-batch-test-offline-app.exe"));
         MakeSample(FHome.filePath(QStringLiteral("sample")));
-        WriteConfig(QStringLiteral("extart,templates,inventory,archive"));
+        WriteConfig(QStringLiteral("extart,templates,inventory,archive"), FServer.Url());
         WriteFileBytes(PasswordFile(), QByteArray(TTestServer::Password) + "\n");
     }
 
@@ -61,9 +63,8 @@ protected:
         ASSERT_TRUE(FEnv.contains(QStringLiteral("NIVORA_REGISTRY")));
     }
 
-    void WriteConfig(const QString& modules)
+    void WriteConfig(const QString& modules, const QString& url)
     {
-        const QString url = FServer.Url();
         const QString text = QStringLiteral("[config]\r\nmodname=custom_aw\r\nurl=%1\r\npublicurl=%2\r\nmodules=%3\r\n"
                                             "[strings]\r\nappname=Ardenwald Brisko\r\nshortappname=Brisko\r\n"
                                             "appnameonline=Brisko Online\r\n[mod.extart.fields]\r\ncls=class\r\n")
@@ -310,7 +311,7 @@ TEST_F(BatchTest, UsageErrorsSendNothing)
     EXPECT_TRUE(FServer.Journal().isEmpty()) << FServer.Journal().join(QLatin1Char('\n')).toStdString();
 
     // A kind this edition does not enable.
-    WriteConfig(QStringLiteral("extart,archive"));
+    WriteConfig(QStringLiteral("extart,archive"), FServer.Url());
     const TRunResult disabled = Run(BatchArgs({QStringLiteral("--kinds"), QStringLiteral("templates")}));
     EXPECT_EQ(disabled.ExitCode, 2) << Shown(disabled);
     EXPECT_TRUE(FServer.Journal().isEmpty());
@@ -324,6 +325,38 @@ TEST_F(BatchTest, AFailedServerJobEndsTheRunWithItsMessage)
     EXPECT_EQ(FServer.Journal().size(), 1) << "the rest of the queue is skipped";
     EXPECT_TRUE(Sessions().isEmpty());
     EXPECT_FALSE(result.Err.contains(QLatin1Char('\r'))) << "CR LF shown as line breaks";
+}
+
+TEST_F(BatchTest, TheScannerSerialGoesWithTheLoginInCapitals)
+{
+    // A server that records what it is sent and answers every document with a session.
+    TCaptureServer capture("<answer><session-id>0123456789abcdef0123456789abcdef</session-id></answer>");
+    WriteConfig(QStringLiteral("templates"), capture.Url());
+    TCs1504Simulator scanner;
+    scanner.SetDeviceId(QByteArray::fromHex("00A1B2C3D4E5F607"));
+    const QString dosDevices = FHome.filePath(QStringLiteral("wine/dosdevices"));
+    ASSERT_TRUE(QDir().mkpath(dosDevices));
+    ASSERT_TRUE(QFile::link(scanner.SlavePath(), dosDevices + QStringLiteral("/com1"))); // the sample's ComPort 0
+
+    struct TCase {
+        const char* Name;
+        QStringList Options;
+        QByteArray Line;
+    };
+    const TCase cases[] = {
+        {"given", {"--scanner-serial", "fedcba9876543210"}, "    <scanner>FEDCBA9876543210</scanner>\r\n"},
+        {"read from the scanner", {"--read-scanner"}, "    <scanner>00A1B2C3D4E5F607</scanner>\r\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const qsizetype before = capture.Bodies().size();
+        const TRunResult result = Run(BatchArgs(c.Options));
+        ASSERT_EQ(result.ExitCode, 0) << Shown(result);
+        const QList<QByteArray> bodies = capture.Bodies().mid(before);
+        ASSERT_EQ(bodies.size(), 2); // login and templates
+        EXPECT_TRUE(bodies[0].startsWith("<?xml") && bodies[0].contains("<login"));
+        EXPECT_TRUE(bodies[0].contains(c.Line)) << bodies[0].toStdString();
+    }
 }
 
 TEST_F(BatchTest, AFailedScannerReadSendsNothing)
