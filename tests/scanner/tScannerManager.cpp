@@ -23,16 +23,6 @@ bool LibraryLoaded()
     }
 }
 
-QString MessageOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(no exception)");
-}
-
 class ScannerManager : public ::testing::Test {
 protected:
     void SetUp() override

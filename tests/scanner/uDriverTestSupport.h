@@ -22,13 +22,3 @@ protected:
     TSimulatedPrefix Prefix;
 };
 
-template <typename TException>
-QString MessageOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const TException& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(no exception)");
-}

@@ -1,7 +1,9 @@
 #pragma once
+#include "uException.h"
 #include "uTestSupport.h"
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <sys/types.h>
 
@@ -47,3 +49,15 @@ bool PortIsFree(const QString& device);
 // The built scanner library and its test builds.
 QString Csp2LibraryPath();
 QString Csp2WithoutInitLibraryPath();
+
+// The message of the exception the call throws, "(no exception)" when none.
+template <typename TException = Exception>
+QString MessageOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const TException& e) {
+        return e.Message();
+    }
+    return QStringLiteral("(no exception)");
+}
