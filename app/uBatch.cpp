@@ -9,13 +9,9 @@
 #include "uCredManager.h"
 #include "uDataJobKinds.h"
 #include "uGuard.h"
-#include "uInternetDial.h"
-#include "uJobGoOffline.h"
-#include "uJobGoOnline.h"
-#include "uJobInternetData.h"
-#include "uJobLogin.h"
 #include "uJobRegistration.h"
 #include "uJobWorker.h"
+#include "uMigrationRun.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -70,38 +66,20 @@ QList<const TJobRegistration*> SelectKinds(const TBatchOptions& options)
     return selected;
 }
 
+// Runs the queue of a run and reports on stderr what the main window would show.
 class TBatchRun {
 public:
-    TBatchRun(const TBatchOptions& options, TBatchProgress& progress) : FOptions(options), FProgress(progress) {}
+    explicit TBatchRun(TBatchProgress& progress) : FProgress(progress), FRun(JobWorker()) {}
 
-    // Queues the jobs as the main window's send button does and runs them.
-    int Run(const QStringList& customers, const QList<const TJobRegistration*>& kinds)
+    int Run(const TRunSelection& selection)
     {
         TJobWorker& worker = JobWorker();
-        const bool preview = FOptions.Mode == TBatchOptions::TMode::Preview;
-        if (!preview) {
-            if (!InternetConnected())
-                worker.AddJob(std::make_unique<TJobGoOnline>());
-            worker.AddJob(std::make_unique<TJobLogin>(FOptions.ScannerSerial));
-        }
-        for (const TJobRegistration* kind : kinds) {
-            std::unique_ptr<TJob> job = kind->JobClass();
-            for (const QString& cid : customers)
-                job->AddCustomer(cid);
-            if (preview) {
-                auto serverJob = dynamic_cast<TJobInternetData*>(job.get());
-                if (serverJob)
-                    serverJob->SetPreviewFile(QDir(FOptions.PreviewFolder).filePath(kind->ModuleKey + QStringLiteral(".xml")));
-            }
-            worker.AddJob(std::move(job));
-        }
-        if (!preview && !InternetConnected())
-            worker.AddJob(std::make_unique<TJobGoOffline>());
+        FRun.Queue(selection);
 
         QEventLoop loop;
         worker.OnJobStart = [this](TJobWorker&, TJob& job) { FProgress.JobStarted(job.Name()); };
         worker.OnProgress = [this](TJobWorker&, const TTaskEventInfo& info) { FProgress.Progress(info); };
-        worker.OnJobEnd = [this](TJobWorker& w, TJob& job) { JobDone(w, job); };
+        worker.OnJobEnd = [this](TJobWorker&, TJob& job) { JobEnded(job); };
         worker.OnAllDone = [&loop](TJobWorker&) { loop.quit(); };
         worker.Run();
         if (worker.Running())
@@ -110,46 +88,87 @@ public:
         worker.OnProgress = nullptr;
         worker.OnJobEnd = nullptr;
         worker.OnAllDone = nullptr;
-        return FFailed ? BatchJobFailed : BatchOk;
+        return FRun.Failed() ? BatchJobFailed : BatchOk;
     }
 
-    // As in the main window, the public page follows only a run whose last job talked to the server.
-    bool EndedWithServerJob() const { return FEndedWithServerJob; }
+    bool EndedWithServerJob() const { return FRun.EndedWithServerJob(); }
 
 private:
-    // The main window's rules: a failed server job stops the queue; a
-    // connection job's own message is only a warning.
-    void JobDone(TJobWorker& worker, TJob& job)
+    void JobEnded(TJob& job)
     {
-        auto serverJob = dynamic_cast<TJobInternetData*>(&job);
-        if (!serverJob) {
-            if (!job.ErrorMessage().isEmpty())
-                FProgress.Warning(job.ErrorMessage());
-            return;
-        }
-        if (serverJob->ResultCode() != TJobInternetData::ResultOk) {
-            worker.AbortAll();
-            FProgress.Failure(job.Name(), job.ErrorMessage());
-            FFailed = true;
-        } else if (&job == &worker.LastJob()) {
-            FEndedWithServerJob = true;
-        }
+        const TJobVerdict verdict = FRun.JobEnded(job);
+        if (verdict.Kind == TJobVerdict::TKind::LocalWarning)
+            FProgress.Warning(verdict.Message);
+        else if (verdict.Kind == TJobVerdict::TKind::Failed)
+            FProgress.Failure(job.Name(), verdict.Message);
     }
 
-    const TBatchOptions& FOptions;
     TBatchProgress& FProgress;
-    bool FFailed = false;
-    bool FEndedWithServerJob = false;
+    TMigrationRun FRun;
 };
 
 void OpenPublicPage(TBatchProgress& progress)
 {
-    const QString publicUrl = Configuration().PublicUrl();
-    if (publicUrl.isEmpty())
+    const QString url = TMigrationRun::PublicPageUrl();
+    if (url.isEmpty())
         return;
-    const QString url = publicUrl + QStringLiteral("/__nvid=") + CredManager().SessionId();
     if (!QProcess::startDetached(QStringLiteral("xdg-open"), {url}))
         progress.Warning(QStringLiteral("Der Webbrowser konnte nicht gestartet werden."));
+}
+
+} // namespace
+
+namespace {
+
+// Every step of a batch run up to its exit code; RunBatch frees what it used.
+int RunBatchSteps(TBatchOptions& options, TBatchProgress& progress)
+{
+    try {
+        RegisterDataJobKinds();
+        Configuration();
+    } catch (const ENoConfigurationResouce& e) {
+        progress.Error(e.Message());
+        return BatchNoConfiguration;
+    }
+    if (RunningOfflineInstances() > 0) {
+        progress.Error(GuardMessage().Text);
+        return BatchOfflineApplicationRuns;
+    }
+
+    const bool preview = options.Mode == TBatchOptions::TMode::Preview;
+    TRunSelection selection;
+    try {
+        selection.Customers = SelectCustomers(options);
+        selection.Kinds = SelectKinds(options);
+        TMigrationRun::CheckCustomers(selection, Configuration().ModName());
+        if (!preview)
+            CredManager().SetCredentials(options.User, ReadBatchPassword(options));
+        if (preview && !QDir().mkpath(options.PreviewFolder))
+            throw EUsageError(QStringLiteral("cannot create the folder %1").arg(options.PreviewFolder));
+    } catch (const Exception& e) {
+        if (!dynamic_cast<const EUsageError*>(&e) && !dynamic_cast<const ENoCustomers*>(&e))
+            throw;
+        progress.UsageError(e.Message(), QString());
+        return BatchUsageError;
+    }
+    if (preview)
+        selection.PreviewFolder = options.PreviewFolder;
+
+    selection.ScannerSerial = options.ScannerSerial;
+    if (options.ReadScanner) {
+        try {
+            selection.ScannerSerial = ReadConfiguredScannerSerial(Configuration().ModName());
+        } catch (const std::exception& e) {
+            progress.Failure(QStringLiteral("Scanner"), ExceptionMessage(e));
+            return BatchJobFailed;
+        }
+    }
+
+    TBatchRun run(progress);
+    const int exitCode = run.Run(selection);
+    if (exitCode == BatchOk && options.OpenBrowser && !preview && run.EndedWithServerJob())
+        OpenPublicPage(progress);
+    return exitCode;
 }
 
 } // namespace
@@ -168,52 +187,13 @@ int RunBatch(const QStringList& args)
 
     int exitCode = BatchUnexpectedError;
     try {
-        try {
-            RegisterDataJobKinds();
-            Configuration();
-        } catch (const ENoConfigurationResouce& e) {
-            progress.Error(e.Message());
-            return BatchNoConfiguration;
-        }
-        if (RunningOfflineInstances() > 0) {
-            progress.Error(GuardMessage().Text);
-            return BatchOfflineApplicationRuns;
-        }
-
-        QStringList customers;
-        QList<const TJobRegistration*> kinds;
-        try {
-            customers = SelectCustomers(options);
-            kinds = SelectKinds(options);
-            if (options.Mode == TBatchOptions::TMode::Batch)
-                CredManager().SetCredentials(options.User, ReadBatchPassword(options));
-            if (options.Mode == TBatchOptions::TMode::Preview && !QDir().mkpath(options.PreviewFolder))
-                throw EUsageError(QStringLiteral("cannot create the folder %1").arg(options.PreviewFolder));
-        } catch (const EUsageError& e) {
-            progress.UsageError(e.Message(), QString());
-            return BatchUsageError;
-        }
-
-        if (options.ReadScanner) {
-            try {
-                options.ScannerSerial = ReadConfiguredScannerSerial(Configuration().ModName());
-            } catch (const std::exception& e) {
-                progress.Failure(QStringLiteral("Scanner"), ExceptionMessage(e));
-                return BatchJobFailed;
-            }
-        }
-
-        TBatchRun run(options, progress);
-        exitCode = run.Run(customers, kinds);
-        if (exitCode == BatchOk && options.OpenBrowser && options.Mode == TBatchOptions::TMode::Batch && run.EndedWithServerJob())
-            OpenPublicPage(progress);
+        exitCode = RunBatchSteps(options, progress);
     } catch (const std::exception& e) {
         progress.Unexpected(ExceptionClassName(e), ExceptionMessage(e));
-        exitCode = BatchUnexpectedError;
     } catch (...) {
         progress.Unexpected(QStringLiteral("(unbekannt)"), QString());
-        exitCode = BatchUnexpectedError;
     }
+    // The one place every path passes: no job may outlive the run.
     ShutdownJobWorker();
     FreeJobWorker();
     FreeJobRepository();

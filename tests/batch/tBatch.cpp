@@ -327,6 +327,33 @@ TEST_F(BatchTest, AFailedServerJobEndsTheRunWithItsMessage)
     EXPECT_FALSE(result.Err.contains(QLatin1Char('\r'))) << "CR LF shown as line breaks";
 }
 
+TEST_F(BatchTest, AnInstallationWithoutAWritableCustomerIsAUsageErrorForDataKinds)
+{
+    // Customer folders the user may not write do not count: their archives could not be packed again.
+    const QString cidFolder = FEnv.value(QStringLiteral("APPDATA")) + QStringLiteral("/Nivora/custom_aw/CID");
+    const QStringList customers = QDir(cidFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_FALSE(customers.isEmpty());
+    for (const QString& cid : customers)
+        ASSERT_TRUE(QFile::setPermissions(cidFolder + QLatin1Char('/') + cid,
+                                          QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+    const TRunResult result = Run(BatchArgs());
+    EXPECT_EQ(result.ExitCode, 2) << Shown(result);
+    EXPECT_TRUE(result.Err.contains(QStringLiteral("keine Kundennummer, mit der das Programm arbeiten kann"))) << Shown(result);
+    EXPECT_TRUE(result.Err.contains(QStringLiteral("schreibgesch\u00fctzt"))) << Shown(result);
+    EXPECT_TRUE(FServer.Journal().isEmpty()) << "nothing is sent";
+
+    // Without a data kind there is nothing to send for a customer: the login binds the scanner.
+    WriteConfig(QStringLiteral("nokind"), FServer.Url());
+    const TRunResult login = Run(BatchArgs({QStringLiteral("--scanner-serial"), QStringLiteral("0123456789ABCDEF")}));
+    EXPECT_EQ(login.ExitCode, 0) << Shown(login);
+    EXPECT_EQ(FServer.Journal().size(), 1) << "the login alone";
+
+    for (const QString& cid : customers)
+        QFile::setPermissions(cidFolder + QLatin1Char('/') + cid,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 TEST_F(BatchTest, TheScannerSerialGoesWithTheLoginInCapitals)
 {
     // A server that records what it is sent and answers every document with a session.

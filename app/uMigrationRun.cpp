@@ -1,0 +1,114 @@
+#include "uMigrationRun.h"
+#include "uCidEnumerator.h"
+#include "uConfiguration.h"
+#include "uCredManager.h"
+#include "uDirListing.h"
+#include "uInternetDial.h"
+#include "uJobGoOffline.h"
+#include "uJobGoOnline.h"
+#include "uJobInternetData.h"
+#include "uJobLogin.h"
+#include "uJobRegistration.h"
+#include "uJobWorker.h"
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// Customer folders that would count but for being read-only.
+int ReadOnlyCustomerFolders(const QString& cidFolder)
+{
+    int count = 0;
+    for (const TDirEntry& entry : ListFolder(cidFolder, QStringLiteral("*.*")))
+        if (entry.IsDirectory && !entry.Name.startsWith(u'.') && !UserMayWrite(cidFolder + entry.Name))
+            ++count;
+    return count;
+}
+
+} // namespace
+
+TMigrationRun::TMigrationRun(TJobWorker& worker) : FWorker(worker) {}
+
+bool TMigrationRun::CanSend(int customers, int kinds, const QString& scannerSerial)
+{
+    return customers > 0 && (kinds > 0 || !scannerSerial.isEmpty());
+}
+
+void TMigrationRun::CheckCustomers(const TRunSelection& selection, const QString& modname)
+{
+    if (selection.Kinds.isEmpty() || !selection.Customers.isEmpty())
+        return;
+    const QString folder = CidFolder(modname);
+    QString message = QStringLiteral("Die Installation enth\u00e4lt keine Kundennummer, mit der das Programm arbeiten kann (%1).")
+                          .arg(QDir::toNativeSeparators(folder));
+    const QFileInfo info(folder);
+    if (info.isDir() && !UserMayWrite(folder))
+        message += QStringLiteral(" Der Ordner ist schreibgesch\u00fctzt.");
+    else if (const int readOnly = ReadOnlyCustomerFolders(folder); readOnly > 0)
+        message += QStringLiteral(" %1 Kundenordner sind schreibgesch\u00fctzt; das Programm braucht Schreibrechte, "
+                                  "weil es die Auftragsarchive neu packt.")
+                       .arg(readOnly);
+    throw ENoCustomers(message);
+}
+
+void TMigrationRun::Queue(const TRunSelection& selection)
+{
+    const bool preview = !selection.PreviewFolder.isEmpty();
+    if (!preview) {
+        if (!InternetConnected())
+            FWorker.AddJob(std::make_unique<TJobGoOnline>());
+        FWorker.AddJob(std::make_unique<TJobLogin>(selection.ScannerSerial));
+    }
+    for (const TJobRegistration* kind : selection.Kinds) {
+        std::unique_ptr<TJob> job = kind->JobClass();
+        for (const QString& cid : selection.Customers)
+            job->AddCustomer(cid);
+        if (preview) {
+            if (auto serverJob = dynamic_cast<TJobInternetData*>(job.get()))
+                serverJob->SetPreviewFile(QDir(selection.PreviewFolder).filePath(kind->ModuleKey + QStringLiteral(".xml")));
+        }
+        FWorker.AddJob(std::move(job));
+    }
+    // Asked again: a line that was dialled is hung up after the last job.
+    if (!preview && !InternetConnected())
+        FWorker.AddJob(std::make_unique<TJobGoOffline>());
+}
+
+TJobVerdict TMigrationRun::JobEnded(TJob& job)
+{
+    TJobVerdict verdict;
+    auto serverJob = dynamic_cast<TJobInternetData*>(&job);
+    if (!serverJob) {
+        // A connection job's own message is not the run's failure: the login
+        // that follows reports a missing connection.
+        if (!job.ErrorMessage().isEmpty()) {
+            verdict.Kind = TJobVerdict::TKind::LocalWarning;
+            verdict.Message = job.ErrorMessage();
+        }
+        return verdict;
+    }
+    if (serverJob->ResultCode() != TJobInternetData::ResultOk) {
+        FWorker.AbortAll();
+        FFailed = true;
+        verdict.Kind = TJobVerdict::TKind::Failed;
+        verdict.Message = job.ErrorMessage();
+        if (serverJob->ResultCode() == TJobInternetData::ResultAuthRefused) {
+            CredManager().ClearPassword();
+            verdict.PasswordRefused = true;
+        }
+        return verdict;
+    }
+    if (&job == &FWorker.LastJob()) {
+        FEndedWithServerJob = true;
+        verdict.Kind = TJobVerdict::TKind::Completed;
+    }
+    return verdict;
+}
+
+QString TMigrationRun::PublicPageUrl()
+{
+    const QString publicUrl = Configuration().PublicUrl();
+    if (publicUrl.isEmpty())
+        return QString();
+    return publicUrl + QStringLiteral("/__nvid=") + CredManager().SessionId();
+}
