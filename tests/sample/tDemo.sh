@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scripts/demo on the binaries of this build: it succeeds, shows every data
-# document the server received, and leaves neither its folder nor the server,
-# with a small sample and with an empty one.
+# document the server received, and leaves neither its folder nor the server;
+# with an empty sample it stops with a usage error before anything is sent.
 # usage: tDemo.sh SOURCE_DIR BINARY_DIR
 set -uo pipefail
 
@@ -29,5 +29,12 @@ check_demo() {
 check_demo "$1" "$2" --customers 3
 grep -q '<vendname>Mühle Ährenfeld GmbH &amp; Co. KG</vendname>' <<<"$LAST_OUTPUT" || {
   printf '%s\n' "$LAST_OUTPUT"; echo "FAILED: umlauts not shown as UTF-8"; exit 1; }
-check_demo "$1" "$2" --customers 0 --vendors 0
+# An installation without customers has nothing to send the data kinds for: a
+# usage error, and nothing reaches the server.
+out=$(NV_DEMO_PREBUILT=1 NV_BUILD_DIR="$2" "$1/scripts/demo" --customers 0 --vendors 0 2>&1)
+status=$?
+fail() { printf '%s\n' "$out"; echo "FAILED: $*"; exit 1; }
+[ "$status" -eq 2 ] || fail "exit code $status with no customer, not 2"
+grep -q 'keine Kundennummer, mit der das Programm arbeiten kann' <<<"$out" || fail "no message about the missing customers"
+grep -qx 'no data documents' <<<"$out" || fail "documents were sent for no customer"
 echo "demo checks passed"
