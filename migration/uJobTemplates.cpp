@@ -109,7 +109,7 @@ void TJobTemplates::WriteOrderSets(TWinInetTransfer& transfer, QFile& file)
             if (key.isEmpty())
                 continue;
             const QString quantity = XmlString(orderSet.attribute("quantity").value());
-            line = FormatWithDot("      <orderset key=\"%s\" quantity=\"%s\" />", {key, quantity});
+            line = FormatWithDot("      <orderset key=\"%s\" quantity=\"%s\" />", {XmlEscape(key), XmlEscape(quantity)});
         } catch (const std::exception&) {
             return;
         }

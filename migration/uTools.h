@@ -1,5 +1,6 @@
 #pragma once
 #include "uException.h"
+#include <QByteArray>
 #include <QString>
 #include <initializer_list>
 
@@ -31,8 +32,12 @@ private:
     QString FText;
 };
 
-// "&" "<" ">" and the double quote as entities, ampersand first; the apostrophe stays.
+// "&" "<" ">" and the double quote as entities, ampersand first; the apostrophe
+// stays. A character that XML 1.0 does not allow (a control character, a lone
+// surrogate) becomes "?", as a character the document's code page cannot hold does.
 QString XmlEscape(const QString& text);
+// XmlEscape and the conversion to Windows-1252 in one pass, appended to out.
+void AppendXmlEscapedAnsi(QByteArray& out, QStringView text);
 
 // A format that does not fit its arguments (a programming error).
 class EFormatError : public Exception {

@@ -1,11 +1,75 @@
 #include "uTools.h"
+#include "uCodePage.h"
+
+namespace {
+
+// What XML 1.0 allows besides the surrogate pairs: tab, line feed, carriage
+// return and everything from the blank up, except U+FFFE and U+FFFF.
+bool IsXmlChar(char16_t c)
+{
+    if (c < 0x20)
+        return c == 0x09 || c == 0x0A || c == 0x0D;
+    return c < 0xD800 || (c >= 0xE000 && c < 0xFFFE);
+}
+
+// Walks text as XmlEscape writes it: each entity or kept character once, a
+// character XML cannot hold (also a lone surrogate) as "?".
+template <typename TEntity, typename TChar, typename TPair>
+void EscapeEach(QStringView text, TEntity&& entity, TChar&& keep, TPair&& pair)
+{
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        switch (c) {
+        case u'&': entity("&amp;"); continue;
+        case u'<': entity("&lt;"); continue;
+        case u'>': entity("&gt;"); continue;
+        case u'"': entity("&quot;"); continue;
+        default: break;
+        }
+        if (IsXmlChar(c)) {
+            keep(c);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            pair(c, text[i + 1].unicode());
+            ++i;
+        } else {
+            keep(u'?');
+        }
+    }
+}
+
+bool NeedsEscaping(QStringView text)
+{
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c == u'&' || c == u'<' || c == u'>' || c == u'"' || !IsXmlChar(c))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 QString XmlEscape(const QString& text)
 {
-    QString result = text;
-    result.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    result.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    result.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    result.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    if (!NeedsEscaping(text))
+        return text;
+    QString result;
+    result.reserve(text.size() + 16);
+    EscapeEach(
+        text, [&](const char* entity) { result.append(QLatin1String(entity)); },
+        [&](char16_t c) { result.append(QChar(c)); },
+        [&](char16_t high, char16_t low) {
+            result.append(QChar(high));
+            result.append(QChar(low));
+        });
     return result;
+}
+
+void AppendXmlEscapedAnsi(QByteArray& out, QStringView text)
+{
+    EscapeEach(
+        text, [&](const char* entity) { out.append(entity); },
+        [&](char16_t c) { out.append(c < 0x80 ? char(c) : EncodeChar(c, TCodePage::Windows1252)); },
+        [&](char16_t, char16_t) { out.append('?'); }); // no code page of ours holds a character outside the BMP
 }

@@ -1,5 +1,4 @@
 #include "uCodePage.h"
-#include <QHash>
 #include <array>
 
 namespace {
@@ -46,14 +45,25 @@ constexpr TUpperHalf Dos850Upper = {
     0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// Every character either code page holds lies below U+2600.
+constexpr char16_t ReverseLimit = 0x2600;
+
 struct TCodec {
     const TUpperHalf& Upper;
-    QHash<char16_t, char> Reverse;
+    std::array<char, ReverseLimit> Reverse{}; // 0: not in the code page
 
     explicit TCodec(const TUpperHalf& upper) : Upper(upper)
     {
-        for (int i = 0; i < 128; ++i)
-            Reverse.insert(upper[i], char(0x80 + i));
+        for (int i = 0; i < 128; ++i) {
+            Reverse[i] = char(i);
+            Reverse[upper[i]] = char(0x80 + i);
+        }
+    }
+
+    char Encode(char16_t c) const
+    {
+        const char byte = c < ReverseLimit ? Reverse[c] : char(0);
+        return byte != 0 || c == 0 ? byte : '?';
     }
 };
 
@@ -80,10 +90,14 @@ QByteArray EncodeText(QStringView text, TCodePage codePage)
         // A character outside the BMP is one character: one '?'.
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
             ++i;
-        const auto found = codec.Reverse.constFind(c);
-        result.append(found != codec.Reverse.cend() ? *found : '?');
+        result.append(codec.Encode(c));
     }
     return result;
+}
+
+char EncodeChar(char16_t c, TCodePage codePage)
+{
+    return CodecOf(codePage).Encode(c);
 }
 
 QString DecodeText(QByteArrayView bytes, TCodePage codePage)

@@ -154,23 +154,42 @@ TEST_F(TemplatesJobTest, DocumentReachesTheServerByteForByte)
                              }));
 }
 
-TEST_F(TemplatesJobTest, KeysAndQuantitiesGoOutUnescaped)
+TEST_F(TemplatesJobTest, KeysAndQuantitiesAreEscapedSoNoValueCanChangeTheDocument)
 {
-    WriteTemplate(QStringLiteral("1"), QStringLiteral("T.nvtmpl"),
-                  "<t><orderset key=\"a&amp;b&lt;&quot;\" quantity=\"1&amp;\"/></t>");
-    TCaptureServer capture("<ok/>");
-    auto job = std::make_unique<TJobTemplates>();
-    job->AddCustomer(QStringLiteral("1"));
-    const TJobOutcome outcome = RunJob(std::move(job), capture.Url(), nullptr);
-    EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
-    ASSERT_EQ(capture.Bodies().size(), 1);
-    EXPECT_EQ(capture.Bodies().first(), ExpectedEnvelope(QStringLiteral("templates")) +
-                                            "  <entries>\r\n"
-                                            "    <template name=\"T\">\r\n"
-                                            "      <orderset key=\"a&b<\"\" quantity=\"1&\" />\r\n"
-                                            "    </template>\r\n"
-                                            "  </entries>\r\n"
-                                            "</templates>");
+    struct TCase {
+        const char* Template;
+        const char* Line;
+    };
+    const TCase cases[] = {
+        // A quantity that would otherwise add an attribute of its own.
+        {"<t><orderset key=\"K\" quantity=\"1&quot; injected=&quot;yes\"/></t>",
+         "      <orderset key=\"K\" quantity=\"1&quot; injected=&quot;yes\" />\r\n"},
+        {"<t><orderset key=\"a&amp;b&lt;c&gt;\" quantity=\"1&amp;\"/></t>",
+         "      <orderset key=\"a&amp;b&lt;c&gt;\" quantity=\"1&amp;\" />\r\n"},
+        {"<t><orderset quantity=\"2\"><lookupcode>&lt;/orderset&gt;</lookupcode></orderset></t>",
+         "      <orderset key=\"&lt;/orderset&gt;\" quantity=\"2\" />\r\n"},
+        // Control characters have no place in XML 1.0; tab, line feed and
+        // carriage return are kept as read.
+        {"<t><orderset key=\"a&#1;b&#x1F;c\" quantity=\"&#9;3\"/></t>",
+         "      <orderset key=\"a?b?c\" quantity=\"\t3\" />\r\n"},
+    };
+    for (const TCase& c : cases) {
+        WriteTemplate(QStringLiteral("1"), QStringLiteral("T.nvtmpl"), c.Template);
+        TCaptureServer capture("<ok/>");
+        auto job = std::make_unique<TJobTemplates>();
+        job->AddCustomer(QStringLiteral("1"));
+        const TJobOutcome outcome = RunJob(std::move(job), capture.Url(), nullptr);
+        EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
+        ASSERT_EQ(capture.Bodies().size(), 1);
+        EXPECT_EQ(capture.Bodies().first(), ExpectedEnvelope(QStringLiteral("templates")) +
+                                                "  <entries>\r\n"
+                                                "    <template name=\"T\">\r\n" +
+                                                QByteArray(c.Line) +
+                                                "    </template>\r\n"
+                                                "  </entries>\r\n"
+                                                "</templates>")
+            << c.Template;
+    }
 }
 
 TEST_F(TemplatesJobTest, WithoutCustomersTheFrameIsSent)

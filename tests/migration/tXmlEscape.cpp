@@ -1,3 +1,4 @@
+#include "uCodePage.h"
 #include "uTools.h"
 #include <gtest/gtest.h>
 
@@ -6,4 +7,38 @@ TEST(XmlEscape, ReplacesTheFourCharactersAndKeepsTheApostrophe)
     EXPECT_EQ(XmlEscape(QStringLiteral("a&b<c>d\"e'f")), QStringLiteral("a&amp;b&lt;c&gt;d&quot;e'f"));
     EXPECT_EQ(XmlEscape(QStringLiteral("&amp;")), QStringLiteral("&amp;amp;"));
     EXPECT_EQ(XmlEscape(QString()), QString());
+}
+
+TEST(XmlEscape, CharactersXmlCannotHoldBecomeQuestionMarks)
+{
+    struct TCase {
+        QString Text;
+        QString Escaped;
+    };
+    const TCase cases[] = {
+        {QStringLiteral("a\u0001b\u0008c\u000bd\u000ce\u001ff\u0000g"), QStringLiteral("a?b?c?d?e?f?g")},
+        {QStringLiteral("tab\tline\ncr\r"), QStringLiteral("tab\tline\ncr\r")}, // allowed: kept as today
+        {QString(QChar(0xFFFE)) + QChar(0xFFFF) + QChar(0xFFFD), QStringLiteral("??\uFFFD")},
+        {QString::fromUtf16(u"\U0001F600"), QString::fromUtf16(u"\U0001F600")}, // a pair is a character; the code page decides
+        {QString(QChar(0xD800)) + u'x' + QChar(0xDC00), QStringLiteral("?x?")}, // lone surrogates
+        {QStringLiteral("\u00e4\u20ac\u0081 ok"), QStringLiteral("\u00e4\u20ac\u0081 ok")},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(XmlEscape(c.Text), c.Escaped) << c.Text.toStdString();
+}
+
+TEST(XmlEscape, OnePassToWindows1252GivesWhatEscapingThenConvertingGives)
+{
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("plain"),
+        QStringLiteral("M\u00fcller & S\u00f6hne <\"GmbH\"> \u20ac 5 \u0142 \u4e2d"),
+        QString::fromUtf16(u"a\u0001b\U0001F600c") + QChar(0xDBFF) + QStringLiteral("&amp;"),
+        QStringLiteral("\u0081\u008d\u008f\u0090\u009d\u0080\u00ff\u0100"),
+    };
+    for (const QString& text : texts) {
+        QByteArray out("x");
+        AppendXmlEscapedAnsi(out, text);
+        EXPECT_EQ(out, "x" + ToAnsi(XmlEscape(text))) << text.toStdString();
+    }
 }
