@@ -52,6 +52,14 @@ public:
 QString FormatPlain(const char* format, std::initializer_list<TFormatArg> args);
 QString FormatWithDot(const char* format, std::initializer_list<TFormatArg> args);
 
+// The decimal separator FormatPlain uses. It cannot change during a run: a job
+// that writes many numbers looks it up once per document.
+QString UserDecimalPoint();
+// "%d" and "%.Nf" (rounded as above) appended to 8-bit document text;
+// decimalPoint is the separator as the document holds it.
+void AppendInteger(QByteArray& out, long long value);
+void AppendFixed(QByteArray& out, double value, int precision, QByteArrayView decimalPoint);
+
 // --- Order archives (zip) ---
 
 // A zip archive that cannot be read, unpacked or written; or one whose entries

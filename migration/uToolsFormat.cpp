@@ -1,9 +1,10 @@
 #include "uTools.h"
+#include "uCodePage.h"
 #include "uException.h"
 #include <QLocale>
-#include <QMutex>
-#include <QMutexLocker>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -38,21 +39,6 @@ QString DecimalPointOf(const QString& localeName)
     return point.isEmpty() ? QStringLiteral(".") : point;
 }
 
-// Decimal separator of the user's locale, looked up once per locale name.
-QString UserDecimalPoint()
-{
-    static QMutex mutex;
-    static QString cachedName;
-    static QString cachedPoint;
-    const QString name = UserLocaleName();
-    QMutexLocker lock(&mutex);
-    if (cachedPoint.isEmpty() || name != cachedName) {
-        cachedName = name;
-        cachedPoint = DecimalPointOf(name);
-    }
-    return cachedPoint;
-}
-
 struct TSpec {
     bool LeftAlign = false;
     bool Plus = false;
@@ -64,49 +50,53 @@ struct TSpec {
     char Conversion = 0;
 };
 
-// Exact decimal expansion of |value| in fixed notation: every double has a
-// finite one (at most 1074 fractional digits).
-std::string ExactFixed(double value)
+// Whether |value| lies exactly halfway between two neighbours with
+// `precision` fractional digits: its lowest set bit is worth 2^-(precision+1),
+// so that its exact decimal expansion ends in a 5 right after them.
+bool IsExactTie(double value, int precision)
 {
-    std::vector<char> buffer(1500);
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
-                                      std::chars_format::fixed, 1100);
-    if (result.ec != std::errc())
-        throw EFormatError(QStringLiteral("Cannot format a floating-point value"));
-    std::string text(buffer.data(), result.ptr);
-    // Drop trailing zeros of the fraction; keep at least "d.".
-    while (!text.empty() && text.back() == '0')
-        text.pop_back();
-    return text;
+    const auto bits = std::bit_cast<std::uint64_t>(value) & 0x7FFFFFFFFFFFFFFFULL;
+    if (bits == 0)
+        return false;
+    const int biased = static_cast<int>(bits >> 52);
+    const std::uint64_t mantissa = (bits & 0xFFFFFFFFFFFFFULL) | (biased != 0 ? 1ULL << 52 : 0);
+    const int lowestBit = (biased != 0 ? biased - 1075 : -1074) + std::countr_zero(mantissa);
+    return lowestBit == -(precision + 1);
 }
 
 // |value| with `precision` fractional digits, rounded half away from zero on
 // the exact binary value (0.125 -> 0.13; 2.675, stored as 2.67499..., -> 2.67).
+// The shortest correct digits come from to_chars; only an exact tie, which
+// to_chars rounds to even, is written with one digit more and rounded up.
 std::string FixedHalfAway(double value, int precision)
 {
-    const std::string exact = ExactFixed(value);
-    const size_t point = exact.find('.');
-    std::string intPart = exact.substr(0, point);
-    std::string frac = point == std::string::npos ? std::string() : exact.substr(point + 1);
-    const bool roundUp = static_cast<int>(frac.size()) > precision && frac[static_cast<size_t>(precision)] >= '5';
-    frac.resize(static_cast<size_t>(precision), '0');
-    std::string digits = intPart + frac;
-    if (roundUp) {
-        int i = static_cast<int>(digits.size()) - 1;
-        while (i >= 0 && digits[static_cast<size_t>(i)] == '9') {
-            digits[static_cast<size_t>(i)] = '0';
-            --i;
+    const double magnitude = std::fabs(value);
+    const bool tie = IsExactTie(magnitude, precision);
+    std::string text(static_cast<size_t>(precision) + 330, '\0');
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), magnitude, std::chars_format::fixed,
+                                      tie ? precision + 1 : precision);
+    if (result.ec != std::errc())
+        throw EFormatError(QStringLiteral("Cannot format a floating-point value"));
+    text.resize(static_cast<size_t>(result.ptr - text.data()));
+    if (!tie)
+        return text;
+    text.pop_back(); // the 5
+    if (precision == 0)
+        text.pop_back(); // the point
+    int i = static_cast<int>(text.size()) - 1;
+    for (; i >= 0; --i) {
+        char& digit = text[static_cast<size_t>(i)];
+        if (digit == '.')
+            continue;
+        if (digit != '9') {
+            ++digit;
+            break;
         }
-        if (i >= 0)
-            ++digits[static_cast<size_t>(i)];
-        else
-            digits.insert(digits.begin(), '1');
+        digit = '0';
     }
-    const size_t intLength = digits.size() - static_cast<size_t>(precision);
-    std::string out = digits.substr(0, intLength);
-    if (precision > 0)
-        out += '.' + digits.substr(intLength);
-    return out;
+    if (i < 0)
+        text.insert(text.begin(), '1');
+    return text;
 }
 
 std::string ScientificOrGeneral(double value, int precision, char conversion)
@@ -325,6 +315,45 @@ QString Format(const char* format, std::initializer_list<TFormatArg> args, const
 }
 
 } // namespace
+
+QString UserDecimalPoint()
+{
+    // QLocale is slow to make; the last answer is kept per thread.
+    thread_local QString cachedName;
+    thread_local QString cachedPoint;
+    const QString name = UserLocaleName();
+    if (cachedPoint.isEmpty() || name != cachedName) {
+        cachedName = name;
+        cachedPoint = DecimalPointOf(name);
+    }
+    return cachedPoint;
+}
+
+void AppendInteger(QByteArray& out, long long value)
+{
+    std::array<char, 24> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    out.append(buffer.data(), result.ptr - buffer.data());
+}
+
+void AppendFixed(QByteArray& out, double value, int precision, QByteArrayView decimalPoint)
+{
+    if (std::isnan(value) || std::isinf(value)) {
+        out.append(ToAnsi(FormatWithDot("%.*f", {precision, value})));
+        return;
+    }
+    const std::string text = FixedHalfAway(value, precision);
+    if (std::signbit(value))
+        out.append('-');
+    const size_t point = text.find('.');
+    if (point == std::string::npos) {
+        out.append(text.data(), static_cast<qsizetype>(text.size()));
+        return;
+    }
+    out.append(text.data(), static_cast<qsizetype>(point));
+    out.append(decimalPoint);
+    out.append(text.data() + point + 1, static_cast<qsizetype>(text.size() - point - 1));
+}
 
 QString FormatPlain(const char* format, std::initializer_list<TFormatArg> args)
 {

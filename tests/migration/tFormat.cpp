@@ -108,3 +108,22 @@ TEST(Format, WrongArgumentsThrow)
     EXPECT_THROW(FormatWithDot("%q", {1}), EFormatError);
     EXPECT_THROW(FormatWithDot("%", {}), EFormatError);
 }
+
+TEST(Format, AppendedNumbersMatchTheFormatter)
+{
+    const double values[] = {0.0, -0.0, 12.5, 0.125, -0.125, 2.675, 1.005, 9.995, 9.9951, 0.005, 0.015, 0.025,
+                             1e22, 5e-324, -0.001, 123456.785, 0.375, 1.0 / 3.0, 4503599627370495.5, 1e300};
+    for (const double value : values) {
+        for (const int precision : {0, 1, 2, 3}) {
+            QByteArray out;
+            AppendFixed(out, value, precision, ",");
+            QByteArray expected = FormatWithDot("%.*f", {precision, value}).toLatin1();
+            expected.replace('.', ',');
+            EXPECT_EQ(out, expected) << value << " " << precision;
+        }
+    }
+    QByteArray out;
+    AppendInteger(out, -2147483648LL);
+    AppendInteger(out, 7);
+    EXPECT_EQ(out, "-21474836487");
+}
