@@ -10,7 +10,6 @@
 #include "uJobWorker.h"
 #include "uMain.h"
 #include "uMessageBox.h"
-#include "uReadProgress.h"
 #include "uTestHooks.h"
 #include "uVersion.h"
 #include <QCoreApplication>
@@ -52,8 +51,9 @@ int RunWizard(TNivoraApplication& app)
         app.setApplicationName(ApplicationTitle());
         int exitCode = 0;
         {
+            // Only the main window's close ends the program (TfrmMain::closeEvent).
+            app.setQuitOnLastWindowClosed(false);
             TfrmMain mainWindow;
-            TReadProgressForm readProgress;
             mainWindow.show();
             WatchForTest(&mainWindow, QStringLiteral("main"), QString());
             exitCode = app.exec();

@@ -1,30 +1,261 @@
 #include "uMain.h"
 #include "ui_uMain.h"
+#include "uCidEnumerator.h"
 #include "uConfiguration.h"
+#include "uCredManager.h"
+#include "uFormScale.h"
+#include "uJobInternetData.h"
+#include "uJobRegistration.h"
+#include "uJobWorker.h"
+#include "uMessageBox.h"
+#include "uReadProgress.h"
+#include "uScannerManager.h"
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
 #include <QKeySequence>
+#include <QListWidgetItem>
+#include <QPixmap>
 #include <QShortcut>
+#include <QUrl>
+
+namespace {
+
+const int RegistrationRole = Qt::UserRole + 1;
+
+void AddCheckedLine(QListWidget* list, const QString& text, const QVariant& data)
+{
+    auto item = new QListWidgetItem(text, list);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Checked);
+    item->setData(RegistrationRole, data);
+}
+
+int CheckedCount(const QListWidget* list)
+{
+    int count = 0;
+    for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->checkState() == Qt::Checked)
+            ++count;
+    return count;
+}
+
+// The design's check list in two columns: lines fill the first column from
+// top to bottom, then the second.
+void MakeTwoColumns(QListWidget* list)
+{
+    list->setFlow(QListView::TopToBottom);
+    list->setWrapping(true);
+    list->setResizeMode(QListView::Adjust);
+    // The form's geometry is final here; the viewport is laid out only when shown.
+    const int inner = list->width() - 2 * list->frameWidth();
+    const int lineHeight = list->count() > 0 ? list->sizeHintForRow(0) : list->fontMetrics().height() + 4;
+    list->setGridSize(QSize(inner / 2, lineHeight));
+}
+
+} // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui(new Ui::TfrmMain)
 {
     ui->setupUi(this);
+    ScaleFormToFont(this);
+    FReadProgress = new TReadProgressForm(this);
     FormCreate();
 }
 
 TfrmMain::~TfrmMain()
 {
+    FormDestroy();
     delete ui;
 }
 
 void TfrmMain::FormCreate()
 {
-    // The design caption "%s Migration" with the offline application's full name.
+    FScannerManager = std::make_unique<TScannerManager>(Configuration().ModName());
+    FillCustomers();
+    SetupScanner();
+    ui->Image1->setPixmap(QPixmap(QStringLiteral(":/IMG_SPLASH")));
+
+    // "Info..." where a Linux user looks for it: the context menu and F1.
+    auto info = new QAction(QStringLiteral("Info..."), this);
+    info->setShortcut(QKeySequence::HelpContents);
+    info->setShortcutContext(Qt::WindowShortcut);
+    connect(info, &QAction::triggered, this, &TfrmMain::ShowInfo);
+    addAction(info);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    ui->cblJobs->clear();
+    QList<TJobKindItem> kinds;
+    JobRepository().FillList(kinds);
+    for (const TJobKindItem& kind : kinds)
+        AddCheckedLine(ui->cblJobs, kind.DisplayName, QVariant::fromValue(static_cast<const void*>(kind.Registration)));
+    MakeTwoColumns(ui->cblJobs);
+
     setWindowTitle(windowTitle().replace(QStringLiteral("%s"), Configuration().GetString(QStringLiteral("appname"))));
+
+    connect(ui->clbCids, &QListWidget::itemChanged, this, &TfrmMain::UpdateSendButton);
+    connect(ui->cblJobs, &QListWidget::itemChanged, this, &TfrmMain::UpdateSendButton);
+    connect(ui->btnSend, &QPushButton::clicked, this, &TfrmMain::btnSendClick);
+    connect(ui->btnReadScanner, &QPushButton::clicked, this, &TfrmMain::btnReadScannerClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &TfrmMain::btnCancelClick);
     auto escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &TfrmMain::btnCancelClick);
+    UpdateSendButton();
+}
+
+void TfrmMain::FormDestroy()
+{
+    // The reader's thread uses the scanner manager: it must end first.
+    if (FReader) {
+        FReader->wait();
+        delete FReader;
+        FReader = nullptr;
+    }
+    FCidEnumerator.reset();
+    FScannerManager.reset();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    // Only the main window ends the program; the progress dialog and the
+    // read-out come and go without touching it.
+    if (event->isAccepted())
+        QCoreApplication::quit();
+}
+
+void TfrmMain::FillCustomers()
+{
+    const QSignalBlocker blocker(ui->clbCids);
+    ui->clbCids->clear();
+    if (!FCidEnumerator)
+        FCidEnumerator = std::make_unique<TCidEnumerator>(Configuration().ModName());
+    FCidEnumerator->Refresh();
+    for (auto cursor = FCidEnumerator->GetEnumerator(); cursor->MoveNext();) {
+        const TCustomerInfo& customer = cursor->Current();
+        AddCheckedLine(ui->clbCids, customer.Description() + QStringLiteral(" [") + customer.Cid() + QStringLiteral("]"),
+                       customer.Cid());
+    }
+    UpdateSendButton();
+}
+
+void TfrmMain::SetupScanner()
+{
+    ui->labComPort->setText(FScannerManager->PortText());
+    ui->btnReadScanner->setEnabled(FScannerManager->HasPort());
+}
+
+void TfrmMain::UpdateSendButton()
+{
+    ui->btnSend->setEnabled(TMigrationRun::CanSend(CheckedCount(ui->clbCids), CheckedCount(ui->cblJobs),
+                                                   FScannerManager->ScannerSerial()));
+}
+
+TRunSelection TfrmMain::Selection() const
+{
+    TRunSelection selection;
+    for (int row = 0; row < ui->clbCids->count(); ++row)
+        if (ui->clbCids->item(row)->checkState() == Qt::Checked)
+            selection.Customers << ui->clbCids->item(row)->data(RegistrationRole).toString();
+    for (int row = 0; row < ui->cblJobs->count(); ++row)
+        if (ui->cblJobs->item(row)->checkState() == Qt::Checked)
+            selection.Kinds << static_cast<const TJobRegistration*>(ui->cblJobs->item(row)->data(RegistrationRole).value<const void*>());
+    selection.ScannerSerial = FScannerManager->ScannerSerial();
+    return selection;
+}
+
+void TfrmMain::btnSendClick()
+{
+    // A second run cannot join the running one; asking for the password now
+    // would change it while the login may read it.
+    if (JobWorker().Running()) {
+        ShowMessageBox(this, windowTitle(),
+                       QStringLiteral("Die Daten werden gerade \u00fcbertragen. Bitte warten Sie, bis die laufende "
+                                      "\u00dcbertragung beendet ist."),
+                       QMessageBox::Information);
+        return;
+    }
+    if (!CredManager().AskCredentials())
+        return;
+    FRun = std::make_unique<TMigrationRun>(JobWorker());
+    FRun->Queue(Selection());
+    StartRun();
+}
+
+void TfrmMain::StartRun()
+{
+    TJobWorker& worker = JobWorker();
+    worker.OnJobEnd = [this](TJobWorker&, TJob& job) { JobDone(job); };
+    worker.Run();
+}
+
+void TfrmMain::JobDone(TJob& job)
+{
+    const TJobVerdict verdict = FRun->JobEnded(job);
+    if (verdict.Kind == TJobVerdict::TKind::Failed) {
+        ShowMessageBox(this, QStringLiteral("Fehler beim Einloggen"), verdict.Message, QMessageBox::Critical);
+        return;
+    }
+    if (verdict.Kind != TJobVerdict::TKind::Completed || Configuration().PublicUrl().isEmpty())
+        return;
+    const QString question =
+        QStringLiteral("Die Daten wurden an den Server \u00fcbertragen. Wollen Sie nun ihren Webbrowser starten und %1 besuchen?")
+            .arg(Configuration().GetString(QStringLiteral("appnameonline")));
+    const auto answer = ShowMessageBox(this, QStringLiteral("\u00dcbertragung abgeschlossen"), question,
+                                       QMessageBox::Information, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes)
+        QMetaObject::invokeMethod(this, &TfrmMain::OpenBrowser, Qt::QueuedConnection);
+    else
+        QCoreApplication::quit();
+}
+
+void TfrmMain::OpenBrowser()
+{
+    QDesktopServices::openUrl(QUrl(TMigrationRun::PublicPageUrl()));
+    QCoreApplication::quit();
+}
+
+void TfrmMain::btnReadScannerClick()
+{
+    FReadProgress->Prepare(QStringLiteral("Seriennummer auslesen"), QStringLiteral("Kontaktiere Scanner..."),
+                           QStringLiteral("NV_SCAN"));
+    FReadProgress->show();
+    ui->btnReadScanner->setEnabled(false);
+    FReader = new TReaderReader(*FScannerManager);
+    connect(FReader, &QThread::finished, this, &TfrmMain::ReaderDone, Qt::QueuedConnection);
+    FReader->start();
+}
+
+void TfrmMain::ReaderDone()
+{
+    // finished() comes just before the thread ends: wait for its very end
+    // before its result is read and the thread is freed.
+    FReader->wait();
+    const bool failed = FReader->Failed();
+    delete FReader;
+    FReader = nullptr;
+    FReadProgress->close();
+    if (failed) {
+        ui->labSerNbr->setText(QStringLiteral("(Fehler beim Auslesen)"));
+        ui->btnReadScanner->setEnabled(true);
+        return;
+    }
+    QMetaObject::invokeMethod(this, &TfrmMain::SerialRead, Qt::QueuedConnection);
+}
+
+void TfrmMain::SerialRead()
+{
+    ui->labSerNbr->setText(FScannerManager->ScannerSerial());
+    ui->btnReadScanner->setEnabled(true);
+    UpdateSendButton();
 }
 
 void TfrmMain::btnCancelClick()
 {
     close();
+}
+
+void TfrmMain::ShowInfo()
+{
 }

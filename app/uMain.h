@@ -1,18 +1,53 @@
 #pragma once
+#include "uMigrationRun.h"
 #include <QWidget>
+#include <memory>
 
 namespace Ui { class TfrmMain; }
+class TCidEnumerator;
+class TJob;
+class TReaderReader;
+class TReadProgressForm;
+class TScannerManager;
 
-// The wizard's main window.
+// The wizard's main window: the customers and data kinds to migrate, the
+// scanner read-out, and the run put together on "Daten übertragen".
 class TfrmMain : public QWidget {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
 
+    TScannerManager& ScannerManager() const { return *FScannerManager; }
+    TReadProgressForm& ReadProgressForm() const { return *FReadProgress; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void FormCreate();
+    void FormDestroy();
+    void FillCustomers();
+    void SetupScanner();
+    void UpdateSendButton();
+    TRunSelection Selection() const;
+
+    void btnSendClick();
+    // Hands the queued jobs to the progress dialog and starts the worker.
+    void StartRun();
+    void btnReadScannerClick();
     void btnCancelClick();
+    void JobDone(TJob& job);
+    void ReaderDone();
+    // The design's posted messages: the serial was read; open the public page and end.
+    void SerialRead();
+    void OpenBrowser();
+    void ShowInfo();
 
     Ui::TfrmMain* ui;
+    std::unique_ptr<TCidEnumerator> FCidEnumerator;
+    std::unique_ptr<TScannerManager> FScannerManager;
+    std::unique_ptr<TMigrationRun> FRun;
+    TReadProgressForm* FReadProgress = nullptr; // a child window
+    TReaderReader* FReader = nullptr;           // while a read runs
 };

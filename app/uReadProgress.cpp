@@ -1,17 +1,102 @@
 #include "uReadProgress.h"
 #include "ui_uReadProgress.h"
+#include "uFormScale.h"
+#include "uScannerManager.h"
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QMovie>
+
+TReaderReader::TReaderReader(TScannerManager& manager, QObject* parent) : QThread(parent), FManager(manager) {}
+
+void TReaderReader::run()
+{
+    FFailed = false;
+    try {
+        FManager.ReadSerial();
+    } catch (...) {
+        // Every failure shows the same way; the manager keeps the serial it had.
+        FFailed = true;
+    }
+}
 
 TReadProgressForm::TReadProgressForm(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(new Ui::TReadProgressForm)
 {
     ui->setupUi(this);
-    setFixedSize(size());
-    QFont bold = ui->labWhat->font();
-    bold.setBold(true);
-    ui->labWhat->setFont(bold);
+    FormCreate();
 }
 
 TReadProgressForm::~TReadProgressForm()
 {
+    if (FSavedCursor)
+        QApplication::restoreOverrideCursor();
     delete ui;
+}
+
+void TReadProgressForm::FormCreate()
+{
+    // The desktop's font, with the text in bold.
+    setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    QFont bold = ui->labWhat->font();
+    bold.setBold(true);
+    ui->labWhat->setFont(bold);
+    ScaleFormToFont(this);
+    // Neither the read-out nor its end may end the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+void TReadProgressForm::Prepare(const QString& caption, const QString& text, const QString& animation)
+{
+    setWindowTitle(caption);
+    ui->labWhat->setText(text);
+    setAccessibleDescription(text);
+    FAnimation = std::make_unique<QMovie>(QStringLiteral(":/") + animation);
+    if (FAnimation->isValid()) {
+        FAnimation->setScaledSize(ui->animIcon->size());
+        ui->animIcon->setMovie(FAnimation.get());
+        FAnimation->start();
+    }
+}
+
+QString TReadProgressForm::Text() const
+{
+    return ui->labWhat->text();
+}
+
+void TReadProgressForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TReadProgressForm::closeEvent(QCloseEvent* event)
+{
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TReadProgressForm::FormShow()
+{
+    if (parentWidget()) {
+        const QRect owner = parentWidget()->frameGeometry();
+        move(owner.center() - rect().center());
+    }
+    if (!FSavedCursor) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        FSavedCursor = true;
+    }
+}
+
+bool TReadProgressForm::FormCloseQuery()
+{
+    if (FSavedCursor) {
+        QApplication::restoreOverrideCursor();
+        FSavedCursor = false;
+    }
+    if (FAnimation)
+        FAnimation->stop();
+    return true;
 }

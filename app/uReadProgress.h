@@ -1,15 +1,52 @@
 #pragma once
+#include <QThread>
 #include <QWidget>
+#include <memory>
 
 namespace Ui { class TReadProgressForm; }
+class QMovie;
+class TScannerManager;
 
-// The small window shown while the scanner is read; hidden otherwise.
+// Reads the scanner's serial number on a thread of its own. Failed is written
+// there and read on the GUI thread only after the thread has ended.
+class TReaderReader : public QThread {
+    Q_OBJECT
+public:
+    explicit TReaderReader(TScannerManager& manager, QObject* parent = nullptr);
+
+    TScannerManager& Manager() const { return FManager; }
+    bool Failed() const { return FFailed; }
+
+protected:
+    void run() override;
+
+private:
+    TScannerManager& FManager;
+    bool FFailed = false;
+};
+
+// The small window shown while the scanner is read; hidden otherwise. While it
+// shows, the wait cursor is shown over the whole application.
 class TReadProgressForm : public QWidget {
     Q_OBJECT
 public:
     explicit TReadProgressForm(QWidget* parent = nullptr);
     ~TReadProgressForm() override;
 
+    // Caption, text and the looping animation (a resource name such as "NV_SCAN").
+    void Prepare(const QString& caption, const QString& text, const QString& animation);
+    QString Text() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+
     Ui::TReadProgressForm* ui;
+    std::unique_ptr<QMovie> FAnimation;
+    bool FSavedCursor = false;
 };
