@@ -1,0 +1,817 @@
+#!/usr/bin/env python3
+"""Benchmark of the data kinds, side by side with the tools a user would script
+the same work with. It prints figures and never judges a time: the goals are
+printed beside the ratios, met or missed, and the exit code says only whether
+every run worked and every output was sane.
+
+    nv_bench.py --build DIR [sample options] [--repeat N] [--warmup N] ...
+
+On a sample installation made with nivora-make-sample it runs, for each data
+kind, the preview (nivora-migration --preview) and the upload (--batch, to the
+reference server on loopback), and the peers on the same data:
+
+    templates  python3 with xml.etree (peer_templates.py)
+    extart     sqlite3 with one join (peer_extart.sh)
+    inventory  sqlite3 attaching each customer database (peer_inventory.sh)
+    archive    unzip -p, md5sum and zip, once deflating every entry again and
+               once copying them with zip -U (peer_archive.sh); python3 with
+               zipfile and xml.etree (peer_archive.py)
+    upload     curl posting the same document to the same server
+
+Per step: the median wall time of the whole process ("seconds"; for the
+program also "job s", from the start of its data job to its end, without
+start-up and login), the throughput (MB/s of the input; of the document for
+uploads), the peak resident memory of the process and, for a peer, the ratio
+program/peer (the median of the ratios of runs made one after the other; for
+the upload the ratio of the throughputs). The program's upload ("sending") is
+the phase from the start of its data job's transfer to its end. The reference
+server part measures logins with and without keep-alive and its memory over
+repeated large uploads.
+
+Sanity checks, each run: every command succeeds; the preview documents are
+the same in every run; the server stores exactly the previewed document (with
+the session's authkey) from the program and from curl; each peer found as many
+items as the document holds (and the python3 archive peer the same order
+versions).
+
+    nv_bench.py --build DIR --guard FILE    (preview checksums, see below)
+    nv_bench.py --build DIR --record FILE
+
+--guard makes the sample named in FILE, runs the preview and compares every
+document with the SHA-256 recorded in FILE; it also checks that the archives
+keep their entries. --record writes FILE from the current build.
+"""
+import argparse
+import hashlib
+import http.client
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+KINDS = ["templates", "extart", "inventory", "archive"]
+MIB = 1024 * 1024
+MB = 1000 * 1000
+PREVIEW_RSS_GOAL_MIB = 64
+SERVER_PATH = "/index.php/migration"
+
+
+class Failure(Exception):
+    pass
+
+
+# ---------------------------------------------------------------------------
+# Running a child and measuring it
+
+
+class Run:
+    def __init__(self, wall, status, peak_kib, out, lines):
+        self.wall = wall
+        self.status = status
+        self.peak_kib = peak_kib
+        self.out = out  # stdout (bytes) when captured
+        self.lines = lines  # [(seconds since start, stderr line)] when captured
+
+
+def run(command, env=None, cwd=None, capture_stdout=False, timed_stderr=False):
+    """Runs command to its end: wall time and peak RSS (KiB) of the command and
+    its descendants. GNU time reports the peak: a child forked from this
+    interpreter would count the interpreter's own memory in its peak."""
+    fd, peak_file = tempfile.mkstemp(prefix="nv-bench-peak.")
+    os.close(fd)
+    try:
+        start = time.perf_counter()
+        child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", peak_file] + list(command), env=env, cwd=cwd,
+                                 stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE if capture_stdout else subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE if timed_stderr else subprocess.DEVNULL)
+        out = b""
+        lines = []
+        if capture_stdout:
+            out = child.stdout.read()
+            child.stdout.close()
+        if timed_stderr:
+            for line in child.stderr:
+                lines.append((time.perf_counter() - start, line.decode("utf-8", "replace").rstrip("\n")))
+            child.stderr.close()
+        status = child.wait()
+        wall = time.perf_counter() - start
+        with open(peak_file) as f:
+            reported = f.read().split()
+        peak = int(reported[-1]) if reported and reported[-1].isdigit() else 0
+    finally:
+        os.unlink(peak_file)
+    return Run(wall, status, peak, out, lines)
+
+
+def checked(result, what):
+    if result.status != 0:
+        tail = "\n".join(line for _, line in result.lines[-15:])
+        raise Failure("%s ended with exit code %d\n%s" % (what, result.status, tail))
+    return result
+
+
+def sha256_file(path):
+    digest = hashlib.sha256()
+    with open(path, "rb") as f:
+        for piece in iter(lambda: f.read(1 << 20), b""):
+            digest.update(piece)
+    return digest.hexdigest()
+
+
+def folder_size(paths):
+    return sum(os.path.getsize(p) for p in paths)
+
+
+# ---------------------------------------------------------------------------
+# Sample, configuration, environment
+
+
+class Binaries:
+    def __init__(self, build):
+        self.program = os.path.join(build, "app", "nivora-migration")
+        self.server = os.path.join(build, "server", "nivora-migration-server")
+        self.make_sample = os.path.join(build, "scripts", "sample", "nivora-make-sample")
+        for binary in (self.program, self.server, self.make_sample):
+            if not os.access(binary, os.X_OK):
+                raise Failure("%s is missing: build it first" % binary)
+
+
+def sample_options(args):
+    options = []
+    for name in ("customers", "orders", "vendors", "products"):
+        value = getattr(args, name)
+        if value is not None:
+            options += ["--" + name, str(value)]
+    return options
+
+
+def make_sample(binaries, options, folder):
+    result = run([binaries.make_sample] + options + [folder], capture_stdout=True)
+    checked(result, "nivora-make-sample")
+    values = dict(line.split("=", 1) for line in result.out.decode().splitlines() if "=" in line)
+    return values["APPDATA"], values["NIVORA_REGISTRY"]
+
+
+def write_config(path, host):
+    with open(os.path.join(SOURCE, "edition", "config.ini.in"), encoding="utf-8") as f:
+        text = f.read()
+    text = text.replace("@NV_SERVER_SCHEME@", "http").replace("@NV_SERVER_HOST@", host)
+    text = re.sub(r"(?m)^modules=.*$", "modules=" + ",".join(KINDS), text)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    match = re.search(r"(?m)^modname=(.*)$", text)
+    return match.group(1).strip()
+
+
+def program_env(work, appdata, registry, config):
+    env = {k: v for k, v in os.environ.items()
+           if k.lower() not in ("http_proxy", "https_proxy", "all_proxy", "no_proxy")
+           and k not in ("NIVORA_DIALUP_COMMAND", "NIVORA_HANGUP_COMMAND", "NIVORA_PASSWORD")}
+    for folder in ("wine", "runtime", "tmp"):
+        os.makedirs(os.path.join(work, folder), mode=0o700, exist_ok=True)
+    env.update({
+        "APPDATA": appdata,
+        "NIVORA_REGISTRY": registry,
+        "NIVORA_MIGRATION_CONFIG": config,
+        "WINEPREFIX": os.path.join(work, "wine"),
+        # Own instance folder and executable name: nothing else running here
+        # can make the start-up guard refuse.
+        "XDG_RUNTIME_DIR": os.path.join(work, "runtime"),
+        "NIVORA_OFFLINE_EXE": "nv-bench-offline-app.exe",
+        "TMPDIR": os.path.join(work, "tmp"),
+        "QT_QPA_PLATFORM": "offscreen",
+    })
+    return env
+
+
+# ---------------------------------------------------------------------------
+# The reference server
+
+
+class Server:
+    def __init__(self, binaries, work, name):
+        self.folder = os.path.join(work, name)
+        os.makedirs(self.folder)
+        self.store = os.path.join(self.folder, "store")
+        self.accounts = os.path.join(self.folder, "accounts")
+        self.password_file = os.path.join(self.folder, "password")
+        self.password = hashlib.sha256(os.urandom(16)).hexdigest()[:24]
+        with open(self.password_file, "w") as f:
+            f.write(self.password + "\n")
+        add = subprocess.run([binaries.server, "--add-account", self.accounts, "bench"],
+                             input=(self.password + "\n").encode(), capture_output=True)
+        if add.returncode != 0:
+            raise Failure("the server cannot add the account: %s" % add.stderr.decode())
+        self.out = open(os.path.join(self.folder, "server.out"), "w+")
+        self.err = open(os.path.join(self.folder, "server.err"), "w+")
+        self.process = subprocess.Popen(
+            [binaries.server, "--accounts", self.accounts, "--port", "0", "--store", self.store],
+            stdout=self.out, stderr=self.err)
+        self.port = None
+        for _ in range(200):
+            self.out.seek(0)
+            first = self.out.readline().strip()
+            if first.isdigit():
+                self.port = int(first)
+                break
+            if self.process.poll() is not None:
+                break
+            time.sleep(0.05)
+        if self.port is None:
+            self.err.seek(0)
+            raise Failure("the reference server did not start: %s" % self.err.read())
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.out.close()
+        self.err.close()
+
+    def memory_kib(self):
+        values = {}
+        with open("/proc/%d/status" % self.process.pid) as f:
+            for line in f:
+                name, _, rest = line.partition(":")
+                if name in ("VmRSS", "VmHWM"):
+                    values[name] = int(rest.split()[0])
+        return values
+
+    def login_document(self):
+        return ('<?xml version="1.0" encoding="ISO-8859-1" ?>\r\n<login version="1.0">\r\n'
+                '  <client_info>\r\n    <version>1.0.0.0</version>\r\n  </client_info>\r\n'
+                '  <account>\r\n    <user>bench</user>\r\n    <password>%s</password>\r\n'
+                '  </account>\r\n</login>' % self.password).encode("latin-1")
+
+    def post(self, connection, target, body, close=False):
+        headers = {"Content-Type": "text/xml"}
+        if close:
+            headers["Connection"] = "close"
+        connection.request("POST", target, body=body, headers=headers)
+        answer = connection.getresponse()
+        data = answer.read()
+        if answer.status != 200:
+            raise Failure("POST %s: status %d" % (target, answer.status))
+        return data
+
+    def login(self, connection=None):
+        own = connection is None
+        if own:
+            connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=60)
+        try:
+            answer = self.post(connection, SERVER_PATH, self.login_document(), close=own)
+        finally:
+            if own:
+                connection.close()
+        match = re.search(rb"<session-id>([0-9a-f]{32})</session-id>", answer)
+        if not match:
+            raise Failure("login refused: %r" % answer[:200])
+        return match.group(1).decode()
+
+    def sessions(self):
+        if not os.path.isdir(self.store):
+            return set()
+        return {n for n in os.listdir(self.store) if os.path.isdir(os.path.join(self.store, n))}
+
+    def stored(self, session, kind):
+        return os.path.join(self.store, session, "%s-1.xml" % kind)
+
+    def forget(self, session):
+        shutil.rmtree(os.path.join(self.store, session), ignore_errors=True)
+
+
+def with_authkey(document, session):
+    marker = b"<authkey></authkey>"
+    if document.count(marker) != 1:
+        raise Failure("the preview document has no single empty authkey")
+    return document.replace(marker, b"<authkey>" + session.encode() + b"</authkey>")
+
+
+# ---------------------------------------------------------------------------
+# Documents and what the peers report
+
+
+def check_document(path, kind):
+    with open(path, "rb") as f:
+        data = f.read()
+    if not data.startswith(b'<?xml version="1.0" encoding="ISO-8859-1" ?>\r\n<%s version="1.0">\r\n' % kind.encode()):
+        raise Failure("%s does not start with the %s envelope" % (path, kind))
+    if not re.search(rb"</%s>(\r\n)?$" % kind.encode(), data[-32:]):
+        raise Failure("%s does not end with </%s>" % (path, kind))
+    return data
+
+
+def count_lines(data, prefix):
+    return len(re.findall(rb"(?m)^ *" + re.escape(prefix), data))
+
+
+def peer_counts(out):
+    """ "name N name M" from a peer's first line."""
+    words = out.decode("utf-8", "replace").split("\n", 1)[0].split()
+    return {words[i]: int(words[i + 1]) for i in range(0, len(words) - 1, 2)}
+
+
+def expect_counts(peer, got, wanted):
+    for name, value in wanted.items():
+        if got.get(name) != value:
+            raise Failure("the %s peer found %s %s, the document holds %d: the peer no longer does the same work"
+                          % (peer, got.get(name), name, value))
+
+
+def document_counts(kind, data):
+    if kind == "templates":
+        return {"templates": count_lines(data, b"<template name="), "ordersets": count_lines(data, b"<orderset ")}
+    if kind == "extart":
+        return {"products": count_lines(data, b"<product id=")}
+    if kind == "inventory":
+        return {"storlocs": count_lines(data, b"<storloc "), "sets": count_lines(data, b"<set>")}
+    return {"orders": count_lines(data, b"<order name="), "ordersets": count_lines(data, b"<orderset ")}
+
+
+def order_versions(data):
+    return sorted(m.decode("cp1252") for m in re.findall(rb'<order name="[^"]*" customer="[^"]*" ver="([0-9a-f]{32})">', data))
+
+
+# ---------------------------------------------------------------------------
+# The benchmark
+
+
+def kind_inputs(installation, kind):
+    cid = os.path.join(installation, "CID")
+    customers = [os.path.join(cid, c) for c in sorted(os.listdir(cid))] if os.path.isdir(cid) else []
+    if kind == "templates":
+        return [os.path.join(c, "templates", n) for c in customers if os.path.isdir(os.path.join(c, "templates"))
+                for n in os.listdir(os.path.join(c, "templates")) if n.endswith(".nvtmpl")]
+    if kind == "extart":
+        return [os.path.join(installation, "CommonData", "nivora.db")]
+    if kind == "inventory":
+        return [os.path.join(c, "nivora.db") for c in customers if os.path.isfile(os.path.join(c, "nivora.db"))]
+    return [os.path.join(c, l + "_orders.hs2") for c in customers for l in ("de", "fr")
+            if os.path.isfile(os.path.join(c, l + "_orders.hs2"))]
+
+
+class Step:
+    def __init__(self, kind, name, basis_bytes, peer_of=None, goal=None, throughput_ratio=False):
+        self.kind = kind
+        self.name = name
+        self.basis_bytes = basis_bytes
+        self.peer_of = peer_of  # the program's step this peer is compared with
+        self.goal = goal  # (text, predicate on the ratio)
+        self.throughput_ratio = throughput_ratio
+        self.seconds = []
+        self.job_seconds = []  # the program's: from its data job's start to its end
+        self.peaks = []
+        self.ratios = []
+
+    def median(self):
+        return statistics.median(self.seconds)
+
+
+# What the program prints when its transfer begins, after the document is written.
+SENDING = re.compile(r"\s*(Suche Server\.\.\.|Kontaktiere Server\.\.\.|Sende Daten an den Server\.\.\.|\d+ %)")
+
+
+def job_start(result):
+    """When the data job (the last job of a run) began."""
+    starts = [at for at, line in result.lines if line.startswith("== ")]
+    if not starts:
+        raise Failure("the program printed no job:\n" + "\n".join(line for _, line in result.lines))
+    return starts[-1]
+
+
+def upload_phase(result):
+    """Seconds from the start of the data job's transfer to the program's end."""
+    last_job = max((i for i, (_, line) in enumerate(result.lines) if line.startswith("== ")), default=-1)
+    for at, line in result.lines[last_job + 1:]:
+        if SENDING.fullmatch(line):
+            return result.wall - at
+    raise Failure("the upload printed no line that its transfer began:\n" + "\n".join(line for _, line in result.lines))
+
+
+def benchmark(args, binaries):
+    work = args.work or tempfile.mkdtemp(prefix="nv-bench.")
+    os.makedirs(work, exist_ok=True)
+    server = None
+    try:
+        options = sample_options(args)
+        appdata, registry = make_sample(binaries, options, os.path.join(work, "sample"))
+        server = Server(binaries, work, "server")
+        config = os.path.join(work, "config.ini")
+        modname = write_config(config, "127.0.0.1:%d" % server.port)
+        installation = appdata + "/Nivora/" + modname
+        env = program_env(work, appdata, registry, config)
+        kinds = args.kinds.split(",") if args.kinds else KINDS
+        total_input = sum(folder_size(kind_inputs(installation, k)) for k in KINDS)
+        print("sample: %s (inputs %.1f MB); %d run(s) of each step after %d warm-up(s); medians"
+              % (" ".join(options) or "(defaults)", total_input / MB, args.repeat, args.warmup))
+        print("program: %s" % binaries.program)
+        print()
+        header = "%-10s %-28s %9s %9s %9s %9s  %s" % ("kind", "step", "seconds", "job s", "MB/s", "peak MiB",
+                                                       "program/peer")
+        print(header)
+        print("-" * len(header))
+        summary = []
+        for kind in kinds:
+            summary += bench_kind(args, binaries, work, env, installation, server, kind)
+        print()
+        print_summary(summary)
+        if not args.no_server:
+            print()
+            bench_server(args, binaries, work)
+    finally:
+        if server:
+            server.stop()
+        if args.keep:
+            print("kept %s" % work)
+        elif not args.work:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def bench_kind(args, binaries, work, env, installation, server, kind):
+    inputs = kind_inputs(installation, kind)
+    input_bytes = folder_size(inputs)
+    scratch = os.path.join(work, "scratch")
+    preview_dir = os.path.join(work, "preview-" + kind)
+    python = sys.executable or "python3"
+    peers = {
+        "templates": [("python3 xml.etree", [python, os.path.join(HERE, "peer_templates.py"), installation, "OUT/out.txt"],
+                       ("<= 0.50x", lambda r: r <= 0.5))],
+        "extart": [("sqlite3, one join", [os.path.join(HERE, "peer_extart.sh"), installation, "OUT/out.txt"],
+                    ("<= 1.50x", lambda r: r <= 1.5))],
+        "inventory": [("sqlite3, attach each", [os.path.join(HERE, "peer_inventory.sh"), installation, "OUT/out.txt"],
+                       ("<= 2.00x", lambda r: r <= 2.0))],
+        "archive": [("unzip -p + md5sum + zip", [os.path.join(HERE, "peer_archive.sh"), installation, "OUT"],
+                     ("<= 1.00x", lambda r: r <= 1.0)),
+                    ("  the same, zip -U copying", [os.path.join(HERE, "peer_archive.sh"), installation, "OUT", "copy"],
+                     None),
+                    ("python3 zipfile + etree", [python, os.path.join(HERE, "peer_archive.py"), installation, "OUT"],
+                     ("<= 1.00x", lambda r: r <= 1.0))],
+    }[kind]
+
+    preview = Step(kind, "preview", input_bytes)
+    peer_steps = [Step(kind, name, input_bytes, preview, goal) for name, _, goal in peers]
+    upload = Step(kind, "upload (sending)", 0)
+    batch = Step(kind, "upload (whole run)", 0)
+    curl = Step(kind, "curl, same document", 0, upload, (">= 0.80x", lambda r: r >= 0.8), throughput_ratio=True)
+    reference = None
+    counts = None
+    versions = None
+
+    for repetition in range(args.warmup + args.repeat):
+        counted = repetition >= args.warmup
+        shutil.rmtree(preview_dir, ignore_errors=True)
+        result = checked(run([binaries.program, "--preview", preview_dir, "--kinds", kind], env=env, timed_stderr=True),
+                         "the %s preview" % kind)
+        document_path = os.path.join(preview_dir, kind + ".xml")
+        document = check_document(document_path, kind)
+        if reference is None:
+            reference = document
+            counts = document_counts(kind, document)
+            versions = order_versions(document) if kind == "archive" else None
+        elif document != reference:
+            raise Failure("the %s preview made another document in run %d" % (kind, repetition + 1))
+        if counted:
+            preview.seconds.append(result.wall)
+            preview.job_seconds.append(result.wall - job_start(result))
+            preview.peaks.append(result.peak_kib)
+
+        for step, (name, command, _) in zip(peer_steps, peers):
+            shutil.rmtree(scratch, ignore_errors=True)
+            os.makedirs(scratch)
+            command = [c.replace("OUT", scratch) if c.startswith("OUT") else c for c in command]
+            peer = checked(run(command, capture_stdout=True), "the peer %s" % name)
+            got = peer_counts(peer.out)
+            if kind == "archive" and "archives" in got:
+                expect_counts(name, got, {"archives": len(inputs)})
+            else:
+                expect_counts(name, got, counts)
+            if versions is not None and "orders" in got:
+                peer_versions = sorted(line.rsplit(" ", 1)[1] for line in peer.out.decode("utf-8", "replace").splitlines()
+                                       if line.startswith("ver "))
+                if peer_versions != versions:
+                    raise Failure("the python3 archive peer computed other order versions than the document holds")
+            if counted:
+                step.seconds.append(peer.wall)
+                step.peaks.append(peer.peak_kib)
+                step.ratios.append(result.wall / peer.wall)
+
+        # The upload by the program, then the same document by curl.
+        before = server.sessions()
+        sent = checked(run([binaries.program, "--batch", "--user", "bench", "--password-file", server.password_file,
+                            "--kinds", kind], env=env, timed_stderr=True), "the %s upload" % kind)
+        sessions = server.sessions() - before
+        if len(sessions) != 1:
+            raise Failure("the %s upload left %d new sessions in the server's store" % (kind, len(sessions)))
+        session = sessions.pop()
+        body = with_authkey(reference, session)
+        with open(server.stored(session, kind), "rb") as f:
+            if f.read() != body:
+                raise Failure("the server stored another %s document than the preview wrote" % kind)
+        server.forget(session)
+        phase = upload_phase(sent)
+
+        session = server.login()
+        body = with_authkey(reference, session)
+        body_file = os.path.join(work, "body.xml")
+        with open(body_file, "wb") as f:
+            f.write(body)
+        answer_file = os.path.join(work, "answer.xml")
+        posted = checked(run(["curl", "-sS", "--noproxy", "*", "-o", answer_file, "-H", "Content-Type: text/xml",
+                              "-H", "Expect:", "--data-binary", "@" + body_file,
+                              "http://127.0.0.1:%d%s/__nvid=%s" % (server.port, SERVER_PATH, session)]),
+                         "curl posting the %s document" % kind)
+        with open(answer_file, "rb") as f:
+            answer = f.read()
+        if b"<result" not in answer or (b"<bytes>%d</bytes>" % len(body)) not in answer:
+            raise Failure("the server did not take curl's %s document: %r" % (kind, answer[:300]))
+        with open(server.stored(session, kind), "rb") as f:
+            if f.read() != body:
+                raise Failure("the server stored another %s document from curl" % kind)
+        server.forget(session)
+        if counted:
+            upload.seconds.append(phase)
+            upload.peaks.append(sent.peak_kib)
+            batch.seconds.append(sent.wall)
+            batch.job_seconds.append(sent.wall - job_start(sent))
+            batch.peaks.append(sent.peak_kib)
+            curl.seconds.append(posted.wall)
+            curl.peaks.append(posted.peak_kib)
+            curl.ratios.append(posted.wall / phase)  # throughput program/curl
+
+    upload.basis_bytes = batch.basis_bytes = curl.basis_bytes = len(reference)
+    print("%-10s input %.2f MB in %d file(s), document %.2f MB" % (kind, input_bytes / MB, len(inputs), len(reference) / MB))
+    for step in [preview] + peer_steps + [upload, batch, curl]:
+        print_step(step)
+    preview_peak = max(preview.peaks) / 1024
+    results = [("%s preview peak RSS" % kind, "%.1f MiB" % preview_peak, "<= %d MiB" % PREVIEW_RSS_GOAL_MIB,
+                preview_peak <= PREVIEW_RSS_GOAL_MIB)]
+    for step in [p for p in peer_steps if p.goal] + [curl]:
+        ratio = statistics.median(step.ratios)
+        what = "%s upload vs curl (throughput)" % kind if step.throughput_ratio else "%s vs %s" % (kind, step.name)
+        results.append((what, "%.2fx" % ratio, step.goal[0], step.goal[1](ratio)))
+    return results
+
+
+def print_step(step):
+    seconds = step.median()
+    rate = step.basis_bytes / MB / seconds if seconds > 0 and step.basis_bytes else 0
+    ratio = ""
+    if step.ratios:
+        ratio = "%.2fx%s" % (statistics.median(step.ratios), " (throughput)" if step.throughput_ratio else "")
+    spread = ""
+    if len(step.seconds) > 1:
+        spread = "  [%.3f..%.3f]" % (min(step.seconds), max(step.seconds))
+    job = "%9.3f" % statistics.median(step.job_seconds) if step.job_seconds else ""
+    print("%-10s %-28s %9.3f %9s %9.1f %9.1f  %s%s"
+          % ("", step.name, seconds, job, rate, max(step.peaks) / 1024, ratio, spread))
+
+
+def print_summary(results):
+    print("goals (printed, not enforced):")
+    for what, value, goal, met in results:
+        print("  %-44s %10s  goal %-10s %s" % (what, value, goal, "met" if met else "MISSED"))
+
+
+# ---------------------------------------------------------------------------
+# The reference server alone
+
+
+def bench_server(args, binaries, work):
+    server = Server(binaries, work, "server-alone")
+    try:
+        login = server.login_document()
+        keep_alive = []
+        close = []
+        for _ in range(max(1, args.repeat)):
+            connection = http.client.HTTPConnection("127.0.0.1", server.port, timeout=60)
+            start = time.perf_counter()
+            for _ in range(args.logins):
+                server.post(connection, SERVER_PATH, login)
+            keep_alive.append(args.logins / (time.perf_counter() - start))
+            connection.close()
+            start = time.perf_counter()
+            for _ in range(args.logins):
+                connection = http.client.HTTPConnection("127.0.0.1", server.port, timeout=60)
+                server.post(connection, SERVER_PATH, login, close=True)
+                connection.close()
+            close.append(args.logins / (time.perf_counter() - start))
+        ka, cl = statistics.median(keep_alive), statistics.median(close)
+        print("reference server")
+        print("  %d logins: keep-alive %.0f/s, Connection: close %.0f/s: keep-alive/close %.2fx  goal >= 1.00x %s"
+              % (args.logins, ka, cl, ka / cl, "met" if ka >= cl else "MISSED"))
+
+        session = server.login()
+        body = upload_body(session, int(args.server_upload_mb * MB))
+        idle = server.memory_kib()
+        rss = []
+        peaks = []
+        for _ in range(args.server_uploads):
+            connection = http.client.HTTPConnection("127.0.0.1", server.port, timeout=300)
+            answer = server.post(connection, SERVER_PATH + "/__nvid=" + session, body, close=True)
+            connection.close()
+            if b"<result" not in answer:
+                raise Failure("the server refused the large upload: %r" % answer[:300])
+            memory = server.memory_kib()
+            rss.append(memory["VmRSS"] / 1024)
+            peaks.append(memory["VmHWM"] / 1024)
+            server.forget(session)
+            os.makedirs(os.path.join(server.store, session), exist_ok=True)
+        body_mib = len(body) / MIB
+        peak = peaks[0]
+        growth = rss[-1] - rss[0]
+        print("  upload of %.1f MiB, %d times: idle %.1f MiB; peak after the first %.1f MiB (%.2fx the body)"
+              "  goal <= 2.00x %s" % (body_mib, len(rss), idle["VmRSS"] / 1024, peak, peak / body_mib,
+                                      "met" if peak <= 2 * body_mib else "MISSED"))
+        print("  resident after each: %s MiB; peak at the end %.1f MiB; growth from the first to the last %.1f MiB"
+              "  goal flat %s" % (" ".join("%.0f" % r for r in rss), peaks[-1], growth,
+                                  "met" if growth <= 0.1 * body_mib else "MISSED"))
+    finally:
+        server.stop()
+
+
+def upload_body(session, size):
+    """An archive document of about size bytes: orders of ten article lines."""
+    head = ('<?xml version="1.0" encoding="ISO-8859-1" ?>\r\n<archive version="1.0">\r\n  <client_info>\r\n'
+            '    <version>1.0.0.0</version>\r\n    <authkey>%s</authkey>\r\n  </client_info>\r\n  <entries>\r\n'
+            % session).encode()
+    order = ['    <order name="Bestellung_%06d.xml" customer="10001" ver="0123456789abcdef0123456789abcdef">']
+    for line in range(10):
+        order += ['      <orderset key="1000%02d" quantity="2" foreign="false">' % line,
+                  '        <artnrh>1000%02d</artnrh>' % line,
+                  '        <descr>Weizenmehl Type 550, 25 kg &amp; Zubeh\xf6r</descr>',
+                  '        <price>18.90</price>',
+                  '      </orderset>']
+    order.append('    </order>')
+    block = ("\r\n".join(order) + "\r\n").encode("latin-1")
+    parts = [head]
+    total = len(head)
+    number = 0
+    while total < size:
+        piece = block.replace(b"%06d", b"%06d" % number)
+        parts.append(piece)
+        total += len(piece)
+        number += 1
+    parts.append(b"  </entries>\r\n</archive>")
+    return b"".join(parts)
+
+
+# ---------------------------------------------------------------------------
+# The byte-for-byte guard of the preview documents
+
+
+def tree_digest(folder):
+    """SHA-256 over every file's relative path and SHA-256, in byte order of the paths."""
+    lines = []
+    for top, _, files in os.walk(folder):
+        for name in files:
+            path = os.path.join(top, name)
+            lines.append("%s  %s\n" % (sha256_file(path), os.path.relpath(path, folder)))
+    return hashlib.sha256("".join(sorted(lines, key=lambda l: l[66:].encode("utf-8", "surrogateescape")))
+                          .encode("utf-8", "surrogateescape")).hexdigest()
+
+
+def archive_entries(installation):
+    """Per archive: its entries' stored names, flags and contents."""
+    entries = {}
+    for top, _, files in os.walk(installation):
+        for name in files:
+            if name.endswith("_orders.hs2"):
+                path = os.path.join(top, name)
+                with zipfile.ZipFile(path) as archive:
+                    entries[os.path.relpath(path, installation)] = [
+                        (info.orig_filename, info.flag_bits & 0x800, hashlib.sha256(archive.read(info)).hexdigest())
+                        for info in archive.infolist()]
+    return entries
+
+
+def guarded_preview(binaries, options, work):
+    """The sample and its preview. APPDATA is relative to the work folder, so
+    that the order versions (which hash the path) do not depend on where this
+    runs."""
+    make_sample(binaries, options, os.path.join(work, "sample"))
+    sample_digest = tree_digest(os.path.join(work, "sample"))
+    config = os.path.join(work, "config.ini")
+    modname = write_config(config, "127.0.0.1:9")
+    installation = os.path.join(work, "sample", "appdata", "Nivora", modname)
+    entries = archive_entries(installation)
+    env = program_env(work, os.path.join("sample", "appdata"), os.path.join(work, "sample", "user.reg"), config)
+    checked(run([binaries.program, "--preview", "preview"], env=env, cwd=work, timed_stderr=True), "the preview")
+    if archive_entries(installation) != entries:
+        raise Failure("the preview changed the entries of an order archive")
+    left = [os.path.join(top, d) for top, dirs, _ in os.walk(installation) for d in dirs if d.endswith("._un")]
+    if left:
+        raise Failure("the preview left unpack folders behind: %s" % ", ".join(left))
+    documents = {}
+    for kind in KINDS:
+        path = os.path.join(work, "preview", kind + ".xml")
+        check_document(path, kind)
+        documents[kind] = (sha256_file(path), os.path.getsize(path))
+    return sample_digest, documents
+
+
+def read_checksums(path):
+    options = None
+    sample = None
+    documents = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            name, _, value = line.partition(":")
+            if name == "sample-options":
+                options = value.split()
+            elif name == "sample-sha256":
+                sample = value.strip()
+            else:
+                digest, size, document = line.split()
+                documents[document[: -len(".xml")]] = (digest, int(size))
+    if options is None or sample is None or sorted(documents) != sorted(KINDS):
+        raise Failure("%s: sample-options, sample-sha256 and a line per document expected" % path)
+    return options, sample, documents
+
+
+def record(args, binaries):
+    options = sample_options(args) or ["--customers", "60", "--orders", "100", "--vendors", "60", "--products", "60"]
+    with tempfile.TemporaryDirectory(prefix="nv-guard.") as work:
+        sample, documents = guarded_preview(binaries, options, work)
+    with open(args.record, "w", encoding="utf-8") as f:
+        f.write("# The preview documents of one sample as recorded from a build that was known to\n"
+                "# be right: SHA-256, size in bytes, document. nv_bench.py --guard compares a build\n"
+                "# with them; nv_bench.py --record writes this file anew.\n")
+        f.write("sample-options: %s\n" % " ".join(options))
+        f.write("sample-sha256: %s\n" % sample)
+        for kind in KINDS:
+            f.write("%s %d %s.xml\n" % (documents[kind][0], documents[kind][1], kind))
+    print("recorded %s" % args.record)
+
+
+def guard(args, binaries):
+    options, recorded_sample, recorded = read_checksums(args.guard)
+    with tempfile.TemporaryDirectory(prefix="nv-guard.") as work:
+        sample, documents = guarded_preview(binaries, options, work)
+    if sample != recorded_sample:
+        raise Failure("nivora-make-sample %s no longer writes the sample these checksums were recorded on "
+                      "(its digest is %s, recorded %s): the sample generator's output changed, so the documents "
+                      "cannot be compared. If that change is meant, record the checksums anew on a build whose "
+                      "documents are known to be right (nv_bench.py --build DIR --record %s)."
+                      % (" ".join(options), sample, recorded_sample, args.guard))
+    wrong = [kind for kind in KINDS if documents[kind] != recorded[kind]]
+    for kind in KINDS:
+        print("%-10s %s %9d bytes  %s" % (kind, documents[kind][0], documents[kind][1],
+                                          "differs" if kind in wrong else "as recorded"))
+        if kind in wrong:
+            print("%-10s %s %9d bytes  recorded" % ("", recorded[kind][0], recorded[kind][1]))
+    if wrong:
+        raise Failure("the preview documents %s are no longer byte for byte those recorded in %s"
+                      % (", ".join(wrong), args.guard))
+    print("every preview document is byte for byte as recorded")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", required=True, help="build folder with the program, the server and nivora-make-sample")
+    for name in ("customers", "orders", "vendors", "products"):
+        parser.add_argument("--" + name, type=int, help="sample size (nivora-make-sample --%s)" % name)
+    parser.add_argument("--kinds", help="comma-separated data kinds (default: all)")
+    parser.add_argument("--repeat", type=int, default=3, help="counted runs of each step (3)")
+    parser.add_argument("--warmup", type=int, default=1, help="runs not counted, first (1)")
+    parser.add_argument("--logins", type=int, default=500, help="logins per measurement of the server (500)")
+    parser.add_argument("--server-upload-mb", type=float, default=50, help="size of the server's large upload (50)")
+    parser.add_argument("--server-uploads", type=int, default=10, help="how many large uploads in a row (10)")
+    parser.add_argument("--no-server", action="store_true", help="leave out the reference server's own figures")
+    parser.add_argument("--work", help="work folder (default: a temporary one, removed at the end)")
+    parser.add_argument("--keep", action="store_true", help="keep the work folder")
+    parser.add_argument("--guard", metavar="FILE", help="compare the preview documents with the checksums in FILE")
+    parser.add_argument("--record", metavar="FILE", help="write the preview checksums of this build to FILE")
+    args = parser.parse_args()
+    if args.repeat < 1 or args.warmup < 0:
+        parser.error("--repeat must be at least 1 and --warmup at least 0")
+    try:
+        binaries = Binaries(os.path.abspath(args.build))
+        if args.guard:
+            guard(args, binaries)
+        elif args.record:
+            record(args, binaries)
+        else:
+            benchmark(args, binaries)
+    except Failure as failure:
+        print("nv_bench: %s" % failure, file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
