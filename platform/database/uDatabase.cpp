@@ -2,6 +2,8 @@
 #include "uDbQuery.h"
 #include <QFileInfo>
 #include <algorithm>
+#include <mutex>
+#include <sys/stat.h>
 #include <sqlite3.h>
 
 QString DatabaseFileOf(const QString& folder)
@@ -41,10 +43,55 @@ QString QueryText(sqlite3* handle, const QByteArray& sql)
     return value;
 }
 
+// A file as it was when it was found whole: the same path, size and
+// modification time are not checked again in this run.
+struct TFileState {
+    qint64 Size = -1;
+    qint64 ModifiedNs = -1;
+    bool operator==(const TFileState&) const = default;
+};
+
+TFileState StateOf(const QString& file)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return {};
+    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+class TCheckedFiles {
+public:
+    bool Known(const QString& file, const TFileState& state)
+    {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        const auto found = FWhole.constFind(file);
+        return found != FWhole.constEnd() && *found == state;
+    }
+    void Remember(const QString& file, const TFileState& state)
+    {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        FWhole.insert(file, state);
+    }
+
+private:
+    std::mutex FMutex; // jobs of one run open databases on threads of their own
+    QHash<QString, TFileState> FWhole;
+};
+
+TCheckedFiles& CheckedFiles()
+{
+    static TCheckedFiles files;
+    return files;
+}
+
 // SQLite only notices a foreign or damaged file when it reads it, so look at
 // every page now: a broken database must be reported, not taken as empty.
+// A file found whole is not read through again for every attach.
 void CheckDatabase(sqlite3* handle, const QString& schema, const QString& file)
 {
+    const TFileState state = StateOf(file);
+    if (state.Size >= 0 && CheckedFiles().Known(file, state))
+        return;
     QString verdict;
     try {
         verdict = QueryText(handle, "PRAGMA " + schema.toUtf8() + ".quick_check(1)");
@@ -53,6 +100,8 @@ void CheckDatabase(sqlite3* handle, const QString& schema, const QString& file)
     }
     if (verdict != QLatin1String("ok"))
         throw EDatabaseOpenError(QStringLiteral("The database file \"%1\" is damaged: %2").arg(file, verdict));
+    if (state.Size >= 0)
+        CheckedFiles().Remember(file, state);
 }
 
 } // namespace

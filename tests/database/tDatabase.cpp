@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -177,6 +179,36 @@ TEST_F(DbFolders, AQuotedPathAttachesThatFoldersDatabaseReadOnly)
         TQuery none(*db, QStringLiteral("select * from rec join ") + QuoteIdentifier(missing + QStringLiteral("/extvend")));
         EXPECT_THROW(none.Open(), EDatabaseQueryError) << missing.toStdString();
     }
+}
+
+TEST_F(DbFolders, AFileFoundWholeIsNotCheckedAgainUntilItChanges)
+{
+    const QString folder = Folder(QStringLiteral("checked"));
+    QString script = QStringLiteral("create table t (a varchar(200));");
+    for (int i = 0; i < 200; ++i)
+        script += QStringLiteral("insert into t values ('%1');").arg(QString(150, QLatin1Char('a' + i % 26)));
+    CreateDatabase(folder, script);
+    const QByteArray file = QFile::encodeName(DatabaseFileOf(folder));
+    OpenDb(folder);
+
+    // Damage that only a full check finds, written back with the same size and
+    // modification time: the file counts as the one already found whole.
+    struct stat before {};
+    ASSERT_EQ(::stat(file.constData(), &before), 0);
+    QByteArray bytes = ReadFileBytes(DatabaseFileOf(folder));
+    bytes.replace(3 * 4096, 4096, QByteArray(4096, '\xA5'));
+    WriteFileBytes(DatabaseFileOf(folder), bytes);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.constData(), times, 0), 0);
+    EXPECT_NO_THROW(OpenDb(folder));
+    auto attaching = OpenDb(Folder(QStringLiteral("checked")));
+    TQuery attached(*attaching, QStringLiteral("select count(*) from ") + QuoteIdentifier(folder + QStringLiteral("/t")));
+    EXPECT_NO_THROW(attached.Prepare());
+
+    // Any change of the modification time has it checked again.
+    const timespec later[2] = {before.st_atim, {before.st_mtim.tv_sec, (before.st_mtim.tv_nsec + 1) % 1000000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.constData(), later, 0), 0);
+    EXPECT_THROW(OpenDb(folder), EDatabaseOpenError);
 }
 
 TEST_F(DbFolders, ABrokenAttachedDatabaseIsReportedNotTakenAsMissing)
