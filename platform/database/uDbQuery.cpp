@@ -58,6 +58,7 @@ void TQuery::Prepare()
         throw EDatabaseQueryError(QStringLiteral("The query \"%1\" holds more than one statement").arg(FSql));
     }
     FStatement = statement;
+    FDatabaseFile = DatabaseFileOf(FDatabase->Directory());
     const int count = sqlite3_column_count(statement);
     for (int i = 0; i < count; ++i) {
         const QString name = QString::fromUtf8(sqlite3_column_name(statement, i));
@@ -158,15 +159,24 @@ QList<TFieldDef> TQuery::Fields() const
     return FFields;
 }
 
-TDbValue TQuery::Value(const QString& name) const
+int TQuery::FieldIndex(const QString& name) const
 {
     const auto found = FFieldIndex.constFind(name.toLower());
     if (found == FFieldIndex.constEnd())
         throw EDatabaseFieldError(QStringLiteral("The result of \"%1\" has no column \"%2\"").arg(FSql, name));
+    return found.value();
+}
+
+TDbValue TQuery::Value(const QString& name) const
+{
+    return Value(FieldIndex(name));
+}
+
+TDbValue TQuery::Value(int column) const
+{
     if (!FActive || FEof)
         throw EDatabaseQueryError(QStringLiteral("The query \"%1\" has no current row").arg(FSql));
-    const int column = found.value();
-    return TDbValue(FStatement, column, FRowTypes[column], FFields[column].Name);
+    return TDbValue(FStatement, column, FRowTypes[column], FFields[column].Name, FDatabaseFile);
 }
 
 QString TQuery::AsString(const QString& name) const { return Value(name).AsString(); }
@@ -174,3 +184,6 @@ qint32 TQuery::AsInteger(const QString& name) const { return Value(name).AsInteg
 double TQuery::AsFloat(const QString& name) const { return Value(name).AsFloat(); }
 QDateTime TQuery::AsDateTime(const QString& name) const { return Value(name).AsDateTime(); }
 bool TQuery::AsBoolean(const QString& name) const { return Value(name).AsBoolean(); }
+QString TQuery::AsString(int column) const { return Value(column).AsString(); }
+qint32 TQuery::AsInteger(int column) const { return Value(column).AsInteger(); }
+double TQuery::AsFloat(int column) const { return Value(column).AsFloat(); }

@@ -43,6 +43,10 @@ public:
     bool HasField(const QString& name) const;
     QList<TFieldDef> Fields() const;
 
+    // The column a name reads (valid once prepared); EDatabaseFieldError when
+    // there is none. For reading many rows without looking the name up each time.
+    int FieldIndex(const QString& name) const;
+
     // Values of the current row; EDatabaseFieldError for an unknown column,
     // EDatabaseValueError for a value of another kind.
     QString AsString(const QString& name) const;
@@ -50,16 +54,21 @@ public:
     double AsFloat(const QString& name) const;
     QDateTime AsDateTime(const QString& name) const;
     bool AsBoolean(const QString& name) const;
+    QString AsString(int column) const;
+    qint32 AsInteger(int column) const;
+    double AsFloat(int column) const;
 
 private:
     friend class TDatabase;
     TDbValue Value(const QString& name) const;
+    TDbValue Value(int column) const;
     void Step();
     void BindParameters();
     [[noreturn]] void Fail(const QString& what) const;
 
     TDatabase* FDatabase;
     QString FSql;
+    QString FDatabaseFile; // named in the messages about values
     sqlite3_stmt* FStatement = nullptr;
     QList<TFieldDef> FFields;
     QHash<QString, int> FFieldIndex; // lower-case name -> first column of it

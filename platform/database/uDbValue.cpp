@@ -10,8 +10,9 @@ QDateTime ZeroDateTime()
     return QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
 }
 
-TDbValue::TDbValue(sqlite3_stmt* statement, int column, int storageType, const QString& columnName)
-    : FStatement(statement), FColumn(column), FType(storageType), FName(columnName)
+TDbValue::TDbValue(sqlite3_stmt* statement, int column, int storageType, const QString& columnName,
+                   const QString& databaseFile)
+    : FStatement(statement), FColumn(column), FType(storageType), FName(columnName), FFile(databaseFile)
 {
 }
 
@@ -30,8 +31,8 @@ void TDbValue::Fail(const char* what) const
     case SQLITE_BLOB: shown = QStringLiteral("(binary data)"); break;
     default: shown = QLatin1Char('\'') + Text() + QLatin1Char('\''); break;
     }
-    throw EDatabaseValueError(
-        QStringLiteral("The value %1 of column \"%2\" is not %3").arg(shown, FName, QString::fromLatin1(what)));
+    throw EDatabaseValueError(QStringLiteral("The value %1 of column \"%2\" in the database file \"%3\" is not %4")
+                                  .arg(shown, FName, FFile, QString::fromLatin1(what)));
 }
 
 QString TDbValue::AsString() const

@@ -8,10 +8,12 @@ struct sqlite3_stmt;
 // type as the row came (SQLITE_INTEGER ... SQLITE_NULL), taken before any
 // conversion. An empty value (NULL) reads as "", 0, 0.0, the zero date and
 // time or false; anything that is not a value of the asked type throws
-// EDatabaseValueError naming the column.
+// EDatabaseValueError naming the column and the database file.
 class TDbValue {
 public:
-    TDbValue(sqlite3_stmt* statement, int column, int storageType, const QString& columnName);
+    // columnName and databaseFile must outlive the value.
+    TDbValue(sqlite3_stmt* statement, int column, int storageType, const QString& columnName,
+             const QString& databaseFile);
 
     QString AsString() const;
     qint32 AsInteger() const;
@@ -26,7 +28,8 @@ private:
     sqlite3_stmt* FStatement;
     int FColumn;
     int FType;
-    QString FName;
+    const QString& FName;
+    const QString& FFile;
 };
 
 // 1899-12-30 00:00:00, what an empty date and time reads as.

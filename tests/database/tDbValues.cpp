@@ -136,13 +136,14 @@ TEST_F(DbValues, ValuesOfAnotherKindCannotBeRead)
     }
 }
 
-TEST_F(DbValues, TheMessageNamesColumnAndValue)
+TEST_F(DbValues, TheMessageNamesColumnValueAndDatabaseFile)
 {
     TQuery& q = Row(4);
     try {
         q.AsInteger(QStringLiteral("T"));
         FAIL();
     } catch (const EDatabaseValueError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("The value 'abc' of column \"t\" is not a 32-bit integer"));
+        EXPECT_EQ(e.Message(), QStringLiteral("The value 'abc' of column \"t\" in the database file \"%1/nivora.db\" is not a 32-bit integer")
+                                   .arg(Dir.path()));
     }
 }
