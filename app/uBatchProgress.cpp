@@ -38,6 +38,10 @@ void TBatchProgress::JobStarted(const QString& name)
 
 void TBatchProgress::Progress(const TTaskEventInfo& info)
 {
+    if (info.Kind == TaskEventWarning) {
+        Warning(info.Text);
+        return;
+    }
     if (info.Position >= 0 && info.Max > 0) {
         const int percent = int(qint64(info.Position) * 100 / info.Max);
         if (percent == FLastPercent)

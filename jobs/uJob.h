@@ -10,6 +10,10 @@ public:
     using Exception::Exception;
 };
 
+// The kind of a task event that tells of data left out rather than of a task:
+// batch mode prints it as a warning.
+constexpr quint8 TaskEventWarning = 3;
+
 struct TTaskEventInfo {
     quint8 Kind = 0;
     QString Text;

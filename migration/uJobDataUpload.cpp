@@ -39,6 +39,11 @@ void TJobDataUpload::ReportTask(const QString& text)
     DoTaskEvent(2, text, 0, -1);
 }
 
+void TJobDataUpload::ReportWarning(const QString& text)
+{
+    DoTaskEvent(TaskEventWarning, text, 0, -1);
+}
+
 void TJobDataUpload::WriteLine(TWinInetTransfer& transfer, const QString& line)
 {
     transfer.WriteText(line + QStringLiteral("\r\n"));

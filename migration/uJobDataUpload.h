@@ -26,6 +26,8 @@ protected:
 
     // The task shown while the document is built: kind 2, position 0, maximum -1.
     void ReportTask(const QString& text);
+    // Data the document leaves out (rows that cannot be read): kind TaskEventWarning.
+    void ReportWarning(const QString& text);
     // One document line: the text and CR LF.
     static void WriteLine(TWinInetTransfer& transfer, const QString& line);
 

@@ -10,50 +10,119 @@
 
 namespace {
 
-// Lines 16 to 30 of one article line; throws when a value cannot be read.
-QString SetText(const TQuery& articles)
+// An inventory whose own values cannot be read; it ends the run.
+class EInventoryReadError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+void Append(QByteArray& out, const char* ascii)
 {
-    const bool foreign = articles.AsInteger(QStringLiteral("inv_ownart")) == -1;
-    const QString number = articles.AsString(foreign ? QStringLiteral("inv_custart") : QStringLiteral("artnrh"));
-    QString text = QStringLiteral("        <set>\r\n");
-    text += foreign ? QStringLiteral("          <foreign>true</foreign>\r\n") : QStringLiteral("          <foreign>false</foreign>\r\n");
-    text += FormatPlain("          <extartnr>%s</extartnr>\r\n", {XmlEscape(number)});
-    text += FormatWithDot("          <quantity>%.2f</quantity>\r\n", {articles.AsFloat(QStringLiteral("inv_quant"))});
-    text += FormatPlain("          <name>%s</name>\r\n", {XmlEscape(articles.AsString(QStringLiteral("name")))});
-    text += FormatPlain("          <group>%s</group>\r\n", {XmlEscape(articles.AsString(QStringLiteral("group")))});
-    text += FormatPlain("          <vendname>%s</vendname>\r\n", {XmlEscape(articles.AsString(QStringLiteral("vendname")))});
-    text += FormatPlain("          <lookup>%s</lookup>\r\n", {XmlEscape(articles.AsString(QStringLiteral("inv_lookupnr")))});
-    text += FormatPlain("          <agroup>%s</agroup>\r\n", {XmlEscape(articles.AsString(QStringLiteral("cstr")))});
-    text += FormatPlain("          <contents>%s</contents>\r\n", {XmlEscape(articles.AsString(QStringLiteral("unit_b")))});
-    text += FormatPlain("          <vendor>%d</vendor>\r\n", {articles.AsInteger(QStringLiteral("inv_vendor"))});
-    text += FormatPlain("          <location>%d</location>\r\n", {articles.AsInteger(QStringLiteral("location"))});
-    text += FormatPlain("          <rating>%d</rating>\r\n", {articles.AsInteger(QStringLiteral("inv_rating"))});
-    text += FormatWithDot("          <price>%.2f</price>\r\n", {articles.AsFloat(QStringLiteral("price"))});
-    text += QStringLiteral("        </set>\r\n");
-    return text;
+    out.append(ascii);
 }
 
-// The sets of one inventory. Lines that cannot be read are left out; a query
-// that fails keeps what it gathered so far.
-QString GatherSets(TQuery& articles, qint32 inventoryId)
+// One text element: open tag, escaped value, close tag and CR LF.
+void AppendText(QByteArray& out, const char* open, const QString& value, const char* close)
 {
-    QString sets;
+    out.append(open);
+    AppendXmlEscapedAnsi(out, value);
+    out.append(close);
+}
+
+void AppendInt(QByteArray& out, const char* open, qint32 value, const char* close)
+{
+    out.append(open);
+    AppendInteger(out, value);
+    out.append(close);
+}
+
+void AppendDotted(QByteArray& out, const char* open, double value, const char* close)
+{
+    out.append(open);
+    AppendFixed(out, value, 2, ".");
+    out.append(close);
+}
+
+// The columns of an article line, looked up once per customer. Complete is
+// false when one is missing: then no line can be read.
+struct TArticleColumns {
+    explicit TArticleColumns(const TQuery& q)
+    {
+        try {
+            OwnArt = q.FieldIndex(QStringLiteral("inv_ownart"));
+            CustArt = q.FieldIndex(QStringLiteral("inv_custart"));
+            ArtNrH = q.FieldIndex(QStringLiteral("artnrh"));
+            Quantity = q.FieldIndex(QStringLiteral("inv_quant"));
+            Name = q.FieldIndex(QStringLiteral("name"));
+            Group = q.FieldIndex(QStringLiteral("group"));
+            VendName = q.FieldIndex(QStringLiteral("vendname"));
+            Lookup = q.FieldIndex(QStringLiteral("inv_lookupnr"));
+            AGroup = q.FieldIndex(QStringLiteral("cstr"));
+            Contents = q.FieldIndex(QStringLiteral("unit_b"));
+            Vendor = q.FieldIndex(QStringLiteral("inv_vendor"));
+            Location = q.FieldIndex(QStringLiteral("location"));
+            Rating = q.FieldIndex(QStringLiteral("inv_rating"));
+            Price = q.FieldIndex(QStringLiteral("price"));
+            Complete = true;
+        } catch (const EDatabaseFieldError&) {
+        }
+    }
+    bool Complete = false;
+    int OwnArt = 0, CustArt = 0, ArtNrH = 0, Quantity = 0, Name = 0, Group = 0, VendName = 0, Lookup = 0, AGroup = 0,
+        Contents = 0, Vendor = 0, Location = 0, Rating = 0, Price = 0;
+};
+
+// Lines 16 to 30 of one article line, appended; throws when a value cannot be read.
+void AppendSet(QByteArray& out, const TQuery& a, const TArticleColumns& c)
+{
+    const bool foreign = a.AsInteger(c.OwnArt) == -1;
+    Append(out, "        <set>\r\n");
+    Append(out, foreign ? "          <foreign>true</foreign>\r\n" : "          <foreign>false</foreign>\r\n");
+    AppendText(out, "          <extartnr>", a.AsString(foreign ? c.CustArt : c.ArtNrH), "</extartnr>\r\n");
+    AppendDotted(out, "          <quantity>", a.AsFloat(c.Quantity), "</quantity>\r\n");
+    AppendText(out, "          <name>", a.AsString(c.Name), "</name>\r\n");
+    AppendText(out, "          <group>", a.AsString(c.Group), "</group>\r\n");
+    AppendText(out, "          <vendname>", a.AsString(c.VendName), "</vendname>\r\n");
+    AppendText(out, "          <lookup>", a.AsString(c.Lookup), "</lookup>\r\n");
+    AppendText(out, "          <agroup>", a.AsString(c.AGroup), "</agroup>\r\n");
+    AppendText(out, "          <contents>", a.AsString(c.Contents), "</contents>\r\n");
+    AppendInt(out, "          <vendor>", a.AsInteger(c.Vendor), "</vendor>\r\n");
+    AppendInt(out, "          <location>", a.AsInteger(c.Location), "</location>\r\n");
+    AppendInt(out, "          <rating>", a.AsInteger(c.Rating), "</rating>\r\n");
+    AppendDotted(out, "          <price>", a.AsFloat(c.Price), "</price>\r\n");
+    Append(out, "        </set>\r\n");
+}
+
+// The sets of one inventory, appended to the record. Lines that cannot be
+// read are left out and counted; a query that fails keeps what it gathered.
+void AppendSets(QByteArray& record, TQuery& articles, const TArticleColumns& columns, qint32 inventoryId,
+                int& leftOut)
+{
     try {
         articles.Close();
         articles.SetParamInteger(QStringLiteral("rec"), inventoryId);
-        articles.Open();
-        while (!articles.Eof()) {
+        for (articles.Open(); !articles.Eof(); articles.Next()) {
+            const qsizetype mark = record.size();
             try {
-                sets += SetText(articles);
+                if (!columns.Complete)
+                    throw EDatabaseFieldError(QStringLiteral("A column of the article lines is missing"));
+                AppendSet(record, articles, columns);
             } catch (const EDatabaseReadError&) {
-                // This line is dropped; the next one follows.
+                record.truncate(mark);
+                ++leftOut;
             }
-            articles.Next();
         }
     } catch (const EDatabaseReadError&) {
         // The lines gathered so far stay.
     }
-    return sets;
+}
+
+QString LeftOutWarning(const QString& cid, const char* table, int count)
+{
+    return QStringLiteral("Kunde %1: %2 Zeile(n) der Tabelle \"%3\" ausgelassen, weil ein Wert nicht gelesen werden kann.")
+        .arg(cid)
+        .arg(count)
+        .arg(QLatin1String(table));
 }
 
 } // namespace
@@ -81,15 +150,34 @@ void TJobInventory::OpenCustomer(TDatabase& database, const QString& cid)
 void TJobInventory::WriteStorageLocations(TWinInetTransfer& transfer, TDatabase& database, const QString& cid)
 {
     TQuery locations(database, QStringLiteral("select * from storageLocation"));
+    // A row that cannot be read ends this customer's storage locations; the
+    // rows from there on are only counted. The next customer follows.
+    int leftOut = 0;
     try {
+        QByteArray line;
         for (locations.Open(); !locations.Eof(); locations.Next()) {
-            const qint32 id = locations.AsInteger(QStringLiteral("id"));
-            const QString name = locations.AsString(QStringLiteral("name"));
-            transfer.WriteText(FormatPlain("    <storloc id=\"%d\" cid=\"%s\">%s</storloc>\r\n", {id, XmlEscape(cid), XmlEscape(name)}));
+            if (leftOut > 0) {
+                ++leftOut;
+                continue;
+            }
+            line.clear();
+            try {
+                const qint32 id = locations.AsInteger(QStringLiteral("id"));
+                const QString name = locations.AsString(QStringLiteral("name"));
+                AppendInt(line, "    <storloc id=\"", id, "\" cid=\"");
+                AppendXmlEscapedAnsi(line, cid);
+                AppendText(line, "\">", name, "</storloc>\r\n");
+            } catch (const EDatabaseReadError&) {
+                ++leftOut;
+                continue;
+            }
+            transfer.WriteAnsi(line);
         }
     } catch (const EDatabaseReadError&) {
-        // Only this customer's storage locations end here; the next customer follows.
+        // A table that cannot be read: nothing is counted.
     }
+    if (leftOut > 0)
+        ReportWarning(LeftOutWarning(cid, "storageLocation", leftOut));
 }
 
 void TJobInventory::WriteInventories(TWinInetTransfer& transfer, TDatabase& database, const QString& cid)
@@ -104,21 +192,35 @@ void TJobInventory::WriteInventories(TWinInetTransfer& transfer, TDatabase& data
     } catch (const EDatabaseReadError&) {
         return; // nothing of this customer is written
     }
+    const TArticleColumns columns(*articles);
+    int leftOut = 0;
+    QByteArray record;
     // The inventory's own values are not guarded: a record that cannot be read ends the run.
     for (; !inventories->Eof(); inventories->Next()) {
-        const qint32 id = inventories->AsInteger(QStringLiteral("id"));
-        QString record = FormatPlain("    <record id=\"%d\" cid=\"%s\">\r\n", {id, XmlEscape(cid)});
-        record += FormatPlain("      <name>%s</name>\r\n", {XmlEscape(inventories->AsString(QStringLiteral("name")))});
-        const QString stamp = inventories->AsDateTime(QStringLiteral("dstmp")).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        record += FormatPlain("      <stamp>%s</stamp>\r\n", {XmlEscape(stamp)});
-        record += FormatPlain("      <locked>%s</locked>\r\n",
-                              {inventories->AsBoolean(QStringLiteral("invlocked")) ? "true" : "false"});
-        record += QStringLiteral("      <sets>\r\n");
-        record += GatherSets(*articles, id);
-        record += QStringLiteral("      </sets>\r\n");
-        record += QStringLiteral("    </record>\r\n");
-        transfer.WriteText(record);
+        record.clear();
+        qint32 id = 0;
+        try {
+            id = inventories->AsInteger(QStringLiteral("id"));
+            const QString name = inventories->AsString(QStringLiteral("name"));
+            const QString stamp = inventories->AsDateTime(QStringLiteral("dstmp")).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const bool locked = inventories->AsBoolean(QStringLiteral("invlocked"));
+            AppendInt(record, "    <record id=\"", id, "\" cid=\"");
+            AppendXmlEscapedAnsi(record, cid);
+            Append(record, "\">\r\n");
+            AppendText(record, "      <name>", name, "</name>\r\n");
+            AppendText(record, "      <stamp>", stamp, "</stamp>\r\n");
+            Append(record, locked ? "      <locked>true</locked>\r\n" : "      <locked>false</locked>\r\n");
+        } catch (const EDatabaseReadError& e) {
+            throw EInventoryReadError(QStringLiteral("Customer %1: %2").arg(cid, e.Message()));
+        }
+        Append(record, "      <sets>\r\n");
+        AppendSets(record, *articles, columns, id, leftOut);
+        Append(record, "      </sets>\r\n");
+        Append(record, "    </record>\r\n");
+        transfer.WriteAnsi(record);
     }
+    if (leftOut > 0)
+        ReportWarning(LeftOutWarning(cid, "inventoryRecord2", leftOut));
 }
 
 void TJobInventory::WriteRequest(TWinInetTransfer& transfer)

@@ -144,6 +144,8 @@ TEST_F(InventoryJob, StorageLocationsOfAllCustomersThenTheirInventories)
         ASSERT_TRUE(outcome.Ended);
         EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
         EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("inventory")), ToAnsi(Document(storlocs, ExpectedRecords()))) << locale;
+        EXPECT_EQ(outcome.Warnings, QStringList{QStringLiteral("Kunde 100: 1 Zeile(n) der Tabelle \"inventoryRecord2\" "
+                                                               "ausgelassen, weil ein Wert nicht gelesen werden kann.")});
         EXPECT_EQ(outcome.Tasks,
                   (QStringList{QStringLiteral("Lagerorte f\u00fcr Kunde: 100"), QStringLiteral("Lagerorte f\u00fcr Kunde: C"),
                                QStringLiteral("Lagerorte f\u00fcr Kunde: A&B"), QStringLiteral("Inventare f\u00fcr Kunde: 100"),
@@ -190,8 +192,52 @@ TEST_F(InventoryJob, AnInventoryRowThatCannotBeReadEndsTheRun)
         "insert into inventories values (11, 'Schlecht', 'gestern', 0);"));
     const TJobOutcome outcome = Run({QStringLiteral("100")});
     EXPECT_EQ(outcome.ResultCode, 9);
-    EXPECT_TRUE(outcome.ErrorMessage.contains(QStringLiteral("dstmp"))) << outcome.ErrorMessage.toStdString();
+    // Which value, where, and whose.
+    EXPECT_EQ(outcome.ErrorMessage,
+              LocalDataFailurePrefix + QStringLiteral("Customer 100: The value 'gestern' of column \"dstmp\" in the database file "
+                                                      "\"%1/nivora.db\" is not a date and time (YYYY-MM-DD HH:MM:SS)")
+                                           .arg(Customer(QStringLiteral("100"))));
     ExpectNothingSent(1);
+}
+
+TEST_F(InventoryJob, LinesThatCannotBeReadAreLeftOutAndCountedPerCustomerAndTable)
+{
+    CreateVendors();
+    // Storage locations end at the first row that cannot be read; article
+    // lines are left out one by one.
+    CreateDatabase(Customer(QStringLiteral("1")), QString::fromUtf8(InventoryTables) + QStringLiteral(
+        "create table storageLocation (id integer, name varchar(40));"
+        "insert into storageLocation values (1, 'Gut');"
+        "insert into storageLocation values ('eins', 'Schlecht');"
+        "insert into storageLocation values (3, 'Danach');"
+        "insert into inventories values (10, 'A', null, 0);"
+        "insert into inventories values (11, 'B', null, 0);"
+        "insert into inventoryRecord2 values (10, 7, 1, '', 'H-1', 'viel', 'X', '', '', '', '', 1, 1, 1);"
+        "insert into inventoryRecord2 values (10, 7, 1, '', 'H-2', 1, 'Y', '', '', '', '', 1, 1, 1);"
+        "insert into inventoryRecord2 values (11, 7, 1, '', 'H-3', 1, 'Z', '', '', '', '', 1, 1, 'teuer');"));
+    // Every article line of a table without "price" is left out.
+    CreateDatabase(Customer(QStringLiteral("2")), QStringLiteral(
+        "create table inventories (id integer, name varchar(40), dstmp timestamp, invlocked boolean);"
+        "create table inventoryRecord2 (inventory integer, inv_vendor integer, inv_ownart integer, inv_custart varchar(20),"
+        " artnrh varchar(20), inv_quant float, name varchar(40), \"group\" varchar(20), inv_lookupnr varchar(20),"
+        " cstr varchar(20), unit_b varchar(20), location integer, inv_rating integer);"
+        "insert into inventories values (20, 'C', null, 0);"
+        "insert into inventoryRecord2 values (20, 7, 1, '', 'H-4', 1, 'Q', '', '', '', '', 1, 1);"
+        "insert into inventoryRecord2 values (20, 7, 1, '', 'H-5', 1, 'R', '', '', '', '', 1, 1);"));
+    const TJobOutcome outcome = Run({QStringLiteral("1"), QStringLiteral("2")});
+    EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
+    const QString stamp = QStringLiteral("1899-12-30 00:00:00");
+    EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("inventory")),
+              ToAnsi(Document(QStringLiteral("    <storloc id=\"1\" cid=\"1\">Gut</storloc>\r\n"),
+                              Record(10, QStringLiteral("1"), QStringLiteral("A"), stamp, false,
+                                     Set(false, QStringLiteral("H-2"), QStringLiteral("1.00"), QStringLiteral("Y"), {},
+                                         QStringLiteral("Lieferant &amp; Co"), {}, {}, {}, 7, 1, 1, QStringLiteral("1.00")))
+                                  + Record(11, QStringLiteral("1"), QStringLiteral("B"), stamp, false, {})
+                                  + Record(20, QStringLiteral("2"), QStringLiteral("C"), stamp, false, {}))));
+    const QString tail = QStringLiteral(" ausgelassen, weil ein Wert nicht gelesen werden kann.");
+    EXPECT_EQ(outcome.Warnings, (QStringList{QStringLiteral("Kunde 1: 2 Zeile(n) der Tabelle \"storageLocation\"") + tail,
+                                             QStringLiteral("Kunde 1: 2 Zeile(n) der Tabelle \"inventoryRecord2\"") + tail,
+                                             QStringLiteral("Kunde 2: 2 Zeile(n) der Tabelle \"inventoryRecord2\"") + tail}));
 }
 
 TEST_F(InventoryJob, PathsWithBlanksAndQuotesReachTheDatabases)

@@ -34,6 +34,8 @@ TJobOutcome RunJob(std::unique_ptr<TJobInternetData> job, const QString& url, TT
     worker.OnProgress = [&](TJobWorker&, const TTaskEventInfo& info) {
         if (info.Kind == 2 && info.Position == 0 && info.Max == -1)
             outcome.Tasks.append(info.Text);
+        else if (info.Kind == TaskEventWarning)
+            outcome.Warnings.append(info.Text);
     };
     // An event loop rather than polling: the job's blocking calls into this
     // thread are answered at once, so a run costs what the job costs.
