@@ -33,284 +33,28 @@ the same in every run; the server stores exactly the previewed document (with
 the session's authkey) from the program and from curl; each peer found as many
 items as the document holds (and the python3 archive peer the same order
 versions).
-
-    nv_bench.py --build DIR --guard FILE    (preview checksums, see below)
-    nv_bench.py --build DIR --record FILE
-
---guard makes the sample named in FILE, runs the preview and compares every
-document with the SHA-256 recorded in FILE; it also checks that the archives
-keep their entries. --record writes FILE from the current build.
 """
 import argparse
-import hashlib
 import http.client
 import os
 import re
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
-import zipfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.dirname(os.path.dirname(HERE))
-KINDS = ["templates", "extart", "inventory", "archive"]
+sys.dont_write_bytecode = True  # no cache folder in the source tree
+from benchsupport import (HERE, KINDS, SERVER_PATH, Binaries, Failure, Server, check_document, checked,
+                          folder_size, make_sample, program_env, run, sample_options, with_authkey, write_config)
+
 MIB = 1024 * 1024
 MB = 1000 * 1000
 PREVIEW_RSS_GOAL_MIB = 64
-SERVER_PATH = "/index.php/migration"
-
-
-class Failure(Exception):
-    pass
-
-
-# ---------------------------------------------------------------------------
-# Running a child and measuring it
-
-
-class Run:
-    def __init__(self, wall, status, peak_kib, out, lines):
-        self.wall = wall
-        self.status = status
-        self.peak_kib = peak_kib
-        self.out = out  # stdout (bytes) when captured
-        self.lines = lines  # [(seconds since start, stderr line)] when captured
-
-
-def run(command, env=None, cwd=None, capture_stdout=False, timed_stderr=False):
-    """Runs command to its end: wall time and peak RSS (KiB) of the command and
-    its descendants. GNU time reports the peak: a child forked from this
-    interpreter would count the interpreter's own memory in its peak."""
-    fd, peak_file = tempfile.mkstemp(prefix="nv-bench-peak.")
-    os.close(fd)
-    try:
-        start = time.perf_counter()
-        child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", peak_file] + list(command), env=env, cwd=cwd,
-                                 stdin=subprocess.DEVNULL,
-                                 stdout=subprocess.PIPE if capture_stdout else subprocess.DEVNULL,
-                                 stderr=subprocess.PIPE if timed_stderr else subprocess.DEVNULL)
-        out = b""
-        lines = []
-        if capture_stdout:
-            out = child.stdout.read()
-            child.stdout.close()
-        if timed_stderr:
-            for line in child.stderr:
-                lines.append((time.perf_counter() - start, line.decode("utf-8", "replace").rstrip("\n")))
-            child.stderr.close()
-        status = child.wait()
-        wall = time.perf_counter() - start
-        with open(peak_file) as f:
-            reported = f.read().split()
-        peak = int(reported[-1]) if reported and reported[-1].isdigit() else 0
-    finally:
-        os.unlink(peak_file)
-    return Run(wall, status, peak, out, lines)
-
-
-def checked(result, what):
-    if result.status != 0:
-        tail = "\n".join(line for _, line in result.lines[-15:])
-        raise Failure("%s ended with exit code %d\n%s" % (what, result.status, tail))
-    return result
-
-
-def sha256_file(path):
-    digest = hashlib.sha256()
-    with open(path, "rb") as f:
-        for piece in iter(lambda: f.read(1 << 20), b""):
-            digest.update(piece)
-    return digest.hexdigest()
-
-
-def folder_size(paths):
-    return sum(os.path.getsize(p) for p in paths)
-
-
-# ---------------------------------------------------------------------------
-# Sample, configuration, environment
-
-
-class Binaries:
-    def __init__(self, build):
-        self.program = os.path.join(build, "app", "nivora-migration")
-        self.server = os.path.join(build, "server", "nivora-migration-server")
-        self.make_sample = os.path.join(build, "scripts", "sample", "nivora-make-sample")
-        for binary in (self.program, self.server, self.make_sample):
-            if not os.access(binary, os.X_OK):
-                raise Failure("%s is missing: build it first" % binary)
-
-
-def sample_options(args):
-    options = []
-    for name in ("customers", "orders", "vendors", "products"):
-        value = getattr(args, name)
-        if value is not None:
-            options += ["--" + name, str(value)]
-    return options
-
-
-def make_sample(binaries, options, folder):
-    result = run([binaries.make_sample] + options + [folder], capture_stdout=True)
-    checked(result, "nivora-make-sample")
-    values = dict(line.split("=", 1) for line in result.out.decode().splitlines() if "=" in line)
-    return values["APPDATA"], values["NIVORA_REGISTRY"]
-
-
-def write_config(path, host):
-    with open(os.path.join(SOURCE, "edition", "config.ini.in"), encoding="utf-8") as f:
-        text = f.read()
-    text = text.replace("@NV_SERVER_SCHEME@", "http").replace("@NV_SERVER_HOST@", host)
-    text = re.sub(r"(?m)^modules=.*$", "modules=" + ",".join(KINDS), text)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text)
-    match = re.search(r"(?m)^modname=(.*)$", text)
-    return match.group(1).strip()
-
-
-def program_env(work, appdata, registry, config):
-    env = {k: v for k, v in os.environ.items()
-           if k.lower() not in ("http_proxy", "https_proxy", "all_proxy", "no_proxy")
-           and k not in ("NIVORA_DIALUP_COMMAND", "NIVORA_HANGUP_COMMAND", "NIVORA_PASSWORD")}
-    for folder in ("wine", "runtime", "tmp"):
-        os.makedirs(os.path.join(work, folder), mode=0o700, exist_ok=True)
-    env.update({
-        "APPDATA": appdata,
-        "NIVORA_REGISTRY": registry,
-        "NIVORA_MIGRATION_CONFIG": config,
-        "WINEPREFIX": os.path.join(work, "wine"),
-        # Own instance folder and executable name: nothing else running here
-        # can make the start-up guard refuse.
-        "XDG_RUNTIME_DIR": os.path.join(work, "runtime"),
-        "NIVORA_OFFLINE_EXE": "nv-bench-offline-app.exe",
-        "TMPDIR": os.path.join(work, "tmp"),
-        "QT_QPA_PLATFORM": "offscreen",
-    })
-    return env
-
-
-# ---------------------------------------------------------------------------
-# The reference server
-
-
-class Server:
-    def __init__(self, binaries, work, name):
-        self.folder = os.path.join(work, name)
-        os.makedirs(self.folder)
-        self.store = os.path.join(self.folder, "store")
-        self.accounts = os.path.join(self.folder, "accounts")
-        self.password_file = os.path.join(self.folder, "password")
-        self.password = hashlib.sha256(os.urandom(16)).hexdigest()[:24]
-        with open(self.password_file, "w") as f:
-            f.write(self.password + "\n")
-        add = subprocess.run([binaries.server, "--add-account", self.accounts, "bench"],
-                             input=(self.password + "\n").encode(), capture_output=True)
-        if add.returncode != 0:
-            raise Failure("the server cannot add the account: %s" % add.stderr.decode())
-        self.out = open(os.path.join(self.folder, "server.out"), "w+")
-        self.err = open(os.path.join(self.folder, "server.err"), "w+")
-        self.process = subprocess.Popen(
-            [binaries.server, "--accounts", self.accounts, "--port", "0", "--store", self.store],
-            stdout=self.out, stderr=self.err)
-        self.port = None
-        for _ in range(200):
-            self.out.seek(0)
-            first = self.out.readline().strip()
-            if first.isdigit():
-                self.port = int(first)
-                break
-            if self.process.poll() is not None:
-                break
-            time.sleep(0.05)
-        if self.port is None:
-            self.err.seek(0)
-            raise Failure("the reference server did not start: %s" % self.err.read())
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-        self.out.close()
-        self.err.close()
-
-    def memory_kib(self):
-        values = {}
-        with open("/proc/%d/status" % self.process.pid) as f:
-            for line in f:
-                name, _, rest = line.partition(":")
-                if name in ("VmRSS", "VmHWM"):
-                    values[name] = int(rest.split()[0])
-        return values
-
-    def login_document(self):
-        return ('<?xml version="1.0" encoding="ISO-8859-1" ?>\r\n<login version="1.0">\r\n'
-                '  <client_info>\r\n    <version>1.0.0.0</version>\r\n  </client_info>\r\n'
-                '  <account>\r\n    <user>bench</user>\r\n    <password>%s</password>\r\n'
-                '  </account>\r\n</login>' % self.password).encode("latin-1")
-
-    def post(self, connection, target, body, close=False):
-        headers = {"Content-Type": "text/xml"}
-        if close:
-            headers["Connection"] = "close"
-        connection.request("POST", target, body=body, headers=headers)
-        answer = connection.getresponse()
-        data = answer.read()
-        if answer.status != 200:
-            raise Failure("POST %s: status %d" % (target, answer.status))
-        return data
-
-    def login(self, connection=None):
-        own = connection is None
-        if own:
-            connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=60)
-        try:
-            answer = self.post(connection, SERVER_PATH, self.login_document(), close=own)
-        finally:
-            if own:
-                connection.close()
-        match = re.search(rb"<session-id>([0-9a-f]{32})</session-id>", answer)
-        if not match:
-            raise Failure("login refused: %r" % answer[:200])
-        return match.group(1).decode()
-
-    def sessions(self):
-        if not os.path.isdir(self.store):
-            return set()
-        return {n for n in os.listdir(self.store) if os.path.isdir(os.path.join(self.store, n))}
-
-    def stored(self, session, kind):
-        return os.path.join(self.store, session, "%s-1.xml" % kind)
-
-    def forget(self, session):
-        shutil.rmtree(os.path.join(self.store, session), ignore_errors=True)
-
-
-def with_authkey(document, session):
-    marker = b"<authkey></authkey>"
-    if document.count(marker) != 1:
-        raise Failure("the preview document has no single empty authkey")
-    return document.replace(marker, b"<authkey>" + session.encode() + b"</authkey>")
 
 
 # ---------------------------------------------------------------------------
 # Documents and what the peers report
-
-
-def check_document(path, kind):
-    with open(path, "rb") as f:
-        data = f.read()
-    if not data.startswith(b'<?xml version="1.0" encoding="ISO-8859-1" ?>\r\n<%s version="1.0">\r\n' % kind.encode()):
-        raise Failure("%s does not start with the %s envelope" % (path, kind))
-    if not re.search(rb"</%s>(\r\n)?$" % kind.encode(), data[-32:]):
-        raise Failure("%s does not end with </%s>" % (path, kind))
-    return data
 
 
 def count_lines(data, prefix):
@@ -667,119 +411,6 @@ def upload_body(session, size):
     return b"".join(parts)
 
 
-# ---------------------------------------------------------------------------
-# The byte-for-byte guard of the preview documents
-
-
-def tree_digest(folder):
-    """SHA-256 over every file's relative path and SHA-256, in byte order of the paths."""
-    lines = []
-    for top, _, files in os.walk(folder):
-        for name in files:
-            path = os.path.join(top, name)
-            lines.append("%s  %s\n" % (sha256_file(path), os.path.relpath(path, folder)))
-    return hashlib.sha256("".join(sorted(lines, key=lambda l: l[66:].encode("utf-8", "surrogateescape")))
-                          .encode("utf-8", "surrogateescape")).hexdigest()
-
-
-def archive_entries(installation):
-    """Per archive: its entries' stored names, flags and contents."""
-    entries = {}
-    for top, _, files in os.walk(installation):
-        for name in files:
-            if name.endswith("_orders.hs2"):
-                path = os.path.join(top, name)
-                with zipfile.ZipFile(path) as archive:
-                    entries[os.path.relpath(path, installation)] = [
-                        (info.orig_filename, info.flag_bits & 0x800, hashlib.sha256(archive.read(info)).hexdigest())
-                        for info in archive.infolist()]
-    return entries
-
-
-def guarded_preview(binaries, options, work):
-    """The sample and its preview. APPDATA is relative to the work folder, so
-    that the order versions (which hash the path) do not depend on where this
-    runs."""
-    make_sample(binaries, options, os.path.join(work, "sample"))
-    sample_digest = tree_digest(os.path.join(work, "sample"))
-    config = os.path.join(work, "config.ini")
-    modname = write_config(config, "127.0.0.1:9")
-    installation = os.path.join(work, "sample", "appdata", "Nivora", modname)
-    entries = archive_entries(installation)
-    env = program_env(work, os.path.join("sample", "appdata"), os.path.join(work, "sample", "user.reg"), config)
-    checked(run([binaries.program, "--preview", "preview"], env=env, cwd=work, timed_stderr=True), "the preview")
-    if archive_entries(installation) != entries:
-        raise Failure("the preview changed the entries of an order archive")
-    left = [os.path.join(top, d) for top, dirs, _ in os.walk(installation) for d in dirs if d.endswith("._un")]
-    if left:
-        raise Failure("the preview left unpack folders behind: %s" % ", ".join(left))
-    documents = {}
-    for kind in KINDS:
-        path = os.path.join(work, "preview", kind + ".xml")
-        check_document(path, kind)
-        documents[kind] = (sha256_file(path), os.path.getsize(path))
-    return sample_digest, documents
-
-
-def read_checksums(path):
-    options = None
-    sample = None
-    documents = {}
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.strip()
-            if not line or line.startswith("#"):
-                continue
-            name, _, value = line.partition(":")
-            if name == "sample-options":
-                options = value.split()
-            elif name == "sample-sha256":
-                sample = value.strip()
-            else:
-                digest, size, document = line.split()
-                documents[document[: -len(".xml")]] = (digest, int(size))
-    if options is None or sample is None or sorted(documents) != sorted(KINDS):
-        raise Failure("%s: sample-options, sample-sha256 and a line per document expected" % path)
-    return options, sample, documents
-
-
-def record(args, binaries):
-    options = sample_options(args) or ["--customers", "60", "--orders", "100", "--vendors", "60", "--products", "60"]
-    with tempfile.TemporaryDirectory(prefix="nv-guard.") as work:
-        sample, documents = guarded_preview(binaries, options, work)
-    with open(args.record, "w", encoding="utf-8") as f:
-        f.write("# The preview documents of one sample as recorded from a build that was known to\n"
-                "# be right: SHA-256, size in bytes, document. nv_bench.py --guard compares a build\n"
-                "# with them; nv_bench.py --record writes this file anew.\n")
-        f.write("sample-options: %s\n" % " ".join(options))
-        f.write("sample-sha256: %s\n" % sample)
-        for kind in KINDS:
-            f.write("%s %d %s.xml\n" % (documents[kind][0], documents[kind][1], kind))
-    print("recorded %s" % args.record)
-
-
-def guard(args, binaries):
-    options, recorded_sample, recorded = read_checksums(args.guard)
-    with tempfile.TemporaryDirectory(prefix="nv-guard.") as work:
-        sample, documents = guarded_preview(binaries, options, work)
-    if sample != recorded_sample:
-        raise Failure("nivora-make-sample %s no longer writes the sample these checksums were recorded on "
-                      "(its digest is %s, recorded %s): the sample generator's output changed, so the documents "
-                      "cannot be compared. If that change is meant, record the checksums anew on a build whose "
-                      "documents are known to be right (nv_bench.py --build DIR --record %s)."
-                      % (" ".join(options), sample, recorded_sample, args.guard))
-    wrong = [kind for kind in KINDS if documents[kind] != recorded[kind]]
-    for kind in KINDS:
-        print("%-10s %s %9d bytes  %s" % (kind, documents[kind][0], documents[kind][1],
-                                          "differs" if kind in wrong else "as recorded"))
-        if kind in wrong:
-            print("%-10s %s %9d bytes  recorded" % ("", recorded[kind][0], recorded[kind][1]))
-    if wrong:
-        raise Failure("the preview documents %s are no longer byte for byte those recorded in %s"
-                      % (", ".join(wrong), args.guard))
-    print("every preview document is byte for byte as recorded")
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", required=True, help="build folder with the program, the server and nivora-make-sample")
@@ -794,19 +425,12 @@ def main():
     parser.add_argument("--no-server", action="store_true", help="leave out the reference server's own figures")
     parser.add_argument("--work", help="work folder (default: a temporary one, removed at the end)")
     parser.add_argument("--keep", action="store_true", help="keep the work folder")
-    parser.add_argument("--guard", metavar="FILE", help="compare the preview documents with the checksums in FILE")
-    parser.add_argument("--record", metavar="FILE", help="write the preview checksums of this build to FILE")
     args = parser.parse_args()
     if args.repeat < 1 or args.warmup < 0:
         parser.error("--repeat must be at least 1 and --warmup at least 0")
     try:
         binaries = Binaries(os.path.abspath(args.build))
-        if args.guard:
-            guard(args, binaries)
-        elif args.record:
-            record(args, binaries)
-        else:
-            benchmark(args, binaries)
+        benchmark(args, binaries)
     except Failure as failure:
         print("nv_bench: %s" % failure, file=sys.stderr)
         return 1
