@@ -1,5 +1,6 @@
 // Connectivity backend, connection jobs and the credentials holder.
 #include "uCredManager.h"
+#include "uFakeConnectivity.h"
 #include "uInetPrompts.h"
 #include "uInternetDial.h"
 #include "uJobGoOffline.h"

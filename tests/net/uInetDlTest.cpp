@@ -1,5 +1,6 @@
 // The transfer against real HTTP servers on loopback.
 #include "uInetDl.h"
+#include "uFakeConnectivity.h"
 #include "uInetPrompts.h"
 #include "uInternetDial.h"
 #include "uNetTestSupport.h"

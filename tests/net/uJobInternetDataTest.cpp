@@ -1,5 +1,6 @@
 // The server job base: answer rules, messages, progress, cancel, answer log.
 #include "uCredManager.h"
+#include "uFakeConnectivity.h"
 #include "uInternetDial.h"
 #include "uNetTestSupport.h"
 #include "uTestServer.h"

@@ -1,6 +1,7 @@
 // The questions of a run (proxy credentials, offline mode, user credentials) are
 // asked on the GUI thread while the job thread waits; runs through the real worker.
 #include "uCredManager.h"
+#include "uFakeConnectivity.h"
 #include "uGuiThread.h"
 #include "uInetPrompts.h"
 #include "uInternetDial.h"
