@@ -85,7 +85,8 @@ def document_counts(kind, data):
 
 
 def order_versions(data):
-    return sorted(m.decode("cp1252") for m in re.findall(rb'<order name="[^"]*" customer="[^"]*" ver="([0-9a-f]{32})">', data))
+    pattern = rb'<order name="[^"]*" customer="[^"]*" ver="([0-9a-f]{32})">'
+    return sorted(m.decode("ascii") for m in re.findall(pattern, data))
 
 
 # ---------------------------------------------------------------------------
@@ -190,7 +191,8 @@ def bench_kind(args, binaries, work, env, installation, server, kind):
     preview_dir = os.path.join(work, "preview-" + kind)
     python = sys.executable or "python3"
     peers = {
-        "templates": [("python3 xml.etree", [python, os.path.join(HERE, "peer_templates.py"), installation, "OUT/out.txt"],
+        "templates": [("python3 xml.etree",
+                       [python, os.path.join(HERE, "peer_templates.py"), installation, "OUT/out.txt"],
                        ("<= 0.50x", lambda r: r <= 0.5))],
         "extart": [("sqlite3, one join", [os.path.join(HERE, "peer_extart.sh"), installation, "OUT/out.txt"],
                     ("<= 1.50x", lambda r: r <= 1.5))],
@@ -242,8 +244,8 @@ def bench_kind(args, binaries, work, env, installation, server, kind):
             else:
                 expect_counts(name, got, counts)
             if versions is not None and "orders" in got:
-                peer_versions = sorted(line.rsplit(" ", 1)[1] for line in peer.out.decode("utf-8", "replace").splitlines()
-                                       if line.startswith("ver "))
+                lines = peer.out.decode("utf-8", "replace").splitlines()
+                peer_versions = sorted(line.rsplit(" ", 1)[1] for line in lines if line.startswith("ver "))
                 if peer_versions != versions:
                     raise Failure("the python3 archive peer computed other order versions than the document holds")
             if counted:
@@ -295,7 +297,8 @@ def bench_kind(args, binaries, work, env, installation, server, kind):
             curl.ratios.append(posted.wall / phase)  # throughput program/curl
 
     upload.basis_bytes = batch.basis_bytes = curl.basis_bytes = len(reference)
-    print("%-10s input %.2f MB in %d file(s), document %.2f MB" % (kind, input_bytes / MB, len(inputs), len(reference) / MB))
+    print("%-10s input %.2f MB in %d file(s), document %.2f MB"
+          % (kind, input_bytes / MB, len(inputs), len(reference) / MB))
     for step in [preview] + peer_steps + [upload, batch, curl]:
         print_step(step)
     preview_peak = max(preview.peaks) / 1024
@@ -413,7 +416,8 @@ def upload_body(session, size):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--build", required=True, help="build folder with the program, the server and nivora-make-sample")
+    parser.add_argument("--build", required=True,
+                        help="build folder with the program, the server and nivora-make-sample")
     for name in ("customers", "orders", "vendors", "products"):
         parser.add_argument("--" + name, type=int, help="sample size (nivora-make-sample --%s)" % name)
     parser.add_argument("--kinds", help="comma-separated data kinds (default: all)")
