@@ -5,6 +5,7 @@
 #include "uJobRegistration.h"
 #include "uTools.h"
 #include "uXmlFile.h"
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -65,20 +66,23 @@ void TJobArchive::WriteRequest(TWinInetTransfer& transfer)
 
 void TJobArchive::WriteArchive(TWinInetTransfer& transfer, const QString& archivePath)
 {
-    const QString folder = UnzipToFolder(archivePath);
-    for (const TDirEntry& entry : ListFolder(folder, QStringLiteral("*.*"))) {
-        if (IsUnpackTemporary(entry.Name))
-            continue;
-        const QString path = folder + QStringLiteral("/") + entry.Name;
-        ReportTask(entry.Name);
-        if (entry.IsDirectory)
+    // Read in place: the order version still hashes the path each order file
+    // would have in the unpack folder.
+    TOrderArchive archive(archivePath);
+    const QString folder = archive.UnpackFolder() + QStringLiteral("/");
+    QByteArray content;
+    const std::vector<TDirEntry>& listing = archive.Listing();
+    for (size_t i = 0; i < listing.size(); ++i) {
+        ReportTask(listing[i].Name);
+        if (!archive.Read(i, content))
             continue; // a subfolder cannot be opened as an order file
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        WriteOrder(transfer, path, file);
+        QBuffer file(&content);
+        file.open(QIODevice::ReadOnly);
+        WriteOrder(transfer, folder + listing[i].Name, file);
     }
-    RezipAndClean(archivePath);
+    // A preview leaves the installation as it found it.
+    if (!Previewing())
+        archive.Finish();
 }
 
 void TJobArchive::WriteOrder(TWinInetTransfer& transfer, const QString& path, QIODevice& file)

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/time.h>
 #include <unistd.h>
 #include <vector>
@@ -44,10 +45,13 @@ struct TStoredName {
 
 struct TEntry {
     zip_uint64_t Index = 0;
+    QString Text;         // the name as stored, decoded
+    QByteArray Raw;       // the name's stored bytes
     QString Name;         // relative path, "/" separated, no trailing "/"
     bool IsDirectory = false;
     time_t MTime = 0;
     bool HasMTime = false;
+    zip_uint64_t Size = 0; // as declared in the archive
 };
 
 // The zip library's archive handle, closed (discarded) with the object.
@@ -98,16 +102,18 @@ public:
         return name;
     }
 
-    // Writes the whole content of one entry to fd; throws on a read error or a
-    // checksum mismatch.
-    void ExtractTo(zip_uint64_t index, int fd, const QString& target) const
+    // Hands the whole content of one entry to sink in pieces; throws on a read
+    // error, a checksum mismatch or more than MaxOrderFileSize bytes.
+    template <typename TSink>
+    void ReadEntry(zip_uint64_t index, const QString& target, TSink&& sink) const
     {
         zip_file_t* file = zip_fopen_index(FArchive, index, 0);
         if (!file)
             Fail(QStringLiteral("Cannot read an entry of"));
-        std::vector<char> buffer(64 * 1024);
+        char buffer[64 * 1024];
+        qint64 total = 0;
         for (;;) {
-            const zip_int64_t count = zip_fread(file, buffer.data(), buffer.size());
+            const zip_int64_t count = zip_fread(file, buffer, sizeof buffer);
             if (count < 0) {
                 const QString reason = QString::fromLocal8Bit(zip_file_strerror(file));
                 zip_fclose(file);
@@ -115,14 +121,18 @@ public:
             }
             if (count == 0)
                 break;
-            for (zip_int64_t done = 0; done < count;) {
-                const ssize_t written = ::write(fd, buffer.data() + done, static_cast<size_t>(count - done));
-                if (written < 0) {
-                    const int error = errno;
-                    zip_fclose(file);
-                    throw EZipError(QStringLiteral("Cannot write '%1': %2").arg(target, SystemError(error)));
-                }
-                done += written;
+            total += count;
+            if (total > MaxOrderFileSize) {
+                zip_fclose(file);
+                throw EZipError(QStringLiteral("The entry '%1' of '%2' unpacks to more than %3 bytes, the limit for one order file")
+                                    .arg(target, FPath)
+                                    .arg(MaxOrderFileSize));
+            }
+            try {
+                sink(buffer, count);
+            } catch (...) {
+                zip_fclose(file);
+                throw;
             }
         }
         if (const int error = zip_fclose(file); error != 0) {
@@ -132,6 +142,21 @@ public:
             zip_error_fini(&details);
             throw EZipError(QStringLiteral("Cannot unpack '%1' from '%2': %3").arg(target, FPath, reason));
         }
+    }
+
+    // Writes the whole content of one entry to fd.
+    void ExtractTo(zip_uint64_t index, int fd, const QString& target) const
+    {
+        ReadEntry(index, target, [&](const char* data, zip_int64_t count) {
+            for (zip_int64_t done = 0; done < count;) {
+                const ssize_t written = ::write(fd, data + done, static_cast<size_t>(count - done));
+                if (written < 0 && errno == EINTR)
+                    continue;
+                if (written < 0)
+                    throw EZipError(QStringLiteral("Cannot write '%1': %2").arg(target, SystemError(errno)));
+                done += written;
+            }
+        });
     }
 
     // Writes the archive; the handle is gone afterwards, whatever the outcome.
@@ -160,8 +185,10 @@ private:
 // Checks one entry and gives the path it has inside the unpack folder.
 TEntry CheckedEntry(const TZipHelper& zip, zip_uint64_t index)
 {
-    QString text;
-    zip.StoredName(index, text);
+    TEntry entry;
+    entry.Index = index;
+    entry.Raw = zip.StoredName(index, entry.Text).Raw;
+    const QString& text = entry.Text;
     const QString& archive = zip.Path();
     if (text.isEmpty())
         Refuse(archive, text, QStringLiteral("has no name"));
@@ -174,17 +201,19 @@ TEntry CheckedEntry(const TZipHelper& zip, zip_uint64_t index)
     if (text.contains(QChar(0)))
         Refuse(archive, text, QStringLiteral("holds a zero character"));
 
-    TEntry entry;
-    entry.Index = index;
     entry.IsDirectory = text.endsWith(u'/');
     QStringList parts;
     for (const QString& part : text.split(u'/', Qt::SkipEmptyParts)) {
         if (part == u"..")
             Refuse(archive, text, QStringLiteral("leads out of the folder"));
+        if (IsUnpackTemporary(part))
+            Refuse(archive, text, QStringLiteral("uses a name the program keeps for its own temporary files"));
         if (part != u".")
             parts.append(part);
     }
     entry.Name = parts.join(u'/');
+    if (entry.Name.isEmpty())
+        Refuse(archive, text, QStringLiteral("names the unpack folder itself"));
 
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
@@ -201,11 +230,42 @@ TEntry CheckedEntry(const TZipHelper& zip, zip_uint64_t index)
 
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(zip.Archive(), index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_MTIME)) {
+    if (zip_stat_index(zip.Archive(), index, 0, &stat) != 0)
+        zip.Fail(QStringLiteral("Cannot read an entry of"));
+    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
+        Refuse(archive, text, QStringLiteral("is encrypted"));
+    if (stat.valid & ZIP_STAT_SIZE)
+        entry.Size = stat.size;
+    if (!entry.IsDirectory && entry.Size > zip_uint64_t(MaxOrderFileSize))
+        Refuse(archive, text, QStringLiteral("unpacks to %1 bytes, more than the %2 bytes one order file may have")
+                                  .arg(entry.Size)
+                                  .arg(MaxOrderFileSize));
+    if (stat.valid & ZIP_STAT_MTIME) {
         entry.MTime = stat.mtime;
         entry.HasMTime = true;
     }
     return entry;
+}
+
+// Every entry checked; two entries that name the same file fail the archive,
+// since unpacking would keep only one of them.
+std::vector<TEntry> CheckedEntries(const TZipHelper& zip)
+{
+    const zip_int64_t count = zip.Count();
+    if (count < 0)
+        zip.Fail(QStringLiteral("Cannot read"));
+    std::vector<TEntry> entries;
+    entries.reserve(static_cast<size_t>(count));
+    QHash<QString, QString> seen;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        entries.push_back(CheckedEntry(zip, static_cast<zip_uint64_t>(i)));
+        const TEntry& entry = entries.back();
+        const auto earlier = seen.constFind(entry.Name);
+        if (earlier != seen.constEnd())
+            Refuse(zip.Path(), entry.Text, QStringLiteral("names the same file as the entry '%1'").arg(*earlier));
+        seen.insert(entry.Name, entry.Text);
+    }
+    return entries;
 }
 
 // lstat of a path: 0 when it does not exist, else its type bits.
@@ -255,15 +315,6 @@ void MakeFolder(const QString& path)
         throw EZipError(QStringLiteral("'%1' is not a folder").arg(path));
 }
 
-void MakeFolders(const QString& folder, const QString& relative)
-{
-    QString path = folder;
-    for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts)) {
-        path += u'/' + part;
-        MakeFolder(path);
-    }
-}
-
 QString ParentOf(const QString& path)
 {
     return path.left(path.lastIndexOf(u'/'));
@@ -272,12 +323,13 @@ QString ParentOf(const QString& path)
 // Names of files being unpacked; one that an interrupted run left behind is no order.
 constexpr const char* UnpackTemporaryPrefix = ".nvunzip-";
 
-// Unpacks one file under a temporary name beside its target, then renames it
-// over the target, so a failure never leaves a half-written file of that name.
-void ExtractFile(const TZipHelper& zip, const TEntry& entry, const QString& target)
+// Unpacks one file under a temporary name beside its target and returns that
+// name; the caller renames it over the target once every entry is unpacked.
+// On failure nothing of it is left.
+QByteArray ExtractToTemporary(const TZipHelper& zip, const TEntry& entry, const QString& target)
 {
     QByteArray temporary = NativePath(ParentOf(target)) + '/' + UnpackTemporaryPrefix + "XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         throw EZipError(QStringLiteral("Cannot create a file beside '%1': %2").arg(target, SystemError(errno)));
     try {
@@ -287,18 +339,40 @@ void ExtractFile(const TZipHelper& zip, const TEntry& entry, const QString& targ
             const timespec times[2] = {{entry.MTime, 0}, {entry.MTime, 0}};
             ::futimens(fd, times);
         }
-        if (::close(fd) != 0)
+        // A descriptor is closed once, whatever close answers.
+        const int closed = ::close(fd);
+        fd = -1;
+        if (closed != 0)
             throw EZipError(QStringLiteral("Cannot write '%1': %2").arg(target, SystemError(errno)));
     } catch (...) {
-        ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
         ::unlink(temporary.constData());
         throw;
     }
-    if (::rename(temporary.constData(), NativePath(target).constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        throw EZipError(QStringLiteral("Cannot write '%1': %2").arg(target, SystemError(error)));
-    }
+    return temporary;
+}
+
+// Free bytes for an ordinary user in the file system of path; -1 when unknown.
+qint64 FreeBytes(const QString& path)
+{
+    struct statvfs info {};
+    if (::statvfs(NativePath(path).constData(), &info) != 0)
+        return -1;
+    return qint64(info.f_bavail) * qint64(info.f_frsize);
+}
+
+// Refuses to start writing bytes into folder when its file system has no room
+// for them (with a little to spare for the file system's own records).
+void CheckRoom(const QString& folder, qint64 bytes, const QString& what)
+{
+    const qint64 free = FreeBytes(folder);
+    const qint64 needed = bytes + bytes / 64 + 64 * 1024;
+    if (free >= 0 && free < needed)
+        throw EZipError(QStringLiteral("Not enough room for %1 in '%2': %3 bytes needed, %4 bytes free")
+                            .arg(what, folder)
+                            .arg(needed)
+                            .arg(free));
 }
 
 // --- The UTF-8 flag as stored ---
@@ -434,28 +508,61 @@ void SetNameFlags(int fd, const QString& path, const QHash<QByteArray, bool>& wa
     }
 }
 
-// What is to go into a rebuilt archive: folders and ordinary files, relative
-// names, depth first in the Windows listing order.
+// What is to go into a rebuilt archive: entries taken over from the old
+// archive as they are stored, and the folders and ordinary files of the unpack
+// folder with relative names, depth first in the Windows listing order.
 struct TItem {
     QString Name;
-    QString Path;
+    QString Path; // the file or folder on disk; empty for an entry taken over
     bool IsDirectory = false;
+    qint64 Size = 0;
+    bool TakenOver = false;
+    zip_uint64_t Index = 0; // in the old archive, for an entry taken over
+    TStoredName Stored;     // for an entry taken over
 };
+
+TItem DiskItem(const QString& name, const QString& path, bool isDirectory, qint64 size)
+{
+    TItem item;
+    item.Name = name;
+    item.Path = path;
+    item.IsDirectory = isDirectory;
+    item.Size = size;
+    return item;
+}
 
 void CollectItems(const QString& folder, const QString& prefix, std::vector<TItem>& items)
 {
     for (const TDirEntry& entry : ReadFolder(folder, QStringLiteral("*.*"))) {
         const QString path = folder + u'/' + entry.Name;
         const QString name = prefix + entry.Name;
-        const mode_t type = TypeOf(path);
-        if (type == S_IFDIR) {
-            items.push_back({name, path, true});
+        struct stat info {};
+        if (::lstat(NativePath(path).constData(), &info) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode)) {
+            items.push_back(DiskItem(name, path, true, 0));
             CollectItems(path, name + u'/', items);
-        } else if (type == S_IFREG && !IsUnpackTemporary(entry.Name)) {
-            items.push_back({name, path, false});
+        } else if (S_ISREG(info.st_mode) && !IsUnpackTemporary(entry.Name)) {
+            items.push_back(DiskItem(name, path, false, qint64(info.st_size)));
         }
         // Links and special files never come out of an archive; they stay out of it.
     }
+}
+
+// The UTF-8 flag of each stored name as the central directory holds it, also
+// where the bytes alone cannot tell (ASCII names). Empty when unreadable.
+QHash<QByteArray, bool> StoredFlagsOf(const QString& archive)
+{
+    QHash<QByteArray, bool> flags;
+    const int fd = ::open(NativePath(archive).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return flags;
+    std::vector<TCentralRecord> records;
+    if (ReadCentralDirectory(fd, records) == TDirectoryRead::Read)
+        for (const TCentralRecord& record : records)
+            flags.insert(record.Name, (record.Flags & Utf8Flag) != 0);
+    ::close(fd);
+    return flags;
 }
 
 // The stored names of the old archive, by their relative path. An archive
@@ -478,19 +585,10 @@ QHash<QString, TStoredName> StoredNamesOf(const QString& archive)
         names.clear();
         return names;
     }
-    // The flag as stored, also where the bytes alone cannot tell (ASCII names).
-    const int fd = ::open(NativePath(archive).constData(), O_RDONLY);
-    std::vector<TCentralRecord> records;
-    if (fd >= 0 && ReadCentralDirectory(fd, records) == TDirectoryRead::Read) {
-        QHash<QByteArray, bool> flags;
-        for (const TCentralRecord& record : records)
-            flags.insert(record.Name, (record.Flags & Utf8Flag) != 0);
-        for (TStoredName& name : names)
-            if (const auto flag = flags.constFind(name.Raw); flag != flags.constEnd())
-                name.Utf8 = *flag;
-    }
-    if (fd >= 0)
-        ::close(fd);
+    const QHash<QByteArray, bool> flags = StoredFlagsOf(archive);
+    for (TStoredName& name : names)
+        if (const auto flag = flags.constFind(name.Raw); flag != flags.constEnd())
+            name.Utf8 = *flag;
     return names;
 }
 
@@ -506,7 +604,7 @@ TStoredName NewStoredName(const QString& name)
 
 void SyncFolder(const QString& folder)
 {
-    const int fd = ::open(NativePath(folder).constData(), O_RDONLY | O_DIRECTORY);
+    const int fd = ::open(NativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -528,45 +626,114 @@ void RemoveArchive(const QString& archive)
         throw EZipError(QStringLiteral("Cannot delete the archive '%1': %2").arg(archive, SystemError(errno)));
 }
 
-// Builds the new archive under a temporary name beside the old one and
-// returns that name. Nothing of the old archive is touched.
-QString WriteNewArchive(const QString& archive, const std::vector<TItem>& items)
+QString FileNameOf(const QString& path)
 {
-    const QString directory = ParentOf(archive);
-    const QString fileName = archive.mid(archive.lastIndexOf(u'/') + 1);
-    QByteArray temporary = NativePath(directory) + "/." + NativePath(fileName) + ".new-XXXXXX";
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+// The new archive is written as "." + its name + ".new-" + six characters.
+QByteArray NewArchivePrefix(const QString& archive)
+{
+    return "." + NativePath(FileNameOf(archive)) + ".new-";
+}
+
+// Removes what an earlier rebuild of this archive left when it was cut off
+// (killed before its new archive replaced the old one).
+void SweepLeftovers(const QString& archive)
+{
+    const QString folder = ParentOf(archive);
+    const QString prefix = QFile::decodeName(NewArchivePrefix(archive));
+    for (const TDirEntry& entry : ListFolder(folder, QStringLiteral("*"))) {
+        if (entry.IsDirectory || !entry.Name.startsWith(prefix) || entry.Name.size() != prefix.size() + 6)
+            continue;
+        const QByteArray path = NativePath(folder + u'/' + entry.Name);
+        struct stat info {};
+        if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode))
+            ::unlink(path.constData());
+    }
+}
+
+// The rebuilt archive must hold every item, each under its stored name with
+// its size, and nothing else: otherwise it does not replace the old one.
+void CheckRebuilt(const QString& temporaryPath, const QHash<QByteArray, qint64>& expected)
+{
+    TZipHelper zip(temporaryPath, ZIP_RDONLY);
+    const zip_int64_t count = zip.Count();
+    bool whole = count == expected.size();
+    for (zip_int64_t i = 0; whole && i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        const char* raw = zip_get_name(zip.Archive(), zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        whole = raw && zip_stat_index(zip.Archive(), zip_uint64_t(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE);
+        if (whole) {
+            const auto want = expected.constFind(QByteArray(raw));
+            whole = want != expected.constEnd() && *want == qint64(stat.size);
+        }
+    }
+    if (!whole)
+        throw EZipError(QStringLiteral("The new archive '%1' does not hold every entry of the old archive and every "
+                                       "file of its unpack folder; the old archive stays")
+                            .arg(temporaryPath));
+}
+
+// Builds the new archive under a temporary name beside the old one and
+// returns that name. Entries taken over are copied from source as they are
+// stored (not inflated and deflated again). Nothing of the old archive is touched.
+QString WriteNewArchive(const QString& archive, const std::vector<TItem>& items, zip_t* source,
+                        const QHash<QString, TStoredName>& stored)
+{
+    QByteArray temporary = NativePath(ParentOf(archive)) + '/' + NewArchivePrefix(archive) + "XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         throw EZipError(QStringLiteral("Cannot create a file beside '%1': %2").arg(archive, SystemError(errno)));
     ::close(fd);
     const QString temporaryPath = QFile::decodeName(temporary);
     try {
-        const QHash<QString, TStoredName> stored = StoredNamesOf(archive);
         TZipHelper zip(temporaryPath, ZIP_CREATE | ZIP_TRUNCATE);
         QHash<QByteArray, bool> flags;
+        QHash<QByteArray, qint64> expected;
         for (const TItem& item : items) {
-            TStoredName name = stored.contains(item.Name) ? stored.value(item.Name) : NewStoredName(item.Name);
-            if (item.IsDirectory && !name.Raw.endsWith('/'))
+            TStoredName name = item.TakenOver ? item.Stored
+                               : stored.contains(item.Name) ? stored.value(item.Name)
+                                                            : NewStoredName(item.Name);
+            if (item.IsDirectory && !item.TakenOver && !name.Raw.endsWith('/'))
                 name.Raw += '/';
             // The bytes go in as they are; the flag is set afterwards (SetNameFlags).
             constexpr zip_flags_t encoding = ZIP_FL_ENC_GUESS;
             flags.insert(name.Raw, name.Utf8);
-            if (item.IsDirectory) {
+            expected.insert(name.Raw, item.IsDirectory && !item.TakenOver ? 0 : item.Size);
+            if (item.IsDirectory && !item.TakenOver) {
                 if (zip_dir_add(zip.Archive(), name.Raw.constData(), encoding) < 0)
                     zip.Fail(QStringLiteral("Cannot add the folder '%1' to").arg(item.Name));
                 continue;
             }
-            zip_source_t* source = zip_source_file(zip.Archive(), NativePath(item.Path).constData(), 0, -1);
-            if (!source)
+            zip_source_t* data = item.TakenOver
+                                     ? zip_source_zip(zip.Archive(), source, item.Index, 0, 0, -1)
+                                     : zip_source_file(zip.Archive(), NativePath(item.Path).constData(), 0, -1);
+            if (!data)
                 zip.Fail(QStringLiteral("Cannot add the file '%1' to").arg(item.Name));
-            if (zip_file_add(zip.Archive(), name.Raw.constData(), source, ZIP_FL_OVERWRITE | encoding) < 0) {
-                zip_source_free(source);
+            // Two items of one stored name fail here rather than one replacing the other.
+            const zip_int64_t index = zip_file_add(zip.Archive(), name.Raw.constData(), data, encoding);
+            if (index < 0) {
+                zip_source_free(data);
                 zip.Fail(QStringLiteral("Cannot add the file '%1' to").arg(item.Name));
+            }
+            if (item.TakenOver) {
+                // The method as stored too: left to the default, a stored entry would be deflated.
+                zip_stat_t stat;
+                zip_stat_init(&stat);
+                if (zip_stat_index(source, item.Index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_COMP_METHOD))
+                    zip_set_file_compression(zip.Archive(), zip_uint64_t(index), stat.comp_method, 0);
+                zip_uint8_t system = 0;
+                zip_uint32_t attributes = 0;
+                if (zip_file_get_external_attributes(source, item.Index, 0, &system, &attributes) == 0)
+                    zip_file_set_external_attributes(zip.Archive(), zip_uint64_t(index), 0, system, attributes);
             }
         }
         zip.Close();
+        CheckRebuilt(temporaryPath, expected);
 
-        const int out = ::open(temporary.constData(), O_RDWR);
+        const int out = ::open(temporary.constData(), O_RDWR | O_CLOEXEC);
         if (out < 0)
             throw EZipError(QStringLiteral("Cannot reopen the new archive '%1': %2").arg(temporaryPath, SystemError(errno)));
         try {
@@ -587,6 +754,42 @@ QString WriteNewArchive(const QString& archive, const std::vector<TItem>& items)
         throw;
     }
     return temporaryPath;
+}
+
+// Puts the new archive in the old one's place.
+void ReplaceArchive(const QString& archive, const QString& temporary)
+{
+    if (::rename(NativePath(temporary).constData(), NativePath(archive).constData()) != 0) {
+        const int error = errno;
+        ::unlink(NativePath(temporary).constData());
+        throw EZipError(QStringLiteral("Cannot replace the archive '%1': %2").arg(archive, SystemError(error)));
+    }
+    SyncFolder(ParentOf(archive));
+}
+
+qint64 SizeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(NativePath(path).constData(), &info) == 0 ? qint64(info.st_size) : 0;
+}
+
+void CheckArchiveMayBeWritten(const QString& archivePath)
+{
+    const mode_t type = TypeOf(archivePath);
+    if (type == S_IFLNK || type == S_IFDIR || !UserMayWrite(archivePath))
+        throw EZipError(QStringLiteral("The archive '%1' is read-only or no file").arg(archivePath));
+    if (!UserMayWrite(ParentOf(archivePath)))
+        throw EZipError(QStringLiteral("The folder of the archive '%1' is read-only").arg(archivePath));
+}
+
+// An unpack folder, when there is one, must be a folder that nothing in it
+// redirects.
+void CheckUnpackFolder(const QString& archivePath, const QString& folder, const std::vector<TEntry>& entries)
+{
+    const mode_t folderType = TypeOf(folder);
+    if (folderType != 0 && folderType != S_IFDIR)
+        throw EZipError(QStringLiteral("The unpack folder '%1' is a link or no folder").arg(folder));
+    CheckTargets(archivePath, folder, entries);
 }
 
 } // namespace
@@ -614,32 +817,59 @@ QString UnzipToFolder(const QString& archivePath)
         return folder;
     }
     // Everything is checked before the first byte is written.
-    if (archiveType == S_IFLNK || archiveType == S_IFDIR || !UserMayWrite(archivePath))
-        throw EZipError(QStringLiteral("The archive '%1' is read-only or no file").arg(archivePath));
-    if (!UserMayWrite(ParentOf(archivePath)))
-        throw EZipError(QStringLiteral("The folder of the archive '%1' is read-only").arg(archivePath));
+    CheckArchiveMayBeWritten(archivePath);
     TZipHelper zip(archivePath, ZIP_RDONLY);
-    std::vector<TEntry> entries;
-    const zip_int64_t count = zip.Count();
-    if (count < 0)
-        zip.Fail(QStringLiteral("Cannot read"));
-    for (zip_int64_t i = 0; i < count; ++i)
-        entries.push_back(CheckedEntry(zip, static_cast<zip_uint64_t>(i)));
-    const mode_t folderType = TypeOf(folder);
-    if (folderType != 0 && folderType != S_IFDIR)
-        throw EZipError(QStringLiteral("The unpack folder '%1' is a link or no folder").arg(folder));
-    CheckTargets(archivePath, folder, entries);
+    const std::vector<TEntry> entries = CheckedEntries(zip);
+    CheckUnpackFolder(archivePath, folder, entries);
+    qint64 bytes = 0;
+    for (const TEntry& entry : entries)
+        bytes += qint64(entry.Size);
+    CheckRoom(ParentOf(archivePath), bytes, QStringLiteral("the unpacked entries of '%1'").arg(archivePath));
 
-    MakeFolder(folder);
-    for (const TEntry& entry : entries) {
-        if (entry.Name.isEmpty())
-            continue;
-        if (entry.IsDirectory) {
-            MakeFolders(folder, entry.Name);
-            continue;
+    // Every file is unpacked under a temporary name first and renamed only when
+    // all are done: a failure leaves the folder as it was before.
+    std::vector<QString> madeFolders;
+    std::vector<std::pair<QByteArray, QString>> unpacked; // temporary name, target
+    std::vector<QString> renamedNew;                      // targets that were not there before
+    const auto makeFolders = [&](const QString& relative) {
+        QString path = folder;
+        for (const QString& part : relative.split(u'/', Qt::SkipEmptyParts)) {
+            path += u'/' + part;
+            if (TypeOf(path) == 0) {
+                MakeFolder(path);
+                madeFolders.push_back(path);
+            }
         }
-        MakeFolders(folder, ParentOf(QStringLiteral("/") + entry.Name).mid(1));
-        ExtractFile(zip, entry, folder + u'/' + entry.Name);
+    };
+    try {
+        if (TypeOf(folder) == 0) {
+            MakeFolder(folder);
+            madeFolders.push_back(folder);
+        }
+        for (const TEntry& entry : entries) {
+            if (entry.IsDirectory) {
+                makeFolders(entry.Name);
+                continue;
+            }
+            makeFolders(ParentOf(QStringLiteral("/") + entry.Name).mid(1));
+            const QString target = folder + u'/' + entry.Name;
+            unpacked.emplace_back(ExtractToTemporary(zip, entry, target), target);
+        }
+        for (const auto& [temporary, target] : unpacked) {
+            const bool existed = TypeOf(target) != 0;
+            if (::rename(temporary.constData(), NativePath(target).constData()) != 0)
+                throw EZipError(QStringLiteral("Cannot write '%1': %2").arg(target, SystemError(errno)));
+            if (!existed)
+                renamedNew.push_back(target);
+        }
+    } catch (...) {
+        for (const auto& [temporary, target] : unpacked)
+            ::unlink(temporary.constData());
+        for (const QString& target : renamedNew)
+            ::unlink(NativePath(target).constData());
+        for (auto made = madeFolders.rbegin(); made != madeFolders.rend(); ++made)
+            ::rmdir(NativePath(*made).constData());
+        throw;
     }
     return folder;
 }
@@ -664,22 +894,179 @@ void RezipAndClean(const QString& archivePath)
     const QString folder = UnpackFolderOf(archivePath);
     if (TypeOf(folder) != S_IFDIR)
         return;
+    SweepLeftovers(archivePath);
     std::vector<TItem> items;
     if (!HoldsOnlyLeftovers(folder))
         CollectItems(folder, QString(), items);
     if (items.empty()) {
-        // An archive that unpacked to nothing is not rebuilt.
+        // An archive that unpacked to nothing is not rebuilt. The folder goes
+        // first: a run cut off in between finds the archive and ends the job.
+        RemoveTree(folder);
         RemoveArchive(archivePath);
         SyncFolder(ParentOf(archivePath));
-        RemoveTree(folder);
         return;
     }
-    const QString temporary = WriteNewArchive(archivePath, items);
-    if (::rename(NativePath(temporary).constData(), NativePath(archivePath).constData()) != 0) {
-        const int error = errno;
-        ::unlink(NativePath(temporary).constData());
-        throw EZipError(QStringLiteral("Cannot replace the archive '%1': %2").arg(archivePath, SystemError(error)));
-    }
-    SyncFolder(ParentOf(archivePath));
+    qint64 bytes = 0;
+    for (const TItem& item : items)
+        bytes += item.Size;
+    CheckRoom(ParentOf(archivePath), bytes, QStringLiteral("the new archive '%1'").arg(archivePath));
+    ReplaceArchive(archivePath, WriteNewArchive(archivePath, items, nullptr, StoredNamesOf(archivePath)));
     RemoveTree(folder);
+}
+
+// --- An order archive read where it lies ---
+
+struct TOrderArchive::TState {
+    TState(const QString& archive) : Archive(archive), Folder(UnpackFolderOf(archive)), Zip(archive, ZIP_RDONLY) {}
+    QString Archive;
+    QString Folder;
+    TZipHelper Zip;
+    std::vector<TEntry> Entries;
+    bool FolderExists = false;
+    std::vector<TDirEntry> Listing;
+    std::vector<qsizetype> Sources; // per listed name: its entry, or -1 for a file of the unpack folder
+};
+
+TOrderArchive::TOrderArchive(const QString& archivePath)
+{
+    // The archive is opened only when a real run could rewrite it.
+    CheckArchiveMayBeWritten(archivePath);
+    FState = std::make_unique<TState>(archivePath);
+    TState& s = *FState;
+    s.Entries = CheckedEntries(s.Zip);
+    s.FolderExists = TypeOf(s.Folder) != 0;
+    if (s.FolderExists)
+        CheckUnpackFolder(s.Archive, s.Folder, s.Entries);
+
+    // What the unpack folder would list after unpacking: the archive's names
+    // on its first level, and what an earlier run left beside them.
+    struct TListed {
+        TDirEntry Entry;
+        qsizetype Source;
+    };
+    std::vector<TListed> listed;
+    QHash<QString, size_t> positions;
+    for (size_t i = 0; i < s.Entries.size(); ++i) {
+        const TEntry& entry = s.Entries[i];
+        const qsizetype slash = entry.Name.indexOf(u'/');
+        const QString top = slash < 0 ? entry.Name : entry.Name.left(slash);
+        const bool folder = slash >= 0 || entry.IsDirectory;
+        const auto known = positions.constFind(top);
+        if (known == positions.constEnd()) {
+            positions.insert(top, listed.size());
+            listed.push_back({{top, folder}, folder ? -1 : qsizetype(i)});
+        } else if (!folder) {
+            listed[*known] = {{top, false}, qsizetype(i)};
+        }
+    }
+    if (s.FolderExists) {
+        for (const TDirEntry& entry : ReadFolder(s.Folder, QStringLiteral("*.*")))
+            if (!IsUnpackTemporary(entry.Name) && !positions.contains(entry.Name))
+                listed.push_back({entry, -1});
+    }
+    std::sort(listed.begin(), listed.end(),
+              [](const TListed& x, const TListed& y) { return CompareWindowsOrder(x.Entry.Name, y.Entry.Name) < 0; });
+    s.Listing.reserve(listed.size());
+    s.Sources.reserve(listed.size());
+    for (const TListed& item : listed) {
+        s.Listing.push_back(item.Entry);
+        s.Sources.push_back(item.Source);
+    }
+}
+
+TOrderArchive::~TOrderArchive() = default;
+
+const QString& TOrderArchive::UnpackFolder() const
+{
+    return FState->Folder;
+}
+
+const std::vector<TDirEntry>& TOrderArchive::Listing() const
+{
+    return FState->Listing;
+}
+
+bool TOrderArchive::Read(size_t position, QByteArray& content) const
+{
+    const TState& s = *FState;
+    content.clear();
+    if (s.Listing.at(position).IsDirectory)
+        return false;
+    const QString& name = s.Listing[position].Name;
+    if (const qsizetype source = s.Sources[position]; source >= 0) {
+        const TEntry& entry = s.Entries[size_t(source)];
+        content.reserve(qsizetype(entry.Size));
+        s.Zip.ReadEntry(entry.Index, entry.Text, [&](const char* data, zip_int64_t count) {
+            content.append(data, qsizetype(count));
+        });
+        return true;
+    }
+    QFile file(s.Folder + u'/' + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (file.size() > MaxOrderFileSize)
+        throw EZipError(QStringLiteral("The file '%1' has %2 bytes, more than the %3 bytes one order file may have")
+                            .arg(file.fileName())
+                            .arg(file.size())
+                            .arg(MaxOrderFileSize));
+    content = file.readAll();
+    return true;
+}
+
+void TOrderArchive::Finish()
+{
+    TState& s = *FState;
+    SweepLeftovers(s.Archive);
+
+    // Files of an earlier run's unpack folder that the archive does not hold
+    // (unpacking would not have overwritten them) are packed in.
+    std::vector<TItem> extras;
+    if (s.FolderExists && !(s.Entries.empty() && HoldsOnlyLeftovers(s.Folder))) {
+        QSet<QString> held;
+        for (const TEntry& entry : s.Entries)
+            for (qsizetype slash = 0; slash >= 0; slash = entry.Name.indexOf(u'/', slash + 1))
+                held.insert(slash == 0 ? entry.Name : entry.Name.left(slash));
+        std::vector<TItem> items;
+        CollectItems(s.Folder, QString(), items);
+        for (TItem& item : items)
+            if (!held.contains(item.Name))
+                extras.push_back(std::move(item));
+    }
+
+    if (s.Entries.empty() && extras.empty()) {
+        // An archive without entries is not kept. The folder goes first: a run
+        // cut off in between finds the archive and ends the job next time.
+        if (s.FolderExists)
+            RemoveTree(s.Folder);
+        RemoveArchive(s.Archive);
+        SyncFolder(ParentOf(s.Archive));
+        return;
+    }
+    if (!extras.empty()) {
+        const QHash<QByteArray, bool> flags = StoredFlagsOf(s.Archive);
+        std::vector<TItem> items;
+        items.reserve(s.Entries.size() + extras.size());
+        qint64 bytes = SizeOf(s.Archive);
+        for (const TEntry& entry : s.Entries) {
+            TItem item;
+            item.Name = entry.Name;
+            item.IsDirectory = entry.IsDirectory;
+            item.Size = qint64(entry.Size);
+            item.TakenOver = true;
+            item.Index = entry.Index;
+            QString text;
+            item.Stored = s.Zip.StoredName(entry.Index, text);
+            if (const auto flag = flags.constFind(item.Stored.Raw); flag != flags.constEnd())
+                item.Stored.Utf8 = *flag;
+            items.push_back(std::move(item));
+        }
+        for (TItem& item : extras) {
+            bytes += item.Size;
+            items.push_back(std::move(item));
+        }
+        CheckRoom(ParentOf(s.Archive), bytes, QStringLiteral("the new archive '%1'").arg(s.Archive));
+        ReplaceArchive(s.Archive, WriteNewArchive(s.Archive, items, s.Zip.Archive(), {}));
+    }
+    if (s.FolderExists)
+        RemoveTree(s.Folder);
 }

@@ -55,6 +55,7 @@ public:
     bool Secure() const { return FSecure; }
     // Writes the document to path instead of sending it (see TWinInetTransfer::PreviewFile).
     void SetPreviewFile(const QString& path) { FPreviewFile = path; }
+    bool Previewing() const { return !FPreviewFile.isEmpty(); }
 
     // Path plus "/__nvid=" + session id when there is one.
     QString RequestPath() const;

@@ -6,6 +6,7 @@
 #include "uJob.h"
 #include "uJobArchive.h"
 #include "uJobRegistration.h"
+#include "uTools.h"
 #include "uNetTestSupport.h"
 #include "uTestServer.h"
 #include "uDirListing.h"
@@ -13,6 +14,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
+#include <zip.h>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -217,12 +220,21 @@ TEST_F(ArchiveJobTest, DangerousOrDamagedArchivesEndTheRunAndStayAsTheyWere)
         std::vector<TZipEntrySpec> Entries;
         QByteArray Damage; // replaces the archive's bytes when set
         mode_t Mode = 0;   // the archive's permissions when set
+        std::pair<QByteArray, QByteArray> Rename = {}; // an entry name replaced in the written bytes
     };
     const TCase cases[] = {
         {"entry leading out", {{"a.xml", Order2}, {"../../evil.xml", "evil"}}, {}},
         {"symbolic link", {{"a.xml", Order2}, {"link", "/etc/passwd", false, false, true}}, {}},
         {"damaged", {}, "PK\x03\x04 this is no archive"},
         {"read-only", {{"a.xml", Order2}}, {}, 0444},
+        // Entries that name one file, or the folder itself: only one order would survive.
+        {"one name twice", {{"a.xml", Order2}, {"b.xml", Left}}, {}, 0, {"b.xml", "a.xml"}},
+        {"a.xml and ./a.xml", {{"a.xml", Order2}, {"./a.xml", Left}}, {}},
+        {"sub/b.xml and sub//b.xml", {{"sub/b.xml", Order2}, {"sub//b.xml", Left}}, {}},
+        {"an entry named .", {{"a.xml", Order2}, {".", Left}}, {}},
+        {"the unpacker's temporary name", {{"a.xml", Order2}, {".nvunzip-Ab12Cd", Left}}, {}},
+        {"above the limit for one order", {{"a.xml", Order2}, {"big.xml", QByteArray(int(MaxOrderFileSize) + 1, ' ')}}, {}},
+        {"encrypted", {{"a.xml", Order2}, {"secret.xml", Left, false, false, false, false, true}}, {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Why);
@@ -234,6 +246,8 @@ TEST_F(ArchiveJobTest, DangerousOrDamagedArchivesEndTheRunAndStayAsTheyWere)
             WriteZip(archive, c.Entries);
         else
             WriteFileBytes(archive, c.Damage);
+        if (!c.Rename.first.isEmpty())
+            WriteFileBytes(archive, ReadFileBytes(archive).replace(c.Rename.first, c.Rename.second));
         if (c.Mode) {
             ASSERT_EQ(::chmod(QFile::encodeName(archive).constData(), c.Mode), 0);
         }
@@ -264,6 +278,8 @@ TEST_F(ArchiveJobTest, ArchiveSurvivesWhenItsRebuildFails)
         entries.push_back({QByteArray("blob_") + QByteArray::number(i), Incompressible(16 * 1024, unsigned(i))});
     MakeArchive(QStringLiteral("5"), "de", entries);
     const QByteArray before = ReadFileBytes(Archive(QStringLiteral("5"), "de"));
+    // Left by an earlier run: the archive has to be rebuilt to take it in.
+    WriteFileBytes(Unpack(QStringLiteral("5"), "de") + QStringLiteral("/left.xml"), Left);
 
     TTestServer server;
     auto job = std::make_unique<TJobArchive>();
@@ -282,7 +298,134 @@ TEST_F(ArchiveJobTest, ArchiveSurvivesWhenItsRebuildFails)
     EXPECT_EQ(outcome.ResultCode, 9);
     EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
     EXPECT_EQ(ReadFileBytes(Archive(QStringLiteral("5"), "de")), before);
-    EXPECT_EQ(ListFolderNames(Unpack(QStringLiteral("5"), "de"), QStringLiteral("*.*")).size(), 5);
+    EXPECT_EQ(ListFolderNames(Unpack(QStringLiteral("5"), "de"), QStringLiteral("*.*")), QStringList{QStringLiteral("left.xml")});
     EXPECT_EQ(ListFolderNames(Install.Customer(QStringLiteral("5")), QStringLiteral("*.*")),
+              (QStringList{QStringLiteral("de_orders.hs2"), QStringLiteral("de_orders._un")}));
+}
+
+namespace {
+
+// Every file and folder below root with its inode, modification time and
+// bytes: what "left as it was found" means.
+QStringList Snapshot(const QString& root)
+{
+    QStringList lines;
+    std::function<void(const QString&)> walk = [&](const QString& folder) {
+        for (const TDirEntry& e : ListFolder(folder, QStringLiteral("*.*"))) {
+            const QString path = folder + u'/' + e.Name;
+            struct stat info {};
+            ::lstat(QFile::encodeName(path).constData(), &info);
+            QString line = path.mid(root.size()) + QStringLiteral(" %1 %2.%3 %4")
+                                                       .arg(info.st_ino)
+                                                       .arg(info.st_mtim.tv_sec)
+                                                       .arg(info.st_mtim.tv_nsec)
+                                                       .arg(info.st_mode, 0, 8);
+            if (S_ISREG(info.st_mode))
+                line += u' ' + QString::fromLatin1(QCryptographicHash::hash(ReadFileBytes(path), QCryptographicHash::Md5).toHex());
+            lines.append(line);
+            if (S_ISDIR(info.st_mode))
+                walk(path);
+        }
+    };
+    walk(root);
+    return lines;
+}
+
+// The document from its entries on: what a preview and a real run share.
+QByteArray Entries(const QByteArray& document)
+{
+    return document.mid(document.indexOf("  <entries>"));
+}
+
+} // namespace
+
+TEST_F(ArchiveJobTest, ArchivesThatHoldEverythingAlreadyAreLeftAsTheyAre)
+{
+    MakeArchive(QStringLiteral("100"), "de", {{"auftrag_17.xml", Order17}, {"auftrag_2.xml", Order2}, {"sub/inner.xml", Order2}});
+    MakeArchive(QStringLiteral("100"), "fr", {{"commande_1.xml", Commande1}});
+    const QStringList before = Snapshot(Install.AppData());
+
+    TTestServer server;
+    auto job = std::make_unique<TJobArchive>();
+    job->AddCustomer(QStringLiteral("100"));
+    const TJobOutcome outcome = RunJob(std::move(job), server.Url(), &server);
+    ASSERT_TRUE(outcome.Ended);
+    EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
+    EXPECT_TRUE(server.Received(CredManager().SessionId(), QStringLiteral("archive")).contains("auftrag_17.xml"));
+    EXPECT_EQ(Snapshot(Install.AppData()), before);
+}
+
+TEST_F(ArchiveJobTest, PreviewLeavesTheInstallationAsItFoundItAndShowsWhatARunSends)
+{
+    MakeArchive(QStringLiteral("20"), "fr", {{"commande_9.xml", Commande9}});
+    WriteFileBytes(Unpack(QStringLiteral("20"), "fr") + QStringLiteral("/left.xml"), Left);
+    WriteFileBytes(Unpack(QStringLiteral("20"), "fr") + QStringLiteral("/.nvunzip-Ab12Cd"), Commande9);
+    ASSERT_TRUE(QDir().mkpath(Install.Customer(QStringLiteral("empty"))));
+    WriteEmptyZip(Archive(QStringLiteral("empty"), "de"));
+    const QStringList before = Snapshot(Install.AppData());
+
+    const QString previewFile = Install.Root() + QStringLiteral("/archive.xml");
+    auto preview = std::make_unique<TJobArchive>();
+    preview->SetPreviewFile(previewFile);
+    for (const char* cid : {"20", "empty"})
+        preview->AddCustomer(QString::fromUtf8(cid));
+    const TJobOutcome previewed = RunJob(std::move(preview), QStringLiteral("http://127.0.0.1:9/migration"), nullptr);
+    ASSERT_TRUE(previewed.Ended);
+    EXPECT_EQ(previewed.ResultCode, 0) << previewed.ErrorMessage.toStdString();
+    EXPECT_EQ(Snapshot(Install.AppData()), before);
+
+    // The real run sends the same orders with the same versions, and then packs.
+    TTestServer server;
+    auto job = std::make_unique<TJobArchive>();
+    for (const char* cid : {"20", "empty"})
+        job->AddCustomer(QString::fromUtf8(cid));
+    const TJobOutcome outcome = RunJob(std::move(job), server.Url(), &server);
+    EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
+    const QByteArray sent = server.Received(CredManager().SessionId(), QStringLiteral("archive"));
+    EXPECT_TRUE(sent.contains("left.xml"));
+    EXPECT_EQ(Entries(ReadFileBytes(previewFile)), Entries(sent));
+    EXPECT_EQ(ZipContents(Archive(QStringLiteral("20"), "fr")),
+              (std::map<QByteArray, QByteArray>{{"commande_9.xml", Commande9}, {"left.xml", Left}}));
+    EXPECT_FALSE(QFileInfo::exists(Archive(QStringLiteral("empty"), "de")));
+}
+
+TEST_F(ArchiveJobTest, RebuildTakesOverTheEntriesAsStoredAndSweepsWhatAKilledRebuildLeft)
+{
+    const QByteArray plain = QByteArray("<order custid=\"7\">") + QByteArray(2000, ' ') + "</order>";
+    MakeArchive(QStringLiteral("7"), "de", {{"plain.xml", plain, false, false, false, true}, {"auftrag_2.xml", Order2}});
+    WriteFileBytes(Unpack(QStringLiteral("7"), "de") + QStringLiteral("/left.xml"), Left);
+    const QString killed = Install.Customer(QStringLiteral("7")) + QStringLiteral("/.de_orders.hs2.new-Ab12Cd");
+    WriteFileBytes(killed, "a new archive cut off by a kill");
+
+    TTestServer server;
+    auto job = std::make_unique<TJobArchive>();
+    job->AddCustomer(QStringLiteral("7"));
+    const TJobOutcome outcome = RunJob(std::move(job), server.Url(), &server);
+    EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
+    EXPECT_EQ(ZipContents(Archive(QStringLiteral("7"), "de")),
+              (std::map<QByteArray, QByteArray>{{"plain.xml", plain}, {"auftrag_2.xml", Order2}, {"left.xml", Left}}));
+    // Inflated and deflated again, the stored entry would come back deflated.
+    EXPECT_EQ(CompressionMethods(Archive(QStringLiteral("7"), "de")).at("plain.xml"), ZIP_CM_STORE);
+    EXPECT_EQ(ListFolderNames(Install.Customer(QStringLiteral("7")), QStringLiteral("*.*")),
+              QStringList{QStringLiteral("de_orders.hs2")});
+}
+
+TEST_F(ArchiveJobTest, RebuildThatWouldLoseAnEntryFailsAndTheOldArchiveStays)
+{
+    // The bytes of "\u20ac.xml" in UTF-8 are the code page 850 name "\u0393\u00e9\u00bc.xml":
+    // the folder's "\u20ac.xml" would be stored under the name the archive already holds.
+    MakeArchive(QStringLiteral("8"), "de", {{"\xe2\x82\xac.xml", Order2}});
+    WriteFileBytes(Unpack(QStringLiteral("8"), "de") + QStringLiteral("/\u20ac.xml"), Left);
+    const QByteArray before = ReadFileBytes(Archive(QStringLiteral("8"), "de"));
+
+    TTestServer server;
+    auto job = std::make_unique<TJobArchive>();
+    job->AddCustomer(QStringLiteral("8"));
+    const TJobOutcome outcome = RunJob(std::move(job), server.Url(), &server);
+    EXPECT_EQ(outcome.ResultCode, 9);
+    EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
+    EXPECT_EQ(ReadFileBytes(Archive(QStringLiteral("8"), "de")), before);
+    EXPECT_EQ(ReadFileBytes(Unpack(QStringLiteral("8"), "de") + QStringLiteral("/\u20ac.xml")), Left);
+    EXPECT_EQ(ListFolderNames(Install.Customer(QStringLiteral("8")), QStringLiteral("*.*")),
               (QStringList{QStringLiteral("de_orders.hs2"), QStringLiteral("de_orders._un")}));
 }

@@ -84,6 +84,8 @@ TEST_F(ZipTest, RoundTripKeepsEveryFileAndHowEachNameWasStored)
 
     // What the folder holds now is what goes back, including a changed file.
     WriteFileBytes(Unpack() + QStringLiteral("/sub/deep.xml"), "changed");
+    // A new archive that a rebuild killed before its end left behind.
+    WriteFileBytes(Customer() + QStringLiteral("/.de_orders.hs2.new-Zz9Yy8"), "cut off");
     RezipAndClean(Archive());
 
     EXPECT_FALSE(QFileInfo::exists(Unpack()));
@@ -150,6 +152,12 @@ TEST_F(ZipTest, EntriesLeadingOutsideFailTheWholeArchiveBeforeAnythingIsWritten)
         {{"c:/evil.xml", "x"}, "drive path"},
         {{"link", "/etc", false, false, true}, "symbolic link"},
         {{"..", "x"}, "dot dot alone"},
+        // Entries that name one file or the folder itself: unpacking keeps only one.
+        {{"./good.xml", "x"}, "the good entry's name again"},
+        {{".", "x"}, "the folder itself"},
+        {{"sub/.nvunzip-Ab12Cd", "x"}, "the unpacker's temporary name"},
+        {{"big.xml", QByteArray(int(MaxOrderFileSize) + 1, 'x')}, "above the limit for one order"},
+        {{"secret.xml", "x", false, false, false, false, true}, "encrypted"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Why);
@@ -163,6 +171,25 @@ TEST_F(ZipTest, EntriesLeadingOutsideFailTheWholeArchiveBeforeAnythingIsWritten)
         EXPECT_FALSE(QFileInfo::exists(Dir.path() + QStringLiteral("/CID/evil.xml")));
         EXPECT_FALSE(QFileInfo::exists(Dir.path() + QStringLiteral("/evil.xml")));
     }
+}
+
+TEST_F(ZipTest, FailedUnpackLeavesTheFolderAsItWas)
+{
+    WriteFileBytes(Unpack() + QStringLiteral("/old.xml"), "before");
+    WriteFileBytes(Unpack() + QStringLiteral("/a.xml"), "before");
+    WriteZip(Archive(), {{"a.xml", "fresh"}, {"sub/new.xml", "new"}, {"big.xml", QByteArray(5000, 'x') + Incompressible(5000, 1)}});
+    QByteArray corrupt = ReadFileBytes(Archive());
+    corrupt[corrupt.indexOf("big.xml") + 7 + 4000] ^= 0x55; // a checksum mismatch in the last entry
+    WriteFileBytes(Archive(), corrupt);
+
+    EXPECT_THROW(UnzipToFolder(Archive()), EZipError);
+    EXPECT_EQ(ListFolderNames(Unpack(), QStringLiteral("*.*")), (QStringList{QStringLiteral("a.xml"), QStringLiteral("old.xml")}));
+    EXPECT_EQ(ReadFileBytes(Unpack() + QStringLiteral("/a.xml")), QByteArray("before"));
+
+    // Without a folder before, none is left either.
+    QDir(Unpack()).removeRecursively();
+    EXPECT_THROW(UnzipToFolder(Archive()), EZipError);
+    EXPECT_FALSE(QFileInfo::exists(Unpack()));
 }
 
 TEST_F(ZipTest, ExistingLinkInTheUnpackFolderIsNotWrittenThrough)

@@ -70,6 +70,10 @@ void WriteZip(const QString& path, const std::vector<TZipEntrySpec>& entries)
         }
         if (index < 0)
             throw std::runtime_error(zip_strerror(zip));
+        if (e.Uncompressed && zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0)
+            throw std::runtime_error(zip_strerror(zip));
+        if (e.Encrypted && zip_file_set_encryption(zip, static_cast<zip_uint64_t>(index), ZIP_EM_TRAD_PKWARE, "secret") != 0)
+            throw std::runtime_error(zip_strerror(zip));
         if (e.Symlink)
             zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
                                              static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
@@ -131,6 +135,25 @@ std::map<QByteArray, QByteArray> ZipContents(const QString& path)
     }
     zip_discard(zip);
     return contents;
+}
+
+std::map<QByteArray, int> CompressionMethods(const QString& path)
+{
+    std::map<QByteArray, int> methods;
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!zip) {
+        ADD_FAILURE() << "cannot open " << path.toStdString();
+        return methods;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &stat) == 0)
+            methods[QByteArray(zip_get_name(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW))] = stat.comp_method;
+    }
+    zip_discard(zip);
+    return methods;
 }
 
 QByteArray Incompressible(int size, unsigned seed)
