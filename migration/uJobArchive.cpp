@@ -91,10 +91,12 @@ void TJobArchive::WriteOrder(TWinInetTransfer& transfer, const QString& path, QI
     pugi::xml_document document;
     if (!LoadXmlDocument(document, file.readAll()))
         return;
+    // Every value read from the order is escaped; a value without special
+    // characters comes out as it was read.
     const QString name = path.mid(path.lastIndexOf(u'/') + 1);
     const pugi::xml_node root = document.document_element();
     WriteLine(transfer, FormatPlain("    <order name=\"%s\" customer=\"%s\" ver=\"%s\">",
-                                    {XmlEscape(name), XmlString(root.attribute("custid").value()), version}));
+                                    {XmlEscape(name), XmlEscape(XmlString(root.attribute("custid").value())), version}));
     struct TWalker : pugi::xml_tree_walker {
         std::vector<pugi::xml_node> Found;
         bool for_each(pugi::xml_node& n) override
@@ -117,7 +119,7 @@ void TJobArchive::WriteOrder(TWinInetTransfer& transfer, const QString& path, QI
         if (key.isEmpty())
             continue;
         WriteLine(transfer, FormatWithDot("      <orderset key=\"%s\" quantity=\"%s\" foreign=\"%s\">",
-                                          {key, XmlString(orderSet.attribute("quantity").value()),
+                                          {XmlEscape(key), XmlEscape(XmlString(orderSet.attribute("quantity").value())),
                                            foreign ? "true" : "false"}));
         for (const pugi::xml_node& child : orderSet.children()) {
             if (child.type() != pugi::node_element)

@@ -191,11 +191,12 @@ TEST_F(ArchiveJobTest, DocumentReachesTheServerAndTheArchivesAreRebuilt)
                              }));
 }
 
-TEST_F(ArchiveJobTest, CustomerAndKeysGoOutUnescapedChildTextsEscaped)
+TEST_F(ArchiveJobTest, EveryValueFromTheOrderIsEscaped)
 {
-    const QByteArray order = "<order custid=\"a&amp;&lt;\"><orderset key=\"K&lt;&amp;\" quantity=\"&quot;1\">"
-                             "<note>&lt;&amp;</note></orderset></order>";
-    MakeArchive(QStringLiteral("1"), "de", {{"o.xml", order}});
+    // Unescaped, the quantity would close its attribute and add one of its own.
+    const QByteArray order = "<order custid=\"a&amp;&lt;&quot;\"><orderset key=\"K&lt;&amp;\" quantity=\"1&quot; injected=&quot;yes\">"
+                             "<note>&lt;&amp;</note></orderset><orderset quantity=\"2\"><lookupcode>&gt;L</lookupcode></orderset></order>";
+    MakeArchive(QStringLiteral("1"), "de", {{"o&<.xml", order}, {"plain.xml", Order2}});
     TCaptureServer capture("<ok/>");
     auto job = std::make_unique<TJobArchive>();
     job->AddCustomer(QStringLiteral("1"));
@@ -204,9 +205,16 @@ TEST_F(ArchiveJobTest, CustomerAndKeysGoOutUnescapedChildTextsEscaped)
     ASSERT_EQ(capture.Bodies().size(), 1);
     EXPECT_EQ(capture.Bodies().first(),
               ExpectedEnvelope(QStringLiteral("archive")) + "  <entries>\r\n"
-                  "    <order name=\"o.xml\" customer=\"a&<\" ver=\"" + Version(QStringLiteral("1"), "de", QStringLiteral("o.xml"), order) + "\">\r\n"
-                  "      <orderset key=\"K<&\" quantity=\"\"1\" foreign=\"false\">\r\n"
+                  "    <order name=\"o&amp;&lt;.xml\" customer=\"a&amp;&lt;&quot;\" ver=\"" + Version(QStringLiteral("1"), "de", QStringLiteral("o&<.xml"), order) + "\">\r\n"
+                  "      <orderset key=\"K&lt;&amp;\" quantity=\"1&quot; injected=&quot;yes\" foreign=\"false\">\r\n"
                   "        <note>&lt;&amp;</note>\r\n"
+                  "      </orderset>\r\n"
+                  "      <orderset key=\"&gt;L\" quantity=\"2\" foreign=\"true\">\r\n"
+                  "        <lookupcode>&gt;L</lookupcode>\r\n"
+                  "      </orderset>\r\n"
+                  "    </order>\r\n"
+                  "    <order name=\"plain.xml\" customer=\"\" ver=\"" + Version(QStringLiteral("1"), "de", QStringLiteral("plain.xml"), Order2) + "\">\r\n"
+                  "      <orderset key=\"A\" quantity=\"1\" foreign=\"false\">\r\n"
                   "      </orderset>\r\n"
                   "    </order>\r\n"
                   "  </entries>\r\n"
