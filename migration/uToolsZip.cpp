@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <climits>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -822,8 +823,15 @@ QString UnzipToFolder(const QString& archivePath)
     const std::vector<TEntry> entries = CheckedEntries(zip);
     CheckUnpackFolder(archivePath, folder, entries);
     qint64 bytes = 0;
-    for (const TEntry& entry : entries)
+    for (const TEntry& entry : entries) {
         bytes += qint64(entry.Size);
+        // A name the file system cannot hold would fail halfway.
+        for (const QString& part : entry.Name.split(u'/'))
+            if (NativePath(part).size() > NAME_MAX)
+                Refuse(archivePath, entry.Text, QStringLiteral("has a name too long for the file system"));
+        if (NativePath(folder + u'/' + entry.Name).size() >= PATH_MAX)
+            Refuse(archivePath, entry.Text, QStringLiteral("has a path too long for the file system"));
+    }
     CheckRoom(ParentOf(archivePath), bytes, QStringLiteral("the unpacked entries of '%1'").arg(archivePath));
 
     // Every file is unpacked under a temporary name first and renamed only when

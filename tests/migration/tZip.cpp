@@ -6,10 +6,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -158,6 +163,7 @@ TEST_F(ZipTest, EntriesLeadingOutsideFailTheWholeArchiveBeforeAnythingIsWritten)
         {{"sub/.nvunzip-Ab12Cd", "x"}, "the unpacker's temporary name"},
         {{"big.xml", QByteArray(int(MaxOrderFileSize) + 1, 'x')}, "above the limit for one order"},
         {{"secret.xml", "x", false, false, false, false, true}, "encrypted"},
+        {{QByteArray(300, 'n') + ".xml", "x"}, "a name too long for the file system"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Why);
@@ -324,4 +330,82 @@ TEST_F(ZipTest, ArchiveSurvivesAFailureWhileTheNewOneIsWritten)
     // Once the fault is gone the next run packs everything back.
     RezipAndClean(Archive());
     EXPECT_EQ(ZipContents(Archive()).at("order_0.xml"), Incompressible(16 * 1024, 99));
+}
+
+namespace {
+
+// Runs check in a child process on a file system of its own, a 256 KiB tmpfs
+// mounted over folder; false when this system offers no mount namespace.
+bool OnSmallFileSystem(const QString& folder, const std::function<bool()>& check, bool& passed)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const uid_t uid = ::getuid();
+        const gid_t gid = ::getgid();
+        if (::unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            ::_exit(77);
+        if (uid != 0) {
+            const auto write = [](const char* path, const std::string& text) {
+                const int fd = ::open(path, O_WRONLY);
+                const bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+                if (fd >= 0)
+                    ::close(fd);
+                return ok;
+            };
+            if (!write("/proc/self/setgroups", "deny") || !write("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")
+                || !write("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+                ::_exit(77);
+        }
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=256k") != 0)
+            ::_exit(77);
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 77)
+        return false;
+    passed = WEXITSTATUS(status) == 0;
+    return true;
+}
+
+// Whether fn throws an EZipError that speaks of room.
+template <typename F>
+bool RefusedForRoom(F&& fn)
+{
+    try {
+        fn();
+    } catch (const EZipError& e) {
+        if (e.Message().contains(QStringLiteral("Not enough room")))
+            return true;
+        fprintf(stderr, "other error: %s\n", e.what());
+        return false;
+    }
+    fprintf(stderr, "no error\n");
+    return false;
+}
+
+} // namespace
+
+TEST_F(ZipTest, NoRoomForWhatWouldBeWrittenIsToldBeforeWriting)
+{
+    bool passed = false;
+    const bool ran = OnSmallFileSystem(Customer(), [&] {
+        // Three entries of 200 KB each fit into a small archive but not unpacked.
+        std::vector<TZipEntrySpec> entries;
+        for (int i = 0; i < 3; ++i)
+            entries.push_back({QByteArray("order_") + QByteArray::number(i) + ".xml", QByteArray(200 * 1000, ' ')});
+        WriteZip(Archive(), entries);
+        if (!RefusedForRoom([&] { UnzipToFolder(Archive()); }) || QFileInfo::exists(Unpack()))
+            return false;
+        // A rebuild that takes in 150 KB left by an earlier run needs more than is free.
+        WriteFileBytes(Unpack() + QStringLiteral("/left.xml"), Incompressible(150 * 1000, 7));
+        const QByteArray before = ReadFileBytes(Archive());
+        TOrderArchive archive(Archive());
+        return RefusedForRoom([&] { archive.Finish(); }) && ReadFileBytes(Archive()) == before
+               && FilesWithPrefix(Customer(), QStringLiteral(".de_orders")).isEmpty();
+    }, passed);
+    if (!ran)
+        GTEST_SKIP() << "no mount namespace for a small file system here";
+    EXPECT_TRUE(passed);
 }
