@@ -58,7 +58,9 @@ def run(command, env=None, cwd=None, capture_stdout=False, timed_stderr=False):
         wall = time.perf_counter() - start
         with open(peak_file) as f:
             reported = f.read().split()
-        peak = int(reported[-1]) if reported and reported[-1].isdigit() else 0
+        if not reported or not reported[-1].isdigit() or int(reported[-1]) <= 0:
+            raise Failure("no peak memory reported for %s: %r" % (command[0], reported))
+        peak = int(reported[-1])
     finally:
         os.unlink(peak_file)
     return Run(wall, status, peak, out, lines)
