@@ -28,6 +28,11 @@ the phase from the start of its data job's transfer to its end. The reference
 server part measures logins with and without keep-alive and its memory over
 repeated large uploads.
 
+With --baseline DIR the program of another build (the one before a change)
+runs beside this one's in every repetition, its preview and its upload right
+after this one's: its rows give the time ratio this build/baseline, and its
+documents must be byte for byte this build's.
+
 Sanity checks, each run: every command succeeds; the preview documents are
 the same in every run; the server stores exactly the previewed document (with
 the session's authkey) from the program and from curl; each peer found as many
@@ -145,7 +150,7 @@ def upload_phase(result):
     raise Failure("the upload printed no line that its transfer began:\n" + "\n".join(line for _, line in result.lines))
 
 
-def benchmark(args, binaries):
+def benchmark(args, binaries, baseline):
     work = args.work or tempfile.mkdtemp(prefix="nv-bench.")
     os.makedirs(work, exist_ok=True)
     server = None
@@ -162,6 +167,8 @@ def benchmark(args, binaries):
         print("sample: %s (inputs %.1f MB); %d run(s) of each step after %d warm-up(s); medians"
               % (" ".join(options) or "(defaults)", total_input / MB, args.repeat, args.warmup))
         print("program: %s" % binaries.program)
+        if baseline:
+            print("baseline: %s (its rows: program/baseline; its documents must be the same)" % baseline.program)
         print()
         header = "%-10s %-28s %9s %9s %9s %9s  %s" % ("kind", "step", "seconds", "job s", "MB/s", "peak MiB",
                                                        "program/peer")
@@ -169,7 +176,7 @@ def benchmark(args, binaries):
         print("-" * len(header))
         summary = []
         for kind in kinds:
-            summary += bench_kind(args, binaries, work, env, installation, server, kind)
+            summary += bench_kind(args, binaries, baseline, work, env, installation, server, kind)
         print()
         print_summary(summary)
         if not args.no_server:
@@ -184,7 +191,7 @@ def benchmark(args, binaries):
             shutil.rmtree(work, ignore_errors=True)
 
 
-def bench_kind(args, binaries, work, env, installation, server, kind):
+def bench_kind(args, binaries, baseline, work, env, installation, server, kind):
     inputs = kind_inputs(installation, kind)
     input_bytes = folder_size(inputs)
     scratch = os.path.join(work, "scratch")
@@ -211,17 +218,35 @@ def bench_kind(args, binaries, work, env, installation, server, kind):
     upload = Step(kind, "upload (sending)", 0)
     batch = Step(kind, "upload (whole run)", 0)
     curl = Step(kind, "curl, same document", 0, upload, (">= 0.80x", lambda r: r >= 0.8), throughput_ratio=True)
+    base_preview = Step(kind, "preview, baseline build", input_bytes)
+    base_upload = Step(kind, "upload (sending), baseline", 0)
     reference = None
     counts = None
     versions = None
 
+    def preview_once(program, what):
+        shutil.rmtree(preview_dir, ignore_errors=True)
+        result = checked(run([program, "--preview", preview_dir, "--kinds", kind], env=env, timed_stderr=True),
+                         "the %s preview%s" % (kind, what))
+        return result, check_document(os.path.join(preview_dir, kind + ".xml"), kind)
+
+    def upload_once(program, what):
+        before = server.sessions()
+        sent = checked(run([program, "--batch", "--user", "bench", "--password-file", server.password_file,
+                            "--kinds", kind], env=env, timed_stderr=True), "the %s upload%s" % (kind, what))
+        sessions = server.sessions() - before
+        if len(sessions) != 1:
+            raise Failure("the %s upload%s left %d new sessions in the server's store" % (kind, what, len(sessions)))
+        session = sessions.pop()
+        with open(server.stored(session, kind), "rb") as f:
+            if f.read() != with_authkey(reference, session):
+                raise Failure("the server stored another %s document%s than the preview wrote" % (kind, what))
+        server.forget(session)
+        return sent, upload_phase(sent)
+
     for repetition in range(args.warmup + args.repeat):
         counted = repetition >= args.warmup
-        shutil.rmtree(preview_dir, ignore_errors=True)
-        result = checked(run([binaries.program, "--preview", preview_dir, "--kinds", kind], env=env, timed_stderr=True),
-                         "the %s preview" % kind)
-        document_path = os.path.join(preview_dir, kind + ".xml")
-        document = check_document(document_path, kind)
+        result, document = preview_once(binaries.program, "")
         if reference is None:
             reference = document
             counts = document_counts(kind, document)
@@ -232,6 +257,15 @@ def bench_kind(args, binaries, work, env, installation, server, kind):
             preview.seconds.append(result.wall)
             preview.job_seconds.append(result.wall - job_start(result))
             preview.peaks.append(result.peak_kib)
+        if baseline:
+            base, base_document = preview_once(baseline.program, " of the baseline build")
+            if base_document != reference:
+                raise Failure("the %s preview of the baseline build made another document" % kind)
+            if counted:
+                base_preview.seconds.append(base.wall)
+                base_preview.job_seconds.append(base.wall - job_start(base))
+                base_preview.peaks.append(base.peak_kib)
+                base_preview.ratios.append(result.wall / base.wall)
 
         for step, (name, command, _) in zip(peer_steps, peers):
             shutil.rmtree(scratch, ignore_errors=True)
@@ -254,19 +288,13 @@ def bench_kind(args, binaries, work, env, installation, server, kind):
                 step.ratios.append(result.wall / peer.wall)
 
         # The upload by the program, then the same document by curl.
-        before = server.sessions()
-        sent = checked(run([binaries.program, "--batch", "--user", "bench", "--password-file", server.password_file,
-                            "--kinds", kind], env=env, timed_stderr=True), "the %s upload" % kind)
-        sessions = server.sessions() - before
-        if len(sessions) != 1:
-            raise Failure("the %s upload left %d new sessions in the server's store" % (kind, len(sessions)))
-        session = sessions.pop()
-        body = with_authkey(reference, session)
-        with open(server.stored(session, kind), "rb") as f:
-            if f.read() != body:
-                raise Failure("the server stored another %s document than the preview wrote" % kind)
-        server.forget(session)
-        phase = upload_phase(sent)
+        sent, phase = upload_once(binaries.program, "")
+        if baseline:
+            base_sent, base_phase = upload_once(baseline.program, " of the baseline build")
+            if counted:
+                base_upload.seconds.append(base_phase)
+                base_upload.peaks.append(base_sent.peak_kib)
+                base_upload.ratios.append(phase / base_phase)
 
         session = server.login()
         body = with_authkey(reference, session)
@@ -296,10 +324,11 @@ def bench_kind(args, binaries, work, env, installation, server, kind):
             curl.peaks.append(posted.peak_kib)
             curl.ratios.append(posted.wall / phase)  # throughput program/curl
 
-    upload.basis_bytes = batch.basis_bytes = curl.basis_bytes = len(reference)
+    upload.basis_bytes = batch.basis_bytes = curl.basis_bytes = base_upload.basis_bytes = len(reference)
     print("%-10s input %.2f MB in %d file(s), document %.2f MB"
           % (kind, input_bytes / MB, len(inputs), len(reference) / MB))
-    for step in [preview] + peer_steps + [upload, batch, curl]:
+    with_baseline = [base_preview, base_upload] if baseline else []
+    for step in [preview] + with_baseline[:1] + peer_steps + [upload] + with_baseline[1:] + [batch, curl]:
         print_step(step)
     preview_peak = max(preview.peaks) / 1024
     results = [("%s preview peak RSS" % kind, "%.1f MiB" % preview_peak, "<= %d MiB" % PREVIEW_RSS_GOAL_MIB,
@@ -421,6 +450,8 @@ def main():
     for name in ("customers", "orders", "vendors", "products"):
         parser.add_argument("--" + name, type=int, help="sample size (nivora-make-sample --%s)" % name)
     parser.add_argument("--kinds", help="comma-separated data kinds (default: all)")
+    parser.add_argument("--baseline", metavar="DIR",
+                        help="another build whose program runs beside this one's, one after the other")
     parser.add_argument("--repeat", type=int, default=3, help="counted runs of each step (3)")
     parser.add_argument("--warmup", type=int, default=1, help="runs not counted, first (1)")
     parser.add_argument("--logins", type=int, default=500, help="logins per measurement of the server (500)")
@@ -434,7 +465,8 @@ def main():
         parser.error("--repeat must be at least 1 and --warmup at least 0")
     try:
         binaries = Binaries(os.path.abspath(args.build))
-        benchmark(args, binaries)
+        baseline = Binaries(os.path.abspath(args.baseline)) if args.baseline else None
+        benchmark(args, binaries, baseline)
     except Failure as failure:
         print("nv_bench: %s" % failure, file=sys.stderr)
         return 1
