@@ -1,5 +1,6 @@
 // nivora-migration-server: a small reference migration server over plain HTTP.
 #include "uAccounts.h"
+#include "uHttpServer.h"
 #include "uMigrationServer.h"
 #include "uRawFaultServer.h"
 #include "uServerOptions.h"
@@ -7,8 +8,11 @@
 #include <QFile>
 #include <QStringList>
 #include <httplib.h>
+#include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -26,6 +30,26 @@ int AddAccount(const TServerOptions& options)
     return 0;
 }
 
+// A declared body above the limit is refused before any of it is read.
+bool DeclaredTooLarge(const httplib::Request& req, std::int64_t maxBody)
+{
+    if (!req.has_header("Content-Length") || req.get_header_value("Transfer-Encoding") == "chunked")
+        return false;
+    const std::string text = req.get_header_value("Content-Length");
+    std::uint64_t length = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+    return error == std::errc::result_out_of_range || (error == std::errc() && length > std::uint64_t(maxBody));
+}
+
+void TooLarge(const httplib::Request& req, httplib::Response& res)
+{
+    res.status = 413;
+    if (req.get_header_value("Connection") != "close")
+        res.set_header("Connection", "close");
+    res.set_content("request body too large\n", "text/plain");
+    THttpServer::CloseAfterAnswer();
+}
+
 int Serve(const TServerOptions& options)
 {
     TMigrationService service(options, TAccounts::Load(options.AccountsFile));
@@ -39,43 +63,84 @@ int Serve(const TServerOptions& options)
     const std::string proxyCredentials =
         options.ProxyAuth.isEmpty() ? std::string() : "Basic " + options.ProxyAuth.toUtf8().toBase64().toStdString();
 
-    httplib::Server server;
+    THttpServer server{std::chrono::milliseconds(options.DeadlineMs)};
     server.set_payload_max_length(size_t(options.MaxBody));
     server.set_read_timeout(30, 0);
     server.set_write_timeout(30, 0);
+    server.set_keep_alive_max_count(1000);
 
     auto send = [](httplib::Response& res, const TMigrationService::TReply& reply) {
         res.status = reply.Status;
         res.set_content(reply.Body.constData(), size_t(reply.Body.size()), reply.ContentType.constData());
     };
 
-    server.Post(".*", [&](const httplib::Request& req, httplib::Response& res) {
+    server.set_expect_100_continue_handler([&](const httplib::Request& req, httplib::Response& res) {
+        if (!DeclaredTooLarge(req, options.MaxBody))
+            return 100;
+        TooLarge(req, res);
+        return res.status;
+    });
+    server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
+        if (!DeclaredTooLarge(req, options.MaxBody))
+            return httplib::Server::HandlerResponse::Unhandled;
+        TooLarge(req, res);
+        return httplib::Server::HandlerResponse::Handled;
+    });
+
+    server.Post(".*", [&](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& content) {
+        // The body is counted against the limit as it comes, chunked or not.
+        qint64 received = 0;
+        bool tooLarge = false;
+        const TMigrationService::TBodyReader readBody = [&](const TMigrationService::TBodyPiece& piece) {
+            return content([&](const char* data, size_t size) {
+                received += qint64(size);
+                if (received > options.MaxBody) {
+                    tooLarge = true;
+                    return false;
+                }
+                piece(data, size);
+                return true;
+            });
+        };
+        // The client broke off, went over the limit or over the deadline.
+        auto abandoned = [&] {
+            if (tooLarge)
+                return TooLarge(req, res);
+            res.status = 408;
+            THttpServer::Cut();
+        };
+        const QByteArray target = QByteArray::fromStdString(req.target);
         if (!proxyCredentials.empty() && req.get_header_value("Proxy-Authorization") != proxyCredentials) {
+            if (!readBody([](const char*, size_t) {}))
+                return abandoned();
             res.status = 407;
             res.set_header("Proxy-Authenticate", "Basic realm=\"nivora-test\"");
             res.set_content("proxy authentication required\n", "text/plain");
-            service.Journal("POST", QByteArray::fromStdString(req.target), res.status, qsizetype(req.body.size()));
+            service.Journal("POST", target, res.status, received);
             return;
         }
+        const bool testAnswer = options.Status != 0 || !options.AnswerFile.isEmpty();
+        std::optional<TMigrationService::TReply> reply;
+        if (testAnswer ? !readBody([](const char*, size_t) {}) : !(reply = service.HandlePost(target, readBody)))
+            return abandoned();
         if (options.DelayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(options.DelayMs));
         if (options.Status != 0) {
             res.status = options.Status;
             res.set_content("status set by --status\n", "text/plain");
-            service.Journal("POST", QByteArray::fromStdString(req.target), res.status, qsizetype(req.body.size()));
+            service.Journal("POST", target, res.status, received);
             return;
         }
         if (!options.AnswerFile.isEmpty()) {
             res.set_content(cannedAnswer.constData(), size_t(cannedAnswer.size()), "text/xml");
-            service.Journal("POST", QByteArray::fromStdString(req.target), res.status, qsizetype(req.body.size()));
+            service.Journal("POST", target, res.status, received);
             return;
         }
-        send(res, service.HandlePost(QByteArray::fromStdString(req.target), QByteArray::fromStdString(req.body)));
+        send(res, *reply);
     });
     server.Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
         send(res, service.HandleGet(QByteArray::fromStdString(req.target)));
     });
-
     const std::string host = options.Host.toStdString();
     int port = options.Port;
     if (port == 0) {
@@ -87,7 +152,7 @@ int Serve(const TServerOptions& options)
         throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(options.Port));
     std::printf("%d\n", port);
     std::fflush(stdout);
-    return server.listen_after_bind() ? 0 : 1;
+    return server.ListenAfterBind() ? 0 : 1;
 }
 
 } // namespace

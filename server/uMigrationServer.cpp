@@ -1,10 +1,8 @@
 #include "uMigrationServer.h"
 #include "uCodePage.h"
+#include "uIncomingDocument.h"
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
-#include <pugixml.hpp>
-#include <cstring>
 #include <random>
 
 namespace {
@@ -21,33 +19,6 @@ QString XmlText(const QString& text)
     s.replace(QLatin1Char('>'), QLatin1String("&gt;"));
     s.replace(QLatin1Char('"'), QLatin1String("&quot;"));
     return s;
-}
-
-QString TextOf(pugi::xml_node root, const char* name)
-{
-    const pugi::xml_node node =
-        root.find_node([name](pugi::xml_node n) { return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0; });
-    if (!node)
-        return {};
-    std::string text;
-    struct TWalker : pugi::xml_tree_walker {
-        std::string* Out;
-        bool for_each(pugi::xml_node& n) override
-        {
-            if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
-                *Out += n.value();
-            return true;
-        }
-    } walker;
-    walker.Out = &text;
-    pugi::xml_node copy = node;
-    copy.traverse(walker);
-    return QString::fromUtf8(text);
-}
-
-bool HasElement(pugi::xml_node root, const char* name)
-{
-    return bool(root.find_node([name](pugi::xml_node n) { return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0; }));
 }
 
 } // namespace
@@ -112,54 +83,50 @@ void TMigrationService::Journal(const QByteArray& method, const QByteArray& targ
         file.write(method + ' ' + target + ' ' + QByteArray::number(status) + ' ' + QByteArray::number(bytes) + '\n');
 }
 
-void TMigrationService::StoreDocument(const QString& session, const QString& kind, int number, const QByteArray& body)
+void TMigrationService::StoreDocument(const QString& session, const QString& kind, int number, TIncomingDocument& document)
 {
     if (FOptions.StoreFolder.isEmpty())
         return;
     const QString folder = FOptions.StoreFolder + QLatin1Char('/') + session;
     QDir().mkpath(folder);
-    QSaveFile file(folder + QLatin1Char('/') + kind + QLatin1Char('-') + QString::number(number) + QStringLiteral(".xml"));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(body);
-        file.commit();
-    }
+    document.Keep(folder + QLatin1Char('/') + kind + QLatin1Char('-') + QString::number(number) + QStringLiteral(".xml"));
 }
 
-TMigrationService::TReply TMigrationService::HandlePost(const QByteArray& target, const QByteArray& body)
+std::optional<TMigrationService::TReply> TMigrationService::HandlePost(const QByteArray& target, const TBodyReader& readBody)
 {
-    TReply reply = [&]() -> TReply {
-        const QString path = QString::fromLatin1(OriginPath(target));
-        const QString suffixMark = FOptions.Path + QStringLiteral("/__nvid=");
-        QString pathSession;
-        if (path == FOptions.Path) {
-        } else if (path.startsWith(suffixMark)) {
-            pathSession = path.mid(suffixMark.size());
-        } else {
-            return {404, "text/plain", "not found\n"};
-        }
-
-        // The client writes Windows-1252 under an ISO-8859-1 declaration.
-        const QByteArray utf8 = FromAnsi(body).toUtf8();
-        pugi::xml_document document;
-        const pugi::xml_parse_result parsed = document.load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
-        if (!parsed)
-            return {200, "text/xml; charset=ISO-8859-1",
-                    ErrorAnswer(QStringLiteral("xml"), QStringLiteral("Das Dokument ist kein g\u00fcltiges XML: ") + QString::fromUtf8(parsed.description()))};
-        const pugi::xml_node root = document.document_element();
-        const QString kind = QString::fromUtf8(root.name());
-        if (kind == QLatin1String("login")) {
-            if (!HasElement(root, "user") || !HasElement(root, "password"))
-                return {200, "text/xml; charset=ISO-8859-1",
-                        ErrorAnswer(QStringLiteral("protocol"), QStringLiteral("Die Anmeldung enth\u00e4lt keinen Benutzer oder kein Kennwort"))};
-            return Login(TextOf(root, "user"), TextOf(root, "password"));
-        }
-        if (DataKinds.contains(kind))
-            return Data(kind, pathSession, TextOf(root, "authkey"), body);
-        return {200, "text/xml; charset=ISO-8859-1",
-                ErrorAnswer(QStringLiteral("protocol"), QStringLiteral("Unbekanntes Dokument: ") + kind)};
-    }();
-    Journal("POST", target, reply.Status, body.size());
+    // The session in the path; none for the plain path, nullopt for an unknown one.
+    const QString path = QString::fromLatin1(OriginPath(target));
+    const QString suffixMark = FOptions.Path + QStringLiteral("/__nvid=");
+    std::optional<QString> pathSession;
+    if (path == FOptions.Path)
+        pathSession = QString();
+    else if (path.startsWith(suffixMark))
+        pathSession = path.mid(suffixMark.size());
+    // Only a data document at a session's path may be stored.
+    TIncomingDocument document(pathSession && !pathSession->isEmpty() ? FOptions.StoreFolder : QString(), DataKinds);
+    if (!readBody([&](const char* data, size_t size) { document.Append(data, qsizetype(size)); }))
+        return std::nullopt;
+    document.Finish();
+    const TReply reply = pathSession ? Answer(*pathSession, document) : TReply{404, "text/plain", "not found\n"};
+    Journal("POST", target, reply.Status, document.Size());
     return reply;
+}
+
+TMigrationService::TReply TMigrationService::Answer(const QString& pathSession, TIncomingDocument& document)
+{
+    if (!document.Error().isEmpty())
+        return {200, "text/xml; charset=ISO-8859-1",
+                ErrorAnswer(QStringLiteral("xml"), QStringLiteral("Das Dokument ist kein g\u00fcltiges XML: ") + document.Error())};
+    const QString kind = document.Root();
+    if (kind == QLatin1String("login")) {
+        if (!document.Has("user") || !document.Has("password"))
+            return {200, "text/xml; charset=ISO-8859-1",
+                    ErrorAnswer(QStringLiteral("protocol"), QStringLiteral("Die Anmeldung enth\u00e4lt keinen Benutzer oder kein Kennwort"))};
+        return Login(document.Text("user"), document.Text("password"));
+    }
+    if (DataKinds.contains(kind))
+        return Data(pathSession, document);
+    return {200, "text/xml; charset=ISO-8859-1", ErrorAnswer(QStringLiteral("protocol"), QStringLiteral("Unbekanntes Dokument: ") + kind)};
 }
 
 TMigrationService::TReply TMigrationService::Login(const QString& user, const QString& password)
@@ -176,9 +143,10 @@ TMigrationService::TReply TMigrationService::Login(const QString& user, const QS
             ToAnsi(XmlDeclaration + QStringLiteral("<login>\r\n  <session-id>") + id + QStringLiteral("</session-id>\r\n</login>"))};
 }
 
-TMigrationService::TReply TMigrationService::Data(const QString& kind, const QString& pathSession, const QString& authKey,
-                                                  const QByteArray& body)
+TMigrationService::TReply TMigrationService::Data(const QString& pathSession, TIncomingDocument& document)
 {
+    const QString kind = document.Root();
+    const QString authKey = document.Text("authkey");
     int number = 0;
     {
         std::lock_guard lock(FMutex);
@@ -188,12 +156,12 @@ TMigrationService::TReply TMigrationService::Data(const QString& kind, const QSt
                                 QStringLiteral("Die Sitzung ist unbekannt oder abgelaufen. Bitte melden Sie sich erneut an."))};
         TUpload& upload = FSessions[pathSession].Uploads[kind];
         number = ++upload.Count;
-        upload.Bytes += body.size();
+        upload.Bytes += document.Size();
     }
-    StoreDocument(pathSession, kind, number, body);
+    StoreDocument(pathSession, kind, number, document);
     return {200, "text/xml; charset=ISO-8859-1",
             ToAnsi(XmlDeclaration + QStringLiteral("<result>\r\n  <kind>") + kind + QStringLiteral("</kind>\r\n  <bytes>") +
-                   QString::number(body.size()) + QStringLiteral("</bytes>\r\n</result>"))};
+                   QString::number(document.Size()) + QStringLiteral("</bytes>\r\n</result>"))};
 }
 
 TMigrationService::TReply TMigrationService::HandleGet(const QByteArray& target)

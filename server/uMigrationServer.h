@@ -6,7 +6,11 @@
 #include <QMap>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <mutex>
+#include <optional>
+
+class TIncomingDocument;
 
 // The answers of the migration endpoint and the public page, independent of
 // the HTTP library: Handle* take what came in and give back status and body.
@@ -20,8 +24,14 @@ public:
 
     TMigrationService(const TServerOptions& options, TAccounts accounts);
 
-    // POST to target (origin-form or absolute-form).
-    TReply HandlePost(const QByteArray& target, const QByteArray& body);
+    // The body of a request, pulled piece by piece: hands each piece to its
+    // argument and returns false when the body did not arrive whole.
+    using TBodyPiece = std::function<void(const char* data, size_t size)>;
+    using TBodyReader = std::function<bool(const TBodyPiece&)>;
+
+    // POST to target (origin-form or absolute-form). Without a whole body
+    // there is no reply, and nothing is kept or journaled.
+    std::optional<TReply> HandlePost(const QByteArray& target, const TBodyReader& readBody);
     TReply HandleGet(const QByteArray& target);
 
     // Error answer: root "error" with "type" and "cause".
@@ -44,9 +54,10 @@ private:
     };
 
     TReply Login(const QString& user, const QString& password);
-    TReply Data(const QString& kind, const QString& pathSession, const QString& authKey, const QByteArray& body);
+    TReply Answer(const QString& pathSession, TIncomingDocument& document);
+    TReply Data(const QString& pathSession, TIncomingDocument& document);
     bool LiveSession(const QString& id);
-    void StoreDocument(const QString& session, const QString& kind, int number, const QByteArray& body);
+    void StoreDocument(const QString& session, const QString& kind, int number, TIncomingDocument& document);
     static QString NewSessionId();
 
     TServerOptions FOptions;

@@ -24,7 +24,7 @@ const char* TServerOptions::Usage()
     return "usage: nivora-migration-server --accounts FILE [options]\n"
            "       nivora-migration-server --add-account FILE USER   (password from stdin)\n"
            "options: --host ADDR --port N (0: any free port) --store DIR --path PATH --public-path PATH\n"
-           "         --max-body BYTES --session-ttl SECONDS\n"
+           "         --max-body BYTES --session-ttl SECONDS --deadline-ms MS\n"
            "test switches: --status CODE --proxy-auth USER:PASSWORD --delay-ms MS --answer-file FILE\n"
            "         --fault close-before-answer|close-in-headers|reset-during-upload|cut-answer|cut-answer-eof|\n"
            "                 reset-in-answer|refuse-proxy-auth|bad-status-line\n";
@@ -58,6 +58,8 @@ TServerOptions TServerOptions::Parse(const QStringList& arguments)
             o.MaxBody = Number(a, value(), 1, 1ll << 40);
         else if (a == QLatin1String("--session-ttl"))
             o.SessionTtlSeconds = int(Number(a, value(), 0, 1 << 30));
+        else if (a == QLatin1String("--deadline-ms"))
+            o.DeadlineMs = int(Number(a, value(), 1, 24 * 3600 * 1000));
         else if (a == QLatin1String("--status"))
             o.Status = int(Number(a, value(), 100, 999));
         else if (a == QLatin1String("--proxy-auth"))

@@ -13,6 +13,7 @@ struct TServerOptions {
     QString PublicPath = QStringLiteral("/index.php");
     std::int64_t MaxBody = 256ll * 1024 * 1024;
     int SessionTtlSeconds = 3600;
+    int DeadlineMs = 120000;      // longest time one request may take
     // Test switches.
     int Status = 0;               // answer every POST with this status
     QString ProxyAuth;            // user:password demanded as proxy credentials

@@ -6,10 +6,86 @@
 #include "uTestSupport.h"
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace {
+
+// A plain TCP client, for requests no HTTP library sends.
+class TRawClient {
+public:
+    explicit TRawClient(int port) : FFd(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(quint16(port));
+        if (::connect(FFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            throw std::runtime_error("cannot connect");
+    }
+    ~TRawClient() { ::close(FFd); }
+    TRawClient(const TRawClient&) = delete;
+    TRawClient& operator=(const TRawClient&) = delete;
+
+    // False once the server has closed the connection.
+    bool Send(const QByteArray& bytes) const
+    {
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t n = ::send(FFd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            done += n;
+        }
+        return true;
+    }
+    // What the server sends within timeoutMs, up to the end of the header block.
+    QByteArray ReadHead(int timeoutMs) const
+    {
+        QByteArray head;
+        while (!head.contains("\r\n\r\n") && Readable(timeoutMs)) {
+            char buffer[4096];
+            const ssize_t n = ::recv(FFd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            head.append(buffer, n);
+        }
+        return head;
+    }
+    // Whether the server ends the connection within timeoutMs.
+    bool EndedWithin(int timeoutMs) const
+    {
+        char buffer[4096];
+        while (Readable(timeoutMs))
+            if (::recv(FFd, buffer, sizeof buffer, 0) <= 0)
+                return true;
+        return false;
+    }
+
+private:
+    bool Readable(int timeoutMs) const
+    {
+        pollfd p{FFd, POLLIN, 0};
+        return ::poll(&p, 1, timeoutMs) > 0;
+    }
+    int FFd;
+};
+
+QByteArray PostHead(const QByteArray& lengthHeader, const QByteArray& more = {})
+{
+    return "POST /index.php/migration HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\n" + lengthHeader + "\r\n" + more +
+           "\r\n";
+}
 
 class ServerTest : public TNetTest {
 protected:
@@ -97,6 +173,87 @@ TEST_F(ServerTest, BodyLimit)
     job.Run();
     EXPECT_EQ(job.ResultCode(), 9);
     EXPECT_TRUE(job.ErrorMessage().contains(QStringLiteral("Protokollfehler 413"))) << job.ErrorMessage().toStdString();
+}
+
+TEST_F(ServerTest, DeclaredBodyAboveTheLimitIsRefusedUnread)
+{
+    TTestServer server({"--max-body", "4000"});
+    for (const QByteArray& more : {QByteArray(), QByteArray("Expect: 100-continue\r\n")}) {
+        SCOPED_TRACE(more.constData());
+        TRawClient client(server.Port());
+        ASSERT_TRUE(client.Send(PostHead("Content-Length: 1000000000000", more)));
+        EXPECT_TRUE(client.ReadHead(5000).startsWith("HTTP/1.1 413 ")); // no byte of the body was sent
+    }
+    TRawClient client(server.Port());
+    ASSERT_TRUE(client.Send(PostHead("Content-Length: 4001") + QByteArray(4001, 'a')));
+    EXPECT_TRUE(client.ReadHead(5000).startsWith("HTTP/1.1 413 "));
+    EXPECT_TRUE(server.Journal().isEmpty());
+}
+
+TEST_F(ServerTest, ChunkedBodyAboveTheLimitIsRefusedInLittleMemory)
+{
+    TTestServer server({"--max-body", "1048576"});
+    TRawClient client(server.Port());
+    ASSERT_TRUE(client.Send(PostHead("Transfer-Encoding: chunked")));
+    constexpr qint64 BodySize = 64ll << 20;
+    std::thread sender([&] {
+        const QByteArray chunk = "10000\r\n" + QByteArray(0x10000, 'a') + "\r\n";
+        for (qint64 sent = 0; sent < BodySize && client.Send(chunk); sent += 0x10000) {
+        }
+        client.Send("0\r\n\r\n");
+    });
+    EXPECT_TRUE(client.ReadHead(10000).startsWith("HTTP/1.1 413 "));
+    sender.join();
+    EXPECT_LT(server.PeakMemoryBytes(), BodySize / 2);
+    EXPECT_TRUE(server.Journal().isEmpty());
+}
+
+TEST_F(ServerTest, LargeUploadIsStoredByteForByteInLittleMemory)
+{
+    TTestServer server;
+    ASSERT_EQ(Login(server), 0);
+    const QString session = CredManager().SessionId();
+    QByteArray document = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<archive version=\"1.0\">\r\n  <client_info>\r\n"
+                          "    <authkey>" + session.toLatin1() + "</authkey>\r\n  </client_info>\r\n  <entries>\r\n";
+    while (document.size() < (32 << 20))
+        document += "      <orderset key=\"K&amp;1\" quantity=\"2\" foreign=\"false\">\r\n        <name>Stra\xdf""e \x80</name>\r\n"
+                    "      </orderset>\r\n";
+    document += "  </entries>\r\n</archive>";
+    httplib::Client client("127.0.0.1", server.Port());
+    const auto answer = client.Post(("/index.php/migration/__nvid=" + session).toStdString(), document.constData(),
+                                    size_t(document.size()), "text/xml");
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(QByteArray::fromStdString(answer->body).contains("<bytes>" + QByteArray::number(document.size()) + "</bytes>"))
+        << answer->body;
+    EXPECT_TRUE(server.Received(session, QStringLiteral("archive")) == document);
+    EXPECT_LT(server.PeakMemoryBytes(), document.size());
+}
+
+TEST_F(ServerTest, TricklingClientsNeitherHoldOthersNorStay)
+{
+    TTestServer server({"--deadline-ms", "500"});
+    std::vector<std::unique_ptr<TRawClient>> slow;
+    for (int i = 0; i < 40; ++i) {
+        slow.push_back(std::make_unique<TRawClient>(server.Port()));
+        slow.back()->Send(PostHead("Content-Length: 100000") + "<");
+    }
+    std::atomic<bool> stop = false;
+    std::thread trickle([&] {
+        while (!stop) {
+            for (const auto& client : slow)
+                client->Send("a");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    httplib::Client client("127.0.0.1", server.Port());
+    client.set_read_timeout(3, 0);
+    const auto page = client.Get("/index.php");
+    EXPECT_TRUE(page && page->status == 200);
+    const QDeadlineTimer deadline(3000);
+    for (const auto& c : slow)
+        EXPECT_TRUE(c->EndedWithin(int(deadline.remainingTime())));
+    stop = true;
+    trickle.join();
 }
 
 TEST_F(ServerTest, PublicPageListsUploadsEscaped)

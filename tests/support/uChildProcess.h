@@ -27,6 +27,7 @@ public:
     // still runs after timeoutMs.
     int Wait(int timeoutMs);
     void Kill();
+    pid_t Pid() const { return FPid; }
 
 private:
     pid_t FPid = -1;

@@ -56,3 +56,12 @@ QStringList TTestServer::Journal() const
     QStringList lines = QString::fromLatin1(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return lines;
 }
+
+qint64 TTestServer::PeakMemoryBytes() const
+{
+    const QByteArray status = ReadFileBytes(QStringLiteral("/proc/%1/status").arg(FProcess->Pid()));
+    for (const QByteArray& line : status.split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    throw std::runtime_error("no VmHWM in /proc");
+}

@@ -29,6 +29,8 @@ public:
     QByteArray Received(const QString& session, const QString& kind, int number = 1) const;
     // Lines "POST <target> <status> <bytes>" of every request.
     QStringList Journal() const;
+    // The most memory the server process has held so far (VmHWM).
+    qint64 PeakMemoryBytes() const;
 
     static QString Binary();
     // Adds an account through the server's own command.

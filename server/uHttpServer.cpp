@@ -1,0 +1,278 @@
+#include "uHttpServer.h"
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// More connections than this wait in the accept queue; it keeps descriptors
+// below the select() limit that cpp-httplib checks for.
+constexpr int MaxConnections = 512;
+// How long the unread rest of a refused request is read away after the
+// answer, so that closing does not reset the connection before the client
+// has read the answer.
+constexpr milliseconds DrainTime{1000};
+
+// A pool that starts another thread whenever a connection would otherwise
+// wait for one, up to MaxConnections; threads are kept for later connections.
+class TGrowingPool : public httplib::TaskQueue {
+public:
+    void enqueue(std::function<void()> fn) override
+    {
+        std::lock_guard lock(FMutex);
+        FJobs.push_back(std::move(fn));
+        if (FJobs.size() > FIdle && FWorkers.size() < size_t(MaxConnections))
+            FWorkers.emplace_back([this] { Work(); });
+        else
+            FChanged.notify_one();
+    }
+    void shutdown() override
+    {
+        {
+            std::lock_guard lock(FMutex);
+            FShutdown = true;
+        }
+        FChanged.notify_all();
+        for (std::thread& worker : FWorkers)
+            worker.join();
+    }
+
+private:
+    void Work()
+    {
+        std::unique_lock lock(FMutex);
+        for (;;) {
+            ++FIdle;
+            FChanged.wait(lock, [this] { return !FJobs.empty() || FShutdown; });
+            --FIdle;
+            if (FJobs.empty())
+                return;
+            std::function<void()> job = std::move(FJobs.front());
+            FJobs.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::deque<std::function<void()>> FJobs;
+    std::vector<std::thread> FWorkers;
+    size_t FIdle = 0;
+    bool FShutdown = false;
+};
+
+std::string AddressText(const sockaddr_storage& address, int& port)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET) {
+        const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
+        inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
+        port = ntohs(v4.sin_port);
+    } else if (address.ss_family == AF_INET6) {
+        const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
+        inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+        port = ntohs(v6.sin6_port);
+    }
+    return text;
+}
+
+// A connection's socket with a read buffer; every wait ends at the deadline
+// of the request in progress.
+class TSocketStream final : public httplib::Stream {
+public:
+    TSocketStream(int fd, milliseconds readTimeout, milliseconds writeTimeout)
+        : FFd(fd), FReadTimeout(readTimeout), FWriteTimeout(writeTimeout)
+    {
+    }
+
+    bool CloseAfterAnswer = false;
+    bool Cut = false;
+
+    // Waits up to idle for the next request; false when none comes.
+    bool WaitForRequest(milliseconds idle, const httplib::Server& server)
+    {
+        if (FBegin < FEnd)
+            return true;
+        const auto end = TClock::now() + idle;
+        while (server.is_running()) {
+            const auto left = std::chrono::duration_cast<milliseconds>(end - TClock::now());
+            if (left.count() <= 0)
+                return false;
+            pollfd p{FFd, POLLIN, 0};
+            const int n = ::poll(&p, 1, int(std::min<milliseconds::rep>(left.count(), 100)));
+            if (n != 0)
+                return n > 0;
+        }
+        return false;
+    }
+
+    void StartRequest(TClock::time_point deadline) { FDeadline = deadline; }
+
+    bool is_readable() const override { return FBegin < FEnd || Wait(POLLIN, FReadTimeout); }
+    bool is_writable() const override { return Wait(POLLOUT, FWriteTimeout); }
+
+    ssize_t read(char* ptr, size_t size) override
+    {
+        if (FBegin == FEnd) {
+            if (!Wait(POLLIN, FReadTimeout))
+                return -1;
+            if (size >= sizeof FBuffer)
+                return Receive(ptr, size);
+            const ssize_t n = Receive(FBuffer, sizeof FBuffer);
+            if (n <= 0)
+                return n;
+            FBegin = 0;
+            FEnd = size_t(n);
+        }
+        const size_t n = std::min(size, FEnd - FBegin);
+        std::copy_n(FBuffer + FBegin, n, ptr);
+        FBegin += n;
+        return ssize_t(n);
+    }
+
+    ssize_t write(const char* ptr, size_t size) override
+    {
+        if (Cut || !Wait(POLLOUT, FWriteTimeout))
+            return -1;
+        ssize_t n;
+        do
+            n = ::send(FFd, ptr, size, MSG_NOSIGNAL);
+        while (n < 0 && errno == EINTR);
+        return n;
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override
+    {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (::getpeername(FFd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            ip = AddressText(address, port);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override
+    {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (::getsockname(FFd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            ip = AddressText(address, port);
+    }
+    socket_t socket() const override { return FFd; }
+
+    // Reads away what the client still sends, for a short while.
+    void Drain()
+    {
+        const auto end = TClock::now() + DrainTime;
+        char scratch[65536];
+        for (;;) {
+            const auto left = std::chrono::duration_cast<milliseconds>(end - TClock::now());
+            pollfd p{FFd, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0 || ::recv(FFd, scratch, sizeof scratch, 0) <= 0)
+                return;
+        }
+    }
+
+private:
+    // Waits for events, at most timeout and never past the deadline.
+    bool Wait(short events, milliseconds timeout) const
+    {
+        for (;;) {
+            const auto left = std::chrono::duration_cast<milliseconds>(FDeadline - TClock::now());
+            if (left.count() <= 0)
+                return false;
+            pollfd p{FFd, events, 0};
+            const int n = ::poll(&p, 1, int(std::min(left, timeout).count()));
+            if (n > 0)
+                return true;
+            if (n == 0 && timeout < left)
+                return false;
+            if (n < 0 && errno != EINTR)
+                return false;
+        }
+    }
+
+    ssize_t Receive(char* ptr, size_t size)
+    {
+        ssize_t n;
+        do
+            n = ::recv(FFd, ptr, size, 0);
+        while (n < 0 && errno == EINTR);
+        return n;
+    }
+
+    int FFd;
+    milliseconds FReadTimeout;
+    milliseconds FWriteTimeout;
+    TClock::time_point FDeadline = TClock::now();
+    char FBuffer[16384];
+    size_t FBegin = 0;
+    size_t FEnd = 0;
+};
+
+thread_local TSocketStream* CurrentStream = nullptr;
+
+milliseconds Duration(time_t sec, time_t usec)
+{
+    return milliseconds(sec * 1000 + usec / 1000);
+}
+
+} // namespace
+
+THttpServer::THttpServer(std::chrono::milliseconds deadline) : FDeadline(deadline)
+{
+    new_task_queue = [] { return new TGrowingPool; };
+}
+
+void THttpServer::CloseAfterAnswer()
+{
+    if (CurrentStream)
+        CurrentStream->CloseAfterAnswer = true;
+}
+
+bool THttpServer::ListenAfterBind()
+{
+    ::listen(svr_sock_, SOMAXCONN);
+    return listen_after_bind();
+}
+
+void THttpServer::Cut()
+{
+    if (CurrentStream)
+        CurrentStream->Cut = true;
+}
+
+bool THttpServer::process_and_close_socket(socket_t sock)
+{
+    const int on = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    TSocketStream stream(sock, Duration(read_timeout_sec_, read_timeout_usec_), Duration(write_timeout_sec_, write_timeout_usec_));
+    CurrentStream = &stream;
+    bool ok = true;
+    for (size_t left = keep_alive_max_count_; left > 0; --left) {
+        if (!stream.WaitForRequest(std::chrono::seconds(keep_alive_timeout_sec_), *this))
+            break;
+        stream.StartRequest(TClock::now() + FDeadline);
+        bool closed = false;
+        ok = process_request(stream, left == 1, closed, nullptr);
+        if (!ok || closed || stream.CloseAfterAnswer || stream.Cut)
+            break;
+    }
+    CurrentStream = nullptr;
+    ::shutdown(sock, SHUT_WR);
+    if (stream.CloseAfterAnswer && !stream.Cut)
+        stream.Drain();
+    ::close(sock);
+    return ok;
+}
