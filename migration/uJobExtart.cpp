@@ -33,19 +33,23 @@ bool IsElementName(const QString& name)
 
 // How one further product column is sent (line 20).
 struct TProductColumn {
-    QString Column;
-    QString Element;
+    int Index;
+    QByteArray Open;  // "          <element>"
+    QByteArray Close; // "</element>" CR LF
     TFieldType Type;
 };
 
 // The further columns of the product result, in the result's order: all but
 // exactly "custart", "lookupnr" and "eaid", and only those whose type is sent.
+// The last column of the result is the query's own.
 std::vector<TProductColumn> ProductColumns(const TQuery& products)
 {
     const TIniFile& ini = Configuration().Ini();
     const QString section = QStringLiteral("mod.extart.fields");
     std::vector<TProductColumn> columns;
-    for (const TFieldDef& field : products.Fields()) {
+    const QList<TFieldDef> fields = products.Fields();
+    for (int index = 0; index + 1 < fields.size(); ++index) {
+        const TFieldDef& field = fields[index];
         if (field.Name == u"custart" || field.Name == u"lookupnr" || field.Name == u"eaid")
             continue;
         switch (field.Type) {
@@ -63,68 +67,84 @@ std::vector<TProductColumn> ProductColumns(const TQuery& products)
             element = field.Name;
         if (!IsElementName(element))
             continue;
-        columns.push_back({field.Name, element, field.Type});
+        const QByteArray name = ToAnsi(element);
+        columns.push_back({index, "          <" + name + '>', "</" + name + ">\r\n", field.Type});
     }
     return columns;
 }
 
-QString ColumnLine(const TQuery& products, const TProductColumn& column)
+// Line 20 of one column: the element names are checked by ProductColumns.
+void AppendColumnLine(QByteArray& out, const TQuery& products, const TProductColumn& column, QByteArrayView point)
 {
-    const char* format = "          <%s>%s</%s>";
+    out.append(column.Open);
     switch (column.Type) {
     case TFieldType::String:
-    case TFieldType::WideString:
-        return FormatPlain(format, {column.Element, XmlEscape(products.AsString(column.Column)), column.Element});
+    case TFieldType::WideString: AppendXmlEscapedAnsi(out, products.AsString(column.Index)); break;
     case TFieldType::SmallInt:
     case TFieldType::Integer:
-    case TFieldType::Word:
-        return FormatPlain("          <%s>%d</%s>", {column.Element, products.AsInteger(column.Column), column.Element});
-    default:
-        return FormatPlain("          <%s>%.2f</%s>", {column.Element, products.AsFloat(column.Column), column.Element});
+    case TFieldType::Word: AppendInteger(out, products.AsInteger(column.Index)); break;
+    default: AppendFixed(out, products.AsFloat(column.Index), 2, point); break;
     }
+    out.append(column.Close);
 }
 
-// Lines 17 to 21 of one product row; throws when a value cannot be read.
-QString ProductText(const TQuery& products, bool hasEaid, const std::vector<TProductColumn>& columns)
+// How the product rows are read: the columns found once for the whole result.
+struct TProductLayout {
+    int Eaid = -1; // -1: the result has no eaid column
+    int LookupNr = -1;
+    int CustArt = -1;
+    int VendorRow = -1; // the vendor row a product belongs to
+    std::vector<TProductColumn> Columns;
+};
+
+// Lines 17 to 21 of one product row, appended; throws when a value cannot be read.
+void AppendProduct(QByteArray& out, const TQuery& products, const TProductLayout& layout, QByteArrayView point)
 {
-    const QString id = hasEaid ? FormatPlain("%d", {products.AsInteger(QStringLiteral("eaid"))})
-                               : products.AsString(QStringLiteral("lookupnr"));
-    QString text = FormatPlain("        <product id=\"%s\">\r\n", {XmlEscape(id)});
-    text += FormatPlain("          <artnr>%s</artnr>\r\n", {XmlEscape(products.AsString(QStringLiteral("custart")))});
-    text += FormatPlain("          <lookup>%s</lookup>\r\n", {XmlEscape(products.AsString(QStringLiteral("lookupnr")))});
-    for (const TProductColumn& column : columns)
-        text += ColumnLine(products, column) + QStringLiteral("\r\n");
-    text += QStringLiteral("        </product>\r\n");
-    return text;
+    if (layout.LookupNr < 0 || layout.CustArt < 0)
+        throw EDatabaseFieldError(QStringLiteral("The products have no column \"lookupnr\" or \"custart\""));
+    out.append("        <product id=\"");
+    if (layout.Eaid >= 0)
+        AppendInteger(out, products.AsInteger(layout.Eaid));
+    else
+        AppendXmlEscapedAnsi(out, products.AsString(layout.LookupNr));
+    out.append("\">\r\n          <artnr>");
+    AppendXmlEscapedAnsi(out, products.AsString(layout.CustArt));
+    out.append("</artnr>\r\n          <lookup>");
+    AppendXmlEscapedAnsi(out, products.AsString(layout.LookupNr));
+    out.append("</lookup>\r\n");
+    for (const TProductColumn& column : layout.Columns)
+        AppendColumnLine(out, products, column, point);
+    out.append("        </product>\r\n");
 }
 
-// The product lines of one vendor. Rows that cannot be read are left out; a
-// query that fails keeps what it gathered so far.
-QString GatherProducts(TQuery& products, qint32 vendorId, bool hasEaid, const std::vector<TProductColumn>& columns)
+// The products of the vendor row vendorRow, appended: the rows of earlier vendor
+// rows (those left out) are passed over. Rows that cannot be read are left out;
+// a query that fails keeps what it gathered and gives no more.
+void AppendProductsOf(QByteArray& out, std::unique_ptr<TQuery>& products, const TProductLayout& layout, qint64 vendorRow,
+                      QByteArrayView point)
 {
-    QString buffer;
     try {
-        products.Close();
-        products.SetParamInteger(QStringLiteral("vendor"), vendorId);
-        products.Open();
-        while (!products.Eof()) {
+        for (; !products->Eof(); products->Next()) {
+            const qint64 row = products->AsLargeInt(layout.VendorRow);
+            if (row > vendorRow)
+                return;
+            if (row < vendorRow)
+                continue;
+            const qsizetype mark = out.size();
             try {
-                buffer += ProductText(products, hasEaid, columns);
+                AppendProduct(out, *products, layout, point);
             } catch (const EDatabaseReadError&) {
-                // This product is dropped; the next row follows.
+                out.truncate(mark); // this product is dropped; the next row follows
             }
-            products.Next();
         }
-        products.Close();
     } catch (const EDatabaseReadError&) {
-        // The products gathered so far are sent.
+        products.reset();
     }
-    return buffer;
 }
 
 // Lines 8 to 15 of a vendor, all values read first: a vendor whose own values
 // cannot be read is left out whole, like a product, and the document stays well-formed.
-QString VendorLines(const TQuery& vendors, const QString& name)
+QByteArray VendorLines(const TQuery& vendors, const QString& name)
 {
     const qint32 id = vendors.AsInteger(QStringLiteral("ID"));
     const QString addr1 = vendors.AsString(QStringLiteral("addr1"));
@@ -133,14 +153,23 @@ QString VendorLines(const TQuery& vendors, const QString& name)
     const QString loc = vendors.AsString(QStringLiteral("loc"));
     const QString fax = vendors.AsString(QStringLiteral("fax"));
     const QString tel = vendors.AsString(QStringLiteral("tel"));
-    QString text = FormatPlain("    <vendor id=\"%d\">\r\n", {id});
-    text += FormatPlain("      <name>%s</name>\r\n", {XmlEscape(name)});
-    text += FormatPlain("      <addr1>%s</addr1>\r\n", {XmlEscape(addr1)});
-    text += FormatPlain("      <addr2>%s</addr2>\r\n", {XmlEscape(addr2)});
-    text += FormatPlain("      <plz>%d</plz>\r\n", {plz});
-    text += FormatPlain("      <loc>%s</loc>\r\n", {XmlEscape(loc)});
-    text += FormatPlain("      <fax>%s</fax>\r\n", {XmlEscape(fax)});
-    text += FormatPlain("      <tel>%s</tel>\r\n", {XmlEscape(tel)});
+    QByteArray text("    <vendor id=\"");
+    AppendInteger(text, id);
+    text.append("\">\r\n      <name>");
+    AppendXmlEscapedAnsi(text, name);
+    text.append("</name>\r\n      <addr1>");
+    AppendXmlEscapedAnsi(text, addr1);
+    text.append("</addr1>\r\n      <addr2>");
+    AppendXmlEscapedAnsi(text, addr2);
+    text.append("</addr2>\r\n      <plz>");
+    AppendInteger(text, plz);
+    text.append("</plz>\r\n      <loc>");
+    AppendXmlEscapedAnsi(text, loc);
+    text.append("</loc>\r\n      <fax>");
+    AppendXmlEscapedAnsi(text, fax);
+    text.append("</fax>\r\n      <tel>");
+    AppendXmlEscapedAnsi(text, tel);
+    text.append("</tel>\r\n");
     return text;
 }
 
@@ -169,6 +198,23 @@ void TJobExtart::RemoveCustomer(const QString& cid)
     (void)cid;
 }
 
+// The products of every vendor row come from one query, in the vendors' row
+// order and, within a vendor row, in the row order of the products table:
+// what a query per vendor ("... where vendor = :vendor") gave, without reading
+// the products table once per vendor. The join key is what that query was
+// given: the vendor's ID read as an integer, an empty one as 0. Only the row
+// ids are sorted (LIMIT keeps that subquery whole, CROSS JOIN keeps it the
+// outer loop); each product row is then read by its row id.
+QString ExtartProductsQuery(const QString& table)
+{
+    const QString products = QuoteIdentifier(table);
+    return QStringLiteral("select p.*, k.vendor_row as nv_vendor_row from"
+                          " (select v.rowid as vendor_row, a.rowid as product_row from %1 as v join %2 as a"
+                          " on a.vendor = coalesce(cast(v.ID as integer), 0) order by vendor_row, product_row limit -1) as k"
+                          " cross join %2 as p on p.rowid = k.product_row")
+        .arg(VendorsTable, products);
+}
+
 void TJobExtart::WriteRequest(TWinInetTransfer& transfer)
 {
     const std::unique_ptr<TDbSession> session = CreateRunSession();
@@ -179,9 +225,8 @@ void TJobExtart::WriteRequest(TWinInetTransfer& transfer)
     const QString table = Configuration().Ini().ReadString(QStringLiteral("mod.extart.config"), QStringLiteral("tabname"),
                                                            QStringLiteral("extart"));
     // The table name is a setting: quoted, so that it can only ever name a table.
-    auto products = std::make_unique<TQuery>(
-        database, QStringLiteral("select * from %1 where vendor = :vendor").arg(QuoteIdentifier(table)));
-    TQuery vendors(database, QStringLiteral("select * from ") + VendorsTable);
+    auto products = std::make_unique<TQuery>(database, ExtartProductsQuery(table));
+    TQuery vendors(database, QStringLiteral("select *, rowid as nv_vendor_row from ") + VendorsTable);
 
     try {
         vendors.Open();
@@ -193,38 +238,44 @@ void TJobExtart::WriteRequest(TWinInetTransfer& transfer)
                 .arg(VendorsTable, e.Message()));
     }
 
-    std::vector<TProductColumn> columns;
-    bool hasEaid = false;
+    TProductLayout layout;
     try {
         products->Prepare();
-        columns = ProductColumns(*products);
-        hasEaid = products->HasField(QStringLiteral("eaid"));
+        layout.Columns = ProductColumns(*products);
+        layout.VendorRow = int(products->Fields().size()) - 1;
+        if (products->HasField(QStringLiteral("eaid")))
+            layout.Eaid = products->FieldIndex(QStringLiteral("eaid"));
+        if (products->HasField(QStringLiteral("lookupnr")))
+            layout.LookupNr = products->FieldIndex(QStringLiteral("lookupnr"));
+        if (products->HasField(QStringLiteral("custart")))
+            layout.CustArt = products->FieldIndex(QStringLiteral("custart"));
+        products->Open();
     } catch (const EDatabaseReadError&) {
         products.reset(); // every vendor is sent with empty products
     }
+    // The user's decimal separator cannot change during the run.
+    const QByteArray point = ToAnsi(UserDecimalPoint());
+    const int vendorRowColumn = vendors.FieldIndex(QStringLiteral("nv_vendor_row"));
 
     WriteEnvelopeHeader(transfer, QStringLiteral("extart"));
     WriteLine(transfer, QStringLiteral("  <entries>"));
+    QByteArray text;
     while (!vendors.Eof()) {
         // Unguarded: a vendors table without Name ends the run.
         const QString name = vendors.AsString(QStringLiteral("Name"));
         ReportTask(QStringLiteral("Lese Lieferant: ") + name);
-        QString lines;
-        qint32 id = 0;
         bool readable = true;
         try {
-            lines = VendorLines(vendors, name);
-            id = vendors.AsInteger(QStringLiteral("ID"));
+            text = VendorLines(vendors, name);
         } catch (const EDatabaseReadError&) {
             readable = false;
         }
         if (readable) {
-            transfer.WriteText(lines);
-            WriteLine(transfer, QStringLiteral("      <products>"));
+            text.append("      <products>\r\n");
             if (products)
-                transfer.WriteText(GatherProducts(*products, id, hasEaid, columns));
-            WriteLine(transfer, QStringLiteral("      </products>"));
-            WriteLine(transfer, QStringLiteral("    </vendor>"));
+                AppendProductsOf(text, products, layout, vendors.AsLargeInt(vendorRowColumn), point);
+            text.append("      </products>\r\n    </vendor>\r\n");
+            transfer.WriteAnsi(text);
         }
         vendors.Next();
     }

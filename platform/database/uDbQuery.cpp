@@ -187,3 +187,4 @@ bool TQuery::AsBoolean(const QString& name) const { return Value(name).AsBoolean
 QString TQuery::AsString(int column) const { return Value(column).AsString(); }
 qint32 TQuery::AsInteger(int column) const { return Value(column).AsInteger(); }
 double TQuery::AsFloat(int column) const { return Value(column).AsFloat(); }
+qint64 TQuery::AsLargeInt(int column) const { return Value(column).AsLargeInt(); }

@@ -57,6 +57,7 @@ public:
     QString AsString(int column) const;
     qint32 AsInteger(int column) const;
     double AsFloat(int column) const;
+    qint64 AsLargeInt(int column) const;
 
 private:
     friend class TDatabase;

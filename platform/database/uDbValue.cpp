@@ -77,6 +77,15 @@ qint32 TDbValue::AsInteger() const
     }
 }
 
+qint64 TDbValue::AsLargeInt() const
+{
+    if (FType == SQLITE_NULL)
+        return 0;
+    if (FType != SQLITE_INTEGER)
+        Fail("a 64-bit integer");
+    return sqlite3_column_int64(FStatement, FColumn);
+}
+
 double TDbValue::AsFloat() const
 {
     constexpr const char* what = "a floating-point number";

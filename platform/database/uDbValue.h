@@ -17,6 +17,7 @@ public:
 
     QString AsString() const;
     qint32 AsInteger() const;
+    qint64 AsLargeInt() const; // a whole number of the value's own storage only (a row id)
     double AsFloat() const;
     QDateTime AsDateTime() const; // UTC-spec, so that no local clock change moves it
     bool AsBoolean() const;

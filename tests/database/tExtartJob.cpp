@@ -7,6 +7,7 @@
 #include "uJobRegistration.h"
 #include "uTestServer.h"
 #include "uTestSupport.h"
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -139,6 +140,52 @@ TEST_F(ExtartJob, SendsVendorsWithTheirProductsInTheUsersNumberFormat)
         EXPECT_EQ(outcome.Tasks,
                   (QStringList{QStringLiteral("Lese Lieferant: M\u00fcller & S\u00f6hne"), QStringLiteral("Lese Lieferant: Leer \"<GmbH>\""),
                                QStringLiteral("Lese Lieferant: Falsche PLZ"), QStringLiteral("Lese Lieferant: ")}));
+    }
+}
+
+TEST_F(ExtartJob, EachVendorRowGetsItsProductsInTheProductTablesOrder)
+{
+    // Vendor rows out of ID order, one ID twice, an empty ID (read as 0) and
+    // one that cannot be read; products of several vendors interleaved.
+    const QString script = QStringLiteral(
+        "create table extvend (ID integer, Name varchar(40), addr1 varchar(40), addr2 varchar(40), plz integer,"
+        " loc varchar(40), fax varchar(20), tel varchar(20));"
+        "insert into extvend (ID, Name) values (3, 'C');"
+        "insert into extvend (ID, Name) values (1, 'A');"
+        "insert into extvend (ID, Name) values (3, 'C2');"
+        "insert into extvend (ID, Name) values (null, 'N');"
+        "insert into extvend (ID, Name) values ('x', 'Bad');"
+        "insert into extvend (ID, Name) values (2, 'B');"
+        "create table extart (vendor integer, custart varchar(20), lookupnr varchar(20));"
+        "insert into extart values (1, 'a', 'a1');"
+        "insert into extart values (3, 'c', 'c1');"
+        "insert into extart values (0, 'z', 'z1');"
+        "insert into extart values (2, 'b', 'b1');"
+        "insert into extart values (3, 'c', 'c2');"
+        "insert into extart values (1, 'a', 'a2');"
+        "insert into extart values (7, 'q', 'q1');");
+    auto vendor = [](int id, const char* name, QStringList products) {
+        QString text = VendorLines(id, QString::fromLatin1(name), {}, {}, 0, {}, {}, {});
+        for (const QString& p : products)
+            text += QStringLiteral("        <product id=\"%1\">\r\n          <artnr>%2</artnr>\r\n          <lookup>%1</lookup>\r\n"
+                                   "          <vendor>%3</vendor>\r\n        </product>\r\n")
+                        .arg(p, p.left(1))
+                        .arg(id);
+        return text + VendorEnd;
+    };
+    const QString entries = vendor(3, "C", {QStringLiteral("c1"), QStringLiteral("c2")}) + vendor(1, "A", {QStringLiteral("a1"), QStringLiteral("a2")})
+        + vendor(3, "C2", {QStringLiteral("c1"), QStringLiteral("c2")}) + vendor(0, "N", {QStringLiteral("z1")})
+        + vendor(2, "B", {QStringLiteral("b1")});
+    // The same with an index on the products' vendor column.
+    for (const char* index : {"", "create index byvendor on extart (vendor);"}) {
+        QDir(CommonData()).removeRecursively();
+        CreateDatabase(CommonData(), script + QString::fromLatin1(index));
+        const TJobOutcome outcome = Run();
+        EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
+        EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("extart")),
+                  ToAnsi(EnvelopeOf(QStringLiteral("extart")) + QStringLiteral("  <entries>\r\n") + entries
+                         + QStringLiteral("  </entries>\r\n</extart>")))
+            << index;
     }
 }
 
