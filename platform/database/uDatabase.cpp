@@ -137,7 +137,8 @@ void TDatabase::Open()
     const QString file = DatabaseFileOf(FDirectory);
     const bool empty = !QFileInfo::exists(file);
     const QByteArray uri = empty ? QByteArrayLiteral("file::memory:") : ReadOnlyUri(file);
-    const int flags = (empty ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_URI;
+    // One thread uses the connection: no lock around every call into SQLite.
+    const int flags = (empty ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2(uri.constData(), &handle, flags, nullptr);
     if (rc != SQLITE_OK) {
