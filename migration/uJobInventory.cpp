@@ -160,7 +160,7 @@ void TJobInventory::WriteStorageLocations(TWinInetTransfer& transfer, TDatabase&
                 ++leftOut;
                 continue;
             }
-            line.clear();
+            line.truncate(0);
             try {
                 const qint32 id = locations.AsInteger(QStringLiteral("id"));
                 const QString name = locations.AsString(QStringLiteral("name"));
@@ -197,7 +197,7 @@ void TJobInventory::WriteInventories(TWinInetTransfer& transfer, TDatabase& data
     QByteArray record;
     // The inventory's own values are not guarded: a record that cannot be read ends the run.
     for (; !inventories->Eof(); inventories->Next()) {
-        record.clear();
+        record.truncate(0); // keeps its memory for the next record
         qint32 id = 0;
         try {
             id = inventories->AsInteger(QStringLiteral("id"));

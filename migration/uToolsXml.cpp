@@ -1,5 +1,6 @@
 #include "uTools.h"
 #include "uCodePage.h"
+#include <cstring>
 
 namespace {
 
@@ -68,8 +69,23 @@ QString XmlEscape(const QString& text)
 
 void AppendXmlEscapedAnsi(QByteArray& out, QStringView text)
 {
+    // Collected in a small buffer: appending byte by byte costs more than the escaping.
+    char buffer[512];
+    size_t used = 0;
+    auto put = [&](const char* bytes, size_t count) {
+        if (used + count > sizeof buffer) {
+            out.append(buffer, qsizetype(used));
+            used = 0;
+        }
+        std::memcpy(buffer + used, bytes, count);
+        used += count;
+    };
     EscapeEach(
-        text, [&](const char* entity) { out.append(entity); },
-        [&](char16_t c) { out.append(c < 0x80 ? char(c) : EncodeChar(c, TCodePage::Windows1252)); },
-        [&](char16_t, char16_t) { out.append('?'); }); // no code page of ours holds a character outside the BMP
+        text, [&](const char* entity) { put(entity, std::strlen(entity)); },
+        [&](char16_t c) {
+            const char byte = c < 0x80 ? char(c) : EncodeChar(c, TCodePage::Windows1252);
+            put(&byte, 1);
+        },
+        [&](char16_t, char16_t) { put("?", 1); }); // no code page of ours holds a character outside the BMP
+    out.append(buffer, qsizetype(used));
 }
