@@ -1,6 +1,7 @@
 // Runs the real executable in batch and preview mode against the reference
 // server and a sample installation.
 #include "uCs1504Simulator.h"
+#include "uDbTestFiles.h"
 #include "uNetTestSupport.h"
 #include "uProgramRun.h"
 #include "uTestServer.h"
@@ -426,6 +427,28 @@ TEST_F(BatchTest, GuardConfigurationAndUnexpectedFailuresHaveTheirOwnExitCodes)
         EXPECT_TRUE(result.Err.contains(QStringLiteral("nivora_answer_TJobLogin.xml"))) << Shown(result);
     }
     EXPECT_TRUE(FServer.Journal().isEmpty());
+}
+
+TEST_F(BatchTest, InventoryLinesThatCannotBeReadAreNamedInAWarning)
+{
+    const QString customers = FEnv.value(QStringLiteral("APPDATA")) + QStringLiteral("/Nivora/custom_aw/CID/");
+    QStringList withDatabase;
+    for (const QString& cid : QDir(customers).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        if (QFile::exists(customers + cid + QStringLiteral("/nivora.db")))
+            withDatabase << cid;
+    ASSERT_FALSE(withDatabase.isEmpty());
+    const QString cid = withDatabase.first();
+    // Two article lines whose quantity is no number, in the customer's first inventory.
+    CreateDatabase(customers + cid, QStringLiteral(
+        "insert into inventoryRecord2 (inventory, inv_quant) select min(id), 'viel' from inventories;"
+        "insert into inventoryRecord2 (inventory, inv_quant) select min(id), 'wenig' from inventories;"));
+    const TRunResult preview = Run({QStringLiteral("--preview"), PreviewFolder(), QStringLiteral("--kinds"), QStringLiteral("inventory")});
+    ASSERT_EQ(preview.ExitCode, 0) << Shown(preview);
+    EXPECT_EQ(preview.Err.split(QLatin1Char('\n')).filter(QStringLiteral("Warnung")),
+              QStringList{QStringLiteral("Warnung: Kunde %1: 2 Zeile(n) der Tabelle \"inventoryRecord2\" ausgelassen, "
+                                         "weil ein Wert nicht gelesen werden kann.")
+                              .arg(cid)})
+        << preview.Err.toStdString();
 }
 
 } // namespace
