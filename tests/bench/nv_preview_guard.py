@@ -6,8 +6,8 @@
 
 --check makes the sample named in FILE with nivora-make-sample, runs the
 preview and compares every document with the SHA-256 recorded in FILE; it
-also checks that the order archives keep their entries and that no unpack
-folder is left. When the sample generator itself writes another sample than
+also checks that the preview leaves the installation as it was: every file
+byte for byte, no unpack folder left. When the sample generator itself writes another sample than
 the one recorded, it says so instead of comparing. --record writes FILE from
 the given build (default sample: --customers 60 --orders 100 --vendors 60
 --products 60).
@@ -18,70 +18,53 @@ import os
 import shutil
 import sys
 import tempfile
-import zipfile
 
 sys.dont_write_bytecode = True  # no cache folder in the source tree
 from benchsupport import (KINDS, Binaries, Failure, check_document, checked, make_sample, program_env, run,
                           sample_options, sha256_file, write_config)
 
 
-def tree_digest(folder):
-    """SHA-256 over every file's relative path and SHA-256, in byte order of the paths."""
-    lines = []
-    for top, _, files in os.walk(folder):
-        for name in files:
+def tree_files(folder):
+    """Every file below folder (also empty folders) by relative path, with its SHA-256."""
+    files = {}
+    for top, dirs, names in os.walk(folder):
+        for name in names:
             path = os.path.join(top, name)
-            lines.append("%s  %s\n" % (sha256_file(path), os.path.relpath(path, folder)))
-    return hashlib.sha256("".join(sorted(lines, key=lambda l: l[66:].encode("utf-8", "surrogateescape")))
-                          .encode("utf-8", "surrogateescape")).hexdigest()
+            files[os.path.relpath(path, folder)] = sha256_file(path)
+        if not dirs and not names:
+            files[os.path.relpath(top, folder) + "/"] = ""
+    return files
 
 
-def archive_entries(installation):
-    """Per archive: its entries' stored names, flags and contents."""
-    entries = {}
-    for top, _, files in os.walk(installation):
-        for name in files:
-            if name.endswith("_orders.hs2"):
-                path = os.path.join(top, name)
-                with zipfile.ZipFile(path) as archive:
-                    entries[os.path.relpath(path, installation)] = [
-                        (info.orig_filename, info.flag_bits & 0x800, hashlib.sha256(archive.read(info)).hexdigest())
-                        for info in archive.infolist()]
-    return entries
-
-
-def archive_digests(installation):
-    return {os.path.join(top, name): sha256_file(os.path.join(top, name))
-            for top, _, files in os.walk(installation) for name in files if name.endswith("_orders.hs2")}
+def tree_digest(files):
+    """SHA-256 over every file's relative path and SHA-256, in byte order of the paths."""
+    text = "".join("%s  %s\n" % (files[path], path)
+                   for path in sorted(files, key=lambda p: p.encode("utf-8", "surrogateescape")))
+    return hashlib.sha256(text.encode("utf-8", "surrogateescape")).hexdigest()
 
 
 def guarded_preview(binaries, options, work):
     """The sample and its preview. APPDATA is relative to the work folder, so
     that the order versions (which hash the path) do not depend on where this
-    runs."""
-    make_sample(binaries, options, os.path.join(work, "sample"))
-    sample_digest = tree_digest(os.path.join(work, "sample"))
+    runs. The preview must leave the installation as it was."""
+    sample = os.path.join(work, "sample")
+    make_sample(binaries, options, sample)
+    files = tree_files(sample)
     config = os.path.join(work, "config.ini")
-    modname = write_config(config, "127.0.0.1:9")
-    installation = os.path.join(work, "sample", "appdata", "Nivora", modname)
-    entries = archive_entries(installation)
-    archives = archive_digests(installation)
-    env = program_env(work, os.path.join("sample", "appdata"), os.path.join(work, "sample", "user.reg"), config)
+    write_config(config, "127.0.0.1:9")
+    env = program_env(work, os.path.join("sample", "appdata"), os.path.join(sample, "user.reg"), config)
     checked(run([binaries.program, "--preview", "preview"], env=env, cwd=work, timed_stderr=True), "the preview")
-    if archive_entries(installation) != entries:
-        raise Failure("the preview changed the entries of an order archive")
-    after = archive_digests(installation)
-    print("the preview rewrote %d of %d order archives (their entries stay the same)"
-          % (sum(1 for path in archives if after.get(path) != archives[path]), len(archives)))
-    left = [os.path.join(top, d) for top, dirs, _ in os.walk(installation) for d in dirs if d.endswith("._un")]
-    if left:
-        raise Failure("the preview left unpack folders behind: %s" % ", ".join(left))
+    after = tree_files(sample)
+    changed = sorted(p for p in set(files) | set(after) if files.get(p) != after.get(p))
+    if changed:
+        raise Failure("the preview changed the installation: %s%s"
+                      % (", ".join(changed[:10]), " and %d more" % (len(changed) - 10) if len(changed) > 10 else ""))
     documents = {}
     for kind in KINDS:
         path = os.path.join(work, "preview", kind + ".xml")
         check_document(path, kind)
         documents[kind] = (sha256_file(path), os.path.getsize(path))
-    return sample_digest, documents
+    return tree_digest(files), documents
 
 
 def read_checksums(path):
