@@ -400,7 +400,11 @@ TEST_F(ArchiveJobTest, PreviewLeavesTheInstallationAsItFoundItAndShowsWhatARunSe
 TEST_F(ArchiveJobTest, RebuildTakesOverTheEntriesAsStoredAndSweepsWhatAKilledRebuildLeft)
 {
     const QByteArray plain = QByteArray("<order custid=\"7\">") + QByteArray(2000, ' ') + "</order>";
-    MakeArchive(QStringLiteral("7"), "de", {{"plain.xml", plain, false, false, false, true}, {"auftrag_2.xml", Order2}});
+    // "\x81" is "\u00fc" in code page 850; "\xe1\x81\x84" is valid UTF-8 as well but stored without the flag.
+    MakeArchive(QStringLiteral("7"), "de", {{"plain.xml", plain, false, false, false, true}, {"auftrag_2.xml", Order2},
+                                            {"M\x81ller.xml", Order2}, {"\xe1\x81\x84.xml", Order2},
+                                            {"flagged.xml", Order2, true}});
+    ASSERT_EQ(::chmod(QFile::encodeName(Archive(QStringLiteral("7"), "de")).constData(), 0640), 0);
     WriteFileBytes(Unpack(QStringLiteral("7"), "de") + QStringLiteral("/left.xml"), Left);
     const QString killed = Install.Customer(QStringLiteral("7")) + QStringLiteral("/.de_orders.hs2.new-Ab12Cd");
     WriteFileBytes(killed, "a new archive cut off by a kill");
@@ -411,7 +415,16 @@ TEST_F(ArchiveJobTest, RebuildTakesOverTheEntriesAsStoredAndSweepsWhatAKilledReb
     const TJobOutcome outcome = RunJob(std::move(job), server.Url(), &server);
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
     EXPECT_EQ(ZipContents(Archive(QStringLiteral("7"), "de")),
-              (std::map<QByteArray, QByteArray>{{"plain.xml", plain}, {"auftrag_2.xml", Order2}, {"left.xml", Left}}));
+              (std::map<QByteArray, QByteArray>{{"plain.xml", plain}, {"auftrag_2.xml", Order2}, {"M\x81ller.xml", Order2},
+                                                {"\xe1\x81\x84.xml", Order2}, {"flagged.xml", Order2}, {"left.xml", Left}}));
+    std::map<QByteArray, bool> flags;
+    for (const TCentralEntry& e : CentralDirectory(ReadFileBytes(Archive(QStringLiteral("7"), "de"))))
+        flags[e.Name] = e.Utf8Flag;
+    EXPECT_EQ(flags, (std::map<QByteArray, bool>{{"plain.xml", false}, {"auftrag_2.xml", false}, {"M\x81ller.xml", false},
+                                                 {"\xe1\x81\x84.xml", false}, {"flagged.xml", true}, {"left.xml", false}}));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(Archive(QStringLiteral("7"), "de")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode_t(0640));
     // Inflated and deflated again, the stored entry would come back deflated.
     EXPECT_EQ(CompressionMethods(Archive(QStringLiteral("7"), "de")).at("plain.xml"), ZIP_CM_STORE);
     EXPECT_EQ(ListFolderNames(Install.Customer(QStringLiteral("7")), QStringLiteral("*.*")),
