@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <strings.h>
 #include <optional>
 #include <iostream>
 #include <string>
@@ -33,7 +34,7 @@ int AddAccount(const TServerOptions& options)
 // A declared body above the limit is refused before any of it is read.
 bool DeclaredTooLarge(const httplib::Request& req, std::int64_t maxBody)
 {
-    if (!req.has_header("Content-Length") || req.get_header_value("Transfer-Encoding") == "chunked")
+    if (!req.has_header("Content-Length") || strcasecmp(req.get_header_value("Transfer-Encoding").c_str(), "chunked") == 0)
         return false;
     const std::string text = req.get_header_value("Content-Length");
     std::uint64_t length = 0;

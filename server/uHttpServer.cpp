@@ -101,6 +101,7 @@ public:
 
     bool CloseAfterAnswer = false;
     bool Cut = false;
+    mutable bool OutOfTime = false; // the deadline of the request passed
 
     // Waits up to idle for the next request; false when none comes.
     bool WaitForRequest(milliseconds idle, const httplib::Server& server)
@@ -120,7 +121,11 @@ public:
         return false;
     }
 
-    void StartRequest(TClock::time_point deadline) { FDeadline = deadline; }
+    void StartRequest(TClock::time_point deadline)
+    {
+        FDeadline = deadline;
+        OutOfTime = false;
+    }
 
     bool is_readable() const override { return FBegin < FEnd || Wait(POLLIN, FReadTimeout); }
     bool is_writable() const override { return Wait(POLLOUT, FWriteTimeout); }
@@ -190,8 +195,10 @@ private:
     {
         for (;;) {
             const auto left = std::chrono::duration_cast<milliseconds>(FDeadline - TClock::now());
-            if (left.count() <= 0)
+            if (left.count() <= 0) {
+                OutOfTime = true;
                 return false;
+            }
             pollfd p{FFd, events, 0};
             const int n = ::poll(&p, 1, int(std::min(left, timeout).count()));
             if (n > 0)
@@ -266,7 +273,7 @@ bool THttpServer::process_and_close_socket(socket_t sock)
         stream.StartRequest(TClock::now() + FDeadline);
         bool closed = false;
         ok = process_request(stream, left == 1, closed, nullptr);
-        if (!ok || closed || stream.CloseAfterAnswer || stream.Cut)
+        if (!ok || closed || stream.CloseAfterAnswer || stream.Cut || stream.OutOfTime)
             break;
     }
     CurrentStream = nullptr;

@@ -232,10 +232,11 @@ TEST_F(ServerTest, LargeUploadIsStoredByteForByteInLittleMemory)
 TEST_F(ServerTest, TricklingClientsNeitherHoldOthersNorStay)
 {
     TTestServer server({"--deadline-ms", "500"});
+    // Half of them trickle their header block, half their body.
     std::vector<std::unique_ptr<TRawClient>> slow;
     for (int i = 0; i < 40; ++i) {
         slow.push_back(std::make_unique<TRawClient>(server.Port()));
-        slow.back()->Send(PostHead("Content-Length: 100000") + "<");
+        slow.back()->Send(i % 2 ? PostHead("Content-Length: 100000") + "<" : QByteArray("POST /index.php/migration HTTP/1.1\r\nX-Slow: "));
     }
     std::atomic<bool> stop = false;
     std::thread trickle([&] {
