@@ -79,7 +79,7 @@ void AppendColumnLine(QByteArray& out, const TQuery& products, const TProductCol
     out.append(column.Open);
     switch (column.Type) {
     case TFieldType::String:
-    case TFieldType::WideString: AppendXmlEscapedAnsi(out, products.AsString(column.Index)); break;
+    case TFieldType::WideString: AppendEscapedText(out, products, column.Index); break;
     case TFieldType::SmallInt:
     case TFieldType::Integer:
     case TFieldType::Word: AppendInteger(out, products.AsInteger(column.Index)); break;
@@ -106,11 +106,11 @@ void AppendProduct(QByteArray& out, const TQuery& products, const TProductLayout
     if (layout.Eaid >= 0)
         AppendInteger(out, products.AsInteger(layout.Eaid));
     else
-        AppendXmlEscapedAnsi(out, products.AsString(layout.LookupNr));
+        AppendEscapedText(out, products, layout.LookupNr);
     out.append("\">\r\n          <artnr>");
-    AppendXmlEscapedAnsi(out, products.AsString(layout.CustArt));
+    AppendEscapedText(out, products, layout.CustArt);
     out.append("</artnr>\r\n          <lookup>");
-    AppendXmlEscapedAnsi(out, products.AsString(layout.LookupNr));
+    AppendEscapedText(out, products, layout.LookupNr);
     out.append("</lookup>\r\n");
     for (const TProductColumn& column : layout.Columns)
         AppendColumnLine(out, products, column, point);
@@ -174,6 +174,15 @@ QByteArray VendorLines(const TQuery& vendors, const QString& name)
 }
 
 } // namespace
+
+void AppendEscapedText(QByteArray& out, const TQuery& query, int column)
+{
+    QByteArrayView bytes;
+    if (query.AsUtf8Text(column, bytes))
+        AppendXmlEscapedUtf8(out, bytes);
+    else
+        AppendXmlEscapedAnsi(out, query.AsString(column));
+}
 
 std::unique_ptr<TDbSession> CreateRunSession()
 {
@@ -255,7 +264,7 @@ void TJobExtart::WriteRequest(TWinInetTransfer& transfer)
     }
     // The user's decimal separator cannot change during the run.
     const QByteArray point = ToAnsi(UserDecimalPoint());
-    const int vendorRowColumn = vendors.FieldIndex(QStringLiteral("nv_vendor_row"));
+    const int vendorRowColumn = int(vendors.Fields().size()) - 1; // the query's own last column
 
     WriteEnvelopeHeader(transfer, QStringLiteral("extart"));
     WriteLine(transfer, QStringLiteral("  <entries>"));

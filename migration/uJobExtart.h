@@ -1,6 +1,8 @@
 #pragma once
 #include "uDbSession.h"
 #include "uJobDataUpload.h"
+
+class TQuery;
 #include <memory>
 
 // Uploads the foreign articles of the installation's common data: every
@@ -23,3 +25,6 @@ std::unique_ptr<TDbSession> CreateRunSession();
 
 // Registers the kind "Fremdartikel" (order 1, module key "extart").
 void RegisterJobExtart();
+
+// A text column of the query's current row, escaped, appended as Windows-1252 bytes.
+void AppendEscapedText(QByteArray& out, const TQuery& query, int column);

@@ -29,6 +29,14 @@ void AppendText(QByteArray& out, const char* open, const QString& value, const c
     out.append(close);
 }
 
+// The same for a text column of the current row.
+void AppendColumn(QByteArray& out, const char* open, const TQuery& query, int column, const char* close)
+{
+    out.append(open);
+    AppendEscapedText(out, query, column);
+    out.append(close);
+}
+
 void AppendInt(QByteArray& out, const char* open, qint32 value, const char* close)
 {
     out.append(open);
@@ -78,14 +86,14 @@ void AppendSet(QByteArray& out, const TQuery& a, const TArticleColumns& c)
     const bool foreign = a.AsInteger(c.OwnArt) == -1;
     Append(out, "        <set>\r\n");
     Append(out, foreign ? "          <foreign>true</foreign>\r\n" : "          <foreign>false</foreign>\r\n");
-    AppendText(out, "          <extartnr>", a.AsString(foreign ? c.CustArt : c.ArtNrH), "</extartnr>\r\n");
+    AppendColumn(out, "          <extartnr>", a, foreign ? c.CustArt : c.ArtNrH, "</extartnr>\r\n");
     AppendDotted(out, "          <quantity>", a.AsFloat(c.Quantity), "</quantity>\r\n");
-    AppendText(out, "          <name>", a.AsString(c.Name), "</name>\r\n");
-    AppendText(out, "          <group>", a.AsString(c.Group), "</group>\r\n");
-    AppendText(out, "          <vendname>", a.AsString(c.VendName), "</vendname>\r\n");
-    AppendText(out, "          <lookup>", a.AsString(c.Lookup), "</lookup>\r\n");
-    AppendText(out, "          <agroup>", a.AsString(c.AGroup), "</agroup>\r\n");
-    AppendText(out, "          <contents>", a.AsString(c.Contents), "</contents>\r\n");
+    AppendColumn(out, "          <name>", a, c.Name, "</name>\r\n");
+    AppendColumn(out, "          <group>", a, c.Group, "</group>\r\n");
+    AppendColumn(out, "          <vendname>", a, c.VendName, "</vendname>\r\n");
+    AppendColumn(out, "          <lookup>", a, c.Lookup, "</lookup>\r\n");
+    AppendColumn(out, "          <agroup>", a, c.AGroup, "</agroup>\r\n");
+    AppendColumn(out, "          <contents>", a, c.Contents, "</contents>\r\n");
     AppendInt(out, "          <vendor>", a.AsInteger(c.Vendor), "</vendor>\r\n");
     AppendInt(out, "          <location>", a.AsInteger(c.Location), "</location>\r\n");
     AppendInt(out, "          <rating>", a.AsInteger(c.Rating), "</rating>\r\n");

@@ -41,6 +41,8 @@ private:
 QString XmlEscape(const QString& text);
 // XmlEscape and the conversion to Windows-1252 in one pass, appended to out.
 void AppendXmlEscapedAnsi(QByteArray& out, QStringView text);
+// The same for UTF-8 text, as if it were decoded by QString::fromUtf8 first.
+void AppendXmlEscapedUtf8(QByteArray& out, QByteArrayView utf8);
 
 // A format that does not fit its arguments (a programming error).
 class EFormatError : public Exception {

@@ -89,3 +89,33 @@ void AppendXmlEscapedAnsi(QByteArray& out, QStringView text)
         [&](char16_t, char16_t) { put("?", 1); }); // no code page of ours holds a character outside the BMP
     out.append(buffer, qsizetype(used));
 }
+
+void AppendXmlEscapedUtf8(QByteArray& out, QByteArrayView utf8)
+{
+    for (const char byte : utf8)
+        if (static_cast<unsigned char>(byte) >= 0x80)
+            return AppendXmlEscapedAnsi(out, QString::fromUtf8(utf8));
+    // ASCII: each byte is its own character in UTF-16 and in Windows-1252.
+    qsizetype plain = 0; // bytes not yet copied
+    const char* start = utf8.data();
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        const char* entity = nullptr;
+        switch (c) {
+        case '&': entity = "&amp;"; break;
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '"': entity = "&quot;"; break;
+        default:
+            if (!IsXmlChar(char16_t(c)))
+                entity = "?";
+            break;
+        }
+        if (!entity)
+            continue;
+        out.append(start + plain, i - plain);
+        out.append(entity);
+        plain = i + 1;
+    }
+    out.append(start + plain, utf8.size() - plain);
+}

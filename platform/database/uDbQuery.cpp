@@ -188,3 +188,4 @@ QString TQuery::AsString(int column) const { return Value(column).AsString(); }
 qint32 TQuery::AsInteger(int column) const { return Value(column).AsInteger(); }
 double TQuery::AsFloat(int column) const { return Value(column).AsFloat(); }
 qint64 TQuery::AsLargeInt(int column) const { return Value(column).AsLargeInt(); }
+bool TQuery::AsUtf8Text(int column, QByteArrayView& bytes) const { return Value(column).Utf8Text(bytes); }

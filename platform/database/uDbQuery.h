@@ -58,6 +58,8 @@ public:
     qint32 AsInteger(int column) const;
     double AsFloat(int column) const;
     qint64 AsLargeInt(int column) const;
+    // See TDbValue::Utf8Text: text without the detour through QString.
+    bool AsUtf8Text(int column, QByteArrayView& bytes) const;
 
 private:
     friend class TDatabase;

@@ -77,6 +77,19 @@ qint32 TDbValue::AsInteger() const
     }
 }
 
+bool TDbValue::Utf8Text(QByteArrayView& bytes) const
+{
+    if (FType == SQLITE_NULL) {
+        bytes = QByteArrayView();
+        return true;
+    }
+    if (FType != SQLITE_TEXT)
+        return false;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStatement, FColumn));
+    bytes = QByteArrayView(text, sqlite3_column_bytes(FStatement, FColumn));
+    return true;
+}
+
 qint64 TDbValue::AsLargeInt() const
 {
     if (FType == SQLITE_NULL)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 
@@ -18,6 +19,9 @@ public:
     QString AsString() const;
     qint32 AsInteger() const;
     qint64 AsLargeInt() const; // a whole number of the value's own storage only (a row id)
+    // The UTF-8 bytes of a value stored as text (empty for NULL), valid until
+    // the row changes; false for a value stored otherwise.
+    bool Utf8Text(QByteArrayView& bytes) const;
     double AsFloat() const;
     QDateTime AsDateTime() const; // UTC-spec, so that no local clock change moves it
     bool AsBoolean() const;

@@ -42,3 +42,21 @@ TEST(XmlEscape, OnePassToWindows1252GivesWhatEscapingThenConvertingGives)
         EXPECT_EQ(out, "x" + ToAnsi(XmlEscape(text))) << text.toStdString();
     }
 }
+
+TEST(XmlEscape, FromUtf8GivesWhatDecodingFirstGives)
+{
+    const QByteArray texts[] = {
+        QByteArray(),
+        QByteArray("plain ascii 0123"),
+        QByteArray("a&b<c>d\"e'f \x01\x1f\x7f\t\r\n"),
+        QByteArray("M\xc3\xbcller \xe2\x82\xac & \xf0\x9f\x98\x80"),
+        QByteArray("broken \xc3 \xff\xfe end"),
+    };
+    for (const QByteArray& text : texts) {
+        QByteArray out("x");
+        AppendXmlEscapedUtf8(out, text);
+        QByteArray expected("x");
+        AppendXmlEscapedAnsi(expected, QString::fromUtf8(text));
+        EXPECT_EQ(out, expected) << text.toStdString();
+    }
+}
