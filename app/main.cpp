@@ -10,6 +10,7 @@
 #include "uJobWorker.h"
 #include "uMain.h"
 #include "uMessageBox.h"
+#include "uProgressReport.h"
 #include "uTestHooks.h"
 #include "uVersion.h"
 #include <QCoreApplication>
@@ -60,6 +61,7 @@ int RunWizard(TNivoraApplication& app)
             // No job may be freed while its thread runs: cancel the run and
             // wait for it while the windows still exist.
             ShutdownJobWorker();
+            FreeProgressReport();
         }
         FreeJobWorker();
         FreeJobRepository();

@@ -1,8 +1,9 @@
-# nv_add_test(NAME SOURCES <files> LIBS <targets> [GUI])
+# nv_add_test(NAME SOURCES <files> LIBS <targets> [GUI] [SCALE2])
 # A GoogleTest executable whose main creates a Qt application (tests/support),
-# registered with CTest with the environment every test needs.
+# registered with CTest with the environment every test needs. SCALE2 registers
+# it a second time as NAME_scale2 with QT_SCALE_FACTOR=2, for windows.
 function(nv_add_test name)
-  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GUI;SCALE2" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_GUI)
     target_link_libraries(${name} PRIVATE nv_testmain_gui)
@@ -13,9 +14,12 @@ function(nv_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  set(environment "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=240000;NV_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};NV_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    TIMEOUT ${T_TIMEOUT}
-    LABELS "${T_LABELS}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=240000;NV_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};NV_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}" ENVIRONMENT "${environment}")
+  if(T_SCALE2)
+    add_test(NAME ${name}_scale2 COMMAND ${name})
+    set_tests_properties(${name}_scale2 PROPERTIES
+      TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}" ENVIRONMENT "${environment};QT_SCALE_FACTOR=2")
+  endif()
 endfunction()

@@ -1,0 +1,496 @@
+#include "uFormScale.h"
+#include "uJobWorker.h"
+#include "uProgressReport.h"
+#include "uWindowFit.h"
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace {
+
+// A point in a job's run where the job waits until the test lets it go on.
+class TGate {
+public:
+    // On the job's thread.
+    void Pass()
+    {
+        std::unique_lock lock(FMutex);
+        FArrived = true;
+        FChanged.notify_all();
+        FChanged.wait(lock, [this] { return FOpen; });
+    }
+    bool Arrived()
+    {
+        std::lock_guard lock(FMutex);
+        return FArrived;
+    }
+    void Open()
+    {
+        std::lock_guard lock(FMutex);
+        FOpen = true;
+        FChanged.notify_all();
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    bool FArrived = false;
+    bool FOpen = false;
+};
+
+// One task event of a test job.
+struct TStep {
+    QString Text;
+    qint32 Position = -1;
+    qint32 Max = -1;
+    bool Cancelable = false;
+};
+
+// Sends its steps' task events (each one has been handled by the GUI when
+// DoTaskEvent returns), then waits at its gate with the given Cancelable.
+class TGatedJob : public TJob {
+public:
+    TGatedJob(const QString& name, TGate& gate, QList<TStep> steps, bool cancelableAtGate)
+        : TJob(QStringLiteral("TGatedJob")), FGate(gate), FSteps(std::move(steps)), FCancelableAtGate(cancelableAtGate)
+    {
+        SetName(name);
+    }
+
+    void Execute() override
+    {
+        for (const TStep& step : FSteps) {
+            SetCancelable(step.Cancelable);
+            DoTaskEvent(2, step.Text, step.Position, step.Max);
+        }
+        SetCancelable(FCancelableAtGate);
+        FGate.Pass();
+    }
+
+private:
+    TGate& FGate;
+    QList<TStep> FSteps;
+    bool FCancelableAtGate;
+};
+
+// The queues of a run on an online and on a dial-up machine.
+const QStringList OnlineRun = {QStringLiteral("Login"), QStringLiteral("Fremdartikel übertragen..."),
+                               QStringLiteral("Archiv übertragen...")};
+const QStringList DialUpRun = {QStringLiteral("Verbindung herstellen"), QStringLiteral("Login"),
+                               QStringLiteral("Fremdartikel übertragen..."), QStringLiteral("Archiv übertragen..."),
+                               QStringLiteral("Verbindung trennen")};
+
+QString Scale()
+{
+    const QByteArray factor = qgetenv("QT_SCALE_FACTOR");
+    return factor.isEmpty() ? QStringLiteral("1") : QString::fromLatin1(factor);
+}
+
+class ProgressReportTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TJobWorker> Worker = std::make_unique<TJobWorker>();
+    std::unique_ptr<TfrmProgressReport> Dialog = std::make_unique<TfrmProgressReport>(*Worker);
+    std::deque<TGate> Gates;
+    // What the caller's callbacks saw: each ended job's name and whether the dialog was shown then.
+    QStringList Ended;
+    QList<bool> ShownAtEnd;
+    int Finished = 0;
+    bool ShownWhenFinished = false;
+
+    QListWidget* List() const { return Dialog->findChild<QListWidget*>(QStringLiteral("ilMain")); }
+    QLabel* Label(const char* name) const { return Dialog->findChild<QLabel*>(QLatin1String(name)); }
+    QProgressBar* Bar() const { return Dialog->findChild<QProgressBar*>(QStringLiteral("pbMain")); }
+    QPushButton* CancelButton() const { return Dialog->findChild<QPushButton*>(QStringLiteral("btnCancel")); }
+    QWidget* Control(const char* name) const { return Dialog->findChild<QWidget*>(QLatin1String(name)); }
+
+    void TearDown() override
+    {
+        for (TGate& gate : Gates)
+            gate.Open();
+        Worker->Shutdown();
+        Dialog.reset();
+    }
+
+    TGate& Queue(const QString& name, QList<TStep> steps = {}, bool cancelableAtGate = false)
+    {
+        TGate& gate = Gates.emplace_back();
+        Worker->AddJob(std::make_unique<TGatedJob>(name, gate, std::move(steps), cancelableAtGate));
+        return gate;
+    }
+
+    // Jobs that upload with a bar at 40 % when they reach their gate.
+    void QueueJobs(const QStringList& names)
+    {
+        for (const QString& name : names)
+            Queue(name, {{QStringLiteral("Sende Daten an Server"), 40, 100, true}}, true);
+    }
+
+    void Run()
+    {
+        Dialog->RunJobs(
+            QStringLiteral("Migration läuft"), QStringLiteral("NV_SYNCH"),
+            [this](TfrmProgressReport& dialog, TJob& job) {
+                Ended << job.Name();
+                ShownAtEnd << dialog.isVisible();
+            },
+            [this](TfrmProgressReport& dialog) {
+                ++Finished;
+                ShownWhenFinished = dialog.isVisible();
+            });
+    }
+
+    static void WaitAt(TGate& gate) { ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Arrived(); }, 60000)); }
+
+    void PassAndWaitForEnd(TGate& gate)
+    {
+        gate.Open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Worker->Running(); }, 60000));
+    }
+
+    QList<int> BoldLines() const
+    {
+        QList<int> bold;
+        for (int row = 0; row < List()->count(); ++row) {
+            if (List()->item(row)->font().bold())
+                bold << row;
+        }
+        return bold;
+    }
+
+    QStringList Lines() const
+    {
+        QStringList lines;
+        for (int row = 0; row < List()->count(); ++row)
+            lines << List()->item(row)->text();
+        return lines;
+    }
+
+    // With NIVORA_TEST_SCREENSHOT_DIR set, the dialog is saved there for a look.
+    void Screenshot(const QString& name) const
+    {
+        const QString folder = qEnvironmentVariable("NIVORA_TEST_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        Dialog->grab().save(QDir(folder).filePath(name + QStringLiteral("-scale") + Scale() + QStringLiteral(".png")));
+    }
+};
+
+} // namespace
+
+TEST_F(ProgressReportTest, LaysOutTheDesignFormulaForThreeAndFiveJobsInScaledUnits)
+{
+    const TFormScale scale = FormScaleFor(Dialog.get());
+    const int spacing = scale.Y(10);
+    const int pitch = scale.Y(8) + spacing;
+    int heightForThree = 0;
+    for (const QStringList& run : {OnlineRun, DialUpRun}) {
+        const int count = int(run.size());
+        SCOPED_TRACE(count);
+        const size_t first = Gates.size();
+        QueueJobs(run);
+        Run();
+        WaitAt(Gates[first]);
+
+        const QRect list = List()->geometry();
+        EXPECT_EQ(list.topLeft(), QPoint(scale.X(54), scale.Y(48)));
+        EXPECT_EQ(list.height(), count * pitch + spacing + spacing + scale.Y(10));
+        const int taskTop = list.bottom() + 1 + scale.Y(10);
+        EXPECT_EQ(Label("Label1")->y(), taskTop);
+        EXPECT_EQ(Label("labCurrentTask")->y(), taskTop);
+        EXPECT_EQ(Label("labCurrentTask")->x(), Label("Label1")->geometry().right() + 1 + scale.X(5));
+        EXPECT_EQ(Bar()->y(), taskTop + scale.Y(24));
+        EXPECT_EQ(Label("labXFromY")->y(), Bar()->y() + scale.Y(2));
+        const QRect bevel = Control("Bevel1")->geometry();
+        EXPECT_EQ(bevel.height(), scale.Y(43));
+        EXPECT_EQ(Dialog->height(), Bar()->geometry().bottom() + 1 + scale.Y(10) + bevel.height());
+        EXPECT_EQ(bevel.bottom() + 1, Dialog->height());
+        EXPECT_EQ(CancelButton()->y(), bevel.y() + bevel.height() / 2 - CancelButton()->height() / 2);
+        EXPECT_EQ(Dialog->minimumSize(), Dialog->maximumSize());
+        if (count == 3)
+            heightForThree = Dialog->height();
+        else
+            EXPECT_EQ(Dialog->height() - heightForThree, 2 * pitch);
+
+        // Every line shows whole, in bold too, and every text fits while each job runs.
+        QFont bold = List()->font();
+        bold.setBold(true);
+        const QRect viewport = List()->viewport()->rect();
+        for (int job = 0; job < count; ++job) {
+            SCOPED_TRACE(job);
+            TGate& gate = Gates[first + size_t(job)];
+            WaitAt(gate);
+            for (int row = 0; row < count; ++row) {
+                const QRect line = List()->visualItemRect(List()->item(row));
+                EXPECT_TRUE(viewport.contains(line)) << row;
+                EXPECT_GE(line.height(), QFontMetrics(bold).height()) << row;
+            }
+            EXPECT_EQ(TextsThatDoNotFit(Dialog.get()), QStringList());
+            if (job == 1)
+                Screenshot(QStringLiteral("progress-%1-jobs").arg(count));
+            gate.Open();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Worker->Running(); }, 60000));
+    }
+}
+
+TEST_F(ProgressReportTest, ShowsTheBarOnlyWithAPositionAndAMaximumAndTheCountOnlyAbove100)
+{
+    struct TCase {
+        TStep Step;
+        bool Bar;
+        bool Count;
+    };
+    const QList<TCase> cases = {
+        {{QStringLiteral("Sende Daten an Server"), 40, 100}, true, false},
+        {{QStringLiteral("Sende Daten an Server"), 40, 250}, true, true},
+        {{QStringLiteral("Sende Daten an den Server..."), -1, -1}, false, false},
+        {{QStringLiteral("Lese Lieferant: Muster"), 0, -1}, false, false},
+        {{QStringLiteral("Sende Daten an Server"), 7, 0}, false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1/%2").arg(c.Step.Position).arg(c.Step.Max).toStdString());
+        TGate& gate = Queue(QStringLiteral("Login"), {c.Step});
+        Run();
+        WaitAt(gate);
+        EXPECT_EQ(Label("labCurrentTask")->text(), c.Step.Text);
+        EXPECT_EQ(Dialog->accessibleDescription(), c.Step.Text);
+        EXPECT_EQ(Bar()->isVisible(), c.Bar);
+        if (c.Bar) {
+            EXPECT_EQ(Bar()->maximum(), c.Step.Max);
+            EXPECT_EQ(Bar()->value(), c.Step.Position);
+        }
+        EXPECT_EQ(Label("labXFromY")->isVisible(), c.Count);
+        if (c.Count) {
+            EXPECT_EQ(Label("labXFromY")->text(), QStringLiteral("40/250"));
+        }
+        EXPECT_EQ(TextsThatDoNotFit(Dialog.get()), QStringList());
+        if (c.Count)
+            Screenshot(QStringLiteral("progress-count"));
+        PassAndWaitForEnd(gate);
+    }
+}
+
+TEST_F(ProgressReportTest, ALongTaskEndsInAnEllipsisAndStaysWholeForScreenReaders)
+{
+    const QString task = QStringLiteral("Lese Lieferant: Grosshandel für Büro- und Schulbedarf Muster & Söhne GmbH");
+    TGate& gate = Queue(QStringLiteral("Fremdartikel übertragen..."), {{task}});
+    Run();
+    WaitAt(gate);
+    const QString shown = Label("labCurrentTask")->text();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(task.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_EQ(Dialog->accessibleDescription(), task);
+    EXPECT_EQ(Label("labCurrentTask")->toolTip(), task);
+    EXPECT_EQ(TextsThatDoNotFit(Dialog.get()), QStringList());
+    PassAndWaitForEnd(gate);
+}
+
+TEST_F(ProgressReportTest, TheRunningJobIsTheOnlyBoldLine)
+{
+    QueueJobs(OnlineRun);
+    Run();
+    for (int job = 0; job < 3; ++job) {
+        WaitAt(Gates[size_t(job)]);
+        EXPECT_EQ(BoldLines(), QList<int>{job});
+        Gates[size_t(job)].Open();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Worker->Running(); }, 60000));
+}
+
+TEST_F(ProgressReportTest, HidesAfterTheLastJobBeforeTheCallerHearsOfItsEnd)
+{
+    QueueJobs(OnlineRun);
+    Run();
+    EXPECT_TRUE(Dialog->isVisible());
+    EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("Migration läuft"));
+    for (TGate& gate : Gates)
+        gate.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Worker->Running(); }, 60000));
+    EXPECT_EQ(Ended, Lines());
+    EXPECT_EQ(ShownAtEnd, QList<bool>({true, true, false}));
+    EXPECT_EQ(Finished, 1);
+    EXPECT_FALSE(ShownWhenFinished);
+}
+
+TEST_F(ProgressReportTest, CancelWhileTheJobCannotStopDisablesTheButtonAndWaitsForTheQueue)
+{
+    // Cancelable when the button was enabled, no longer when it is pressed.
+    TGate& first = Queue(QStringLiteral("Login"), {{QStringLiteral("Kontaktiere Server..."), -1, -1, true}}, false);
+    Queue(QStringLiteral("Fremdartikel übertragen..."));
+    Queue(QStringLiteral("Archiv übertragen..."));
+    Run();
+    WaitAt(first);
+    ASSERT_TRUE(CancelButton()->isEnabled());
+    QTest::mouseClick(CancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(CancelButton()->isEnabled());
+    EXPECT_TRUE(Dialog->isVisible());
+
+    PassAndWaitForEnd(first);
+    EXPECT_EQ(Ended, QStringList{QStringLiteral("Login")});
+    EXPECT_FALSE(Gates[1].Arrived());
+    EXPECT_FALSE(Gates[2].Arrived());
+    EXPECT_EQ(Finished, 1);
+    EXPECT_FALSE(Dialog->isVisible());
+}
+
+TEST_F(ProgressReportTest, EscapeCancelsACancelableJobAndHidesAtOnceWhileItsEndIsStillReported)
+{
+    TGate& first = Queue(QStringLiteral("Verbindung herstellen"), {{QStringLiteral("Einwahl"), -1, -1, true}}, true);
+    Queue(QStringLiteral("Login"));
+    Run();
+    WaitAt(first);
+    QTest::keyClick(CancelButton(), Qt::Key_Escape);
+    EXPECT_FALSE(Dialog->isVisible());
+    EXPECT_TRUE(Worker->Running());
+    EXPECT_TRUE(Ended.isEmpty());
+
+    PassAndWaitForEnd(first);
+    EXPECT_EQ(Ended, QStringList{QStringLiteral("Verbindung herstellen")});
+    EXPECT_FALSE(Gates[1].Arrived());
+    EXPECT_EQ(Finished, 1);
+}
+
+TEST_F(ProgressReportTest, EscapeDoesNothingWhileTheButtonIsDisabled)
+{
+    TGate& gate = Queue(QStringLiteral("Login"), {{QStringLiteral("Kontaktiere Server..."), -1, -1, false}});
+    Run();
+    WaitAt(gate);
+    ASSERT_FALSE(CancelButton()->isEnabled());
+    QTest::keyClick(CancelButton(), Qt::Key_Escape);
+    EXPECT_TRUE(Dialog->isVisible());
+    PassAndWaitForEnd(gate);
+    EXPECT_EQ(Ended, QStringList{QStringLiteral("Login")});
+}
+
+TEST_F(ProgressReportTest, TheCloseBoxOnlyHidesAndTheCallerStillHearsOfEveryJob)
+{
+    QueueJobs(OnlineRun);
+    Run();
+    WaitAt(Gates[0]);
+    EXPECT_TRUE(Dialog->close());
+    EXPECT_FALSE(Dialog->isVisible());
+    EXPECT_TRUE(Worker->Running());
+    for (TGate& gate : Gates)
+        gate.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Worker->Running(); }, 60000));
+    EXPECT_EQ(Ended, OnlineRun);
+    EXPECT_EQ(Finished, 1);
+}
+
+TEST_F(ProgressReportTest, ASecondRunShowsOnlyItsOwnJobs)
+{
+    QueueJobs(OnlineRun);
+    for (TGate& gate : Gates)
+        gate.Open();
+    Run();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Worker->Running(); }, 60000));
+
+    TGate& login = Queue(QStringLiteral("Login"));
+    Queue(QStringLiteral("Archiv übertragen..."));
+    Run();
+    WaitAt(login);
+    EXPECT_TRUE(Dialog->isVisible());
+    EXPECT_EQ(Lines(), QStringList({QStringLiteral("Login"), QStringLiteral("Archiv übertragen...")}));
+    EXPECT_EQ(BoldLines(), QList<int>{0});
+    EXPECT_EQ(List()->height(), 2 * (FormScaleFor(Dialog.get()).Y(8) + FormScaleFor(Dialog.get()).Y(10)) +
+                                    3 * FormScaleFor(Dialog.get()).Y(10));
+}
+
+TEST_F(ProgressReportTest, AJobThatIsNotListedShowsObjectNotFoundAndTheCallerStillHearsOfIt)
+{
+    class TStrayJob : public TJob {
+    public:
+        TStrayJob() : TJob(QStringLiteral("TStrayJob")) {}
+        void Execute() override {}
+    } stray;
+    QStringList boxes;
+    const auto closeTheBox = [&boxes] {
+        auto box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box) {
+            boxes << box->text();
+            box->accept();
+        }
+    };
+    QueueJobs({QStringLiteral("Login")});
+    Run();
+    WaitAt(Gates[0]);
+
+    QTimer::singleShot(0, closeTheBox);
+    Dialog->JobStarted(*Worker, stray);
+    EXPECT_EQ(BoldLines(), QList<int>{0});
+    QTimer::singleShot(0, closeTheBox);
+    Dialog->JobEnded(*Worker, stray);
+    EXPECT_EQ(boxes, QStringList({QStringLiteral("object not found"), QStringLiteral("object not found")}));
+    EXPECT_EQ(Ended, QStringList{QStringLiteral("TStrayJob")});
+    EXPECT_TRUE(Dialog->isVisible());
+}
+
+TEST_F(ProgressReportTest, AMissingAnimationShowsNothing)
+{
+    TGate& gate = Queue(QStringLiteral("Login"));
+    Dialog->RunJobs(QStringLiteral("Migration läuft"), QStringLiteral("NV_NO_SUCH_ANIMATION"), {});
+    WaitAt(gate);
+    EXPECT_EQ(Label("animMain")->movie(), nullptr);
+    EXPECT_TRUE(Dialog->isVisible());
+    PassAndWaitForEnd(gate);
+    EXPECT_FALSE(Dialog->isVisible());
+}
+
+// The dialog is a helper window: hiding it does not end the program, and while
+// it is shown it does not keep the program alive when the main window closes.
+TEST(ProgressReportWindow, NeitherEndsTheProgramNorKeepsItAlive)
+{
+    TJobWorker worker;
+    QWidget mainWindow;
+    mainWindow.resize(200, 100);
+    TfrmProgressReport dialog(worker);
+    bool survivedTheDialogsClose = false;
+    QTimer::singleShot(0, [&] {
+        mainWindow.show();
+        dialog.show();
+        dialog.close();
+        QTimer::singleShot(0, [&] {
+            survivedTheDialogsClose = true;
+            dialog.show();
+            mainWindow.close();
+        });
+    });
+    // Only a failure ever gets this far: the loop would otherwise run on.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    guard.start(60000);
+    const bool quitOnLast = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    const int exitCode = QCoreApplication::exec();
+    QGuiApplication::setQuitOnLastWindowClosed(quitOnLast);
+    EXPECT_TRUE(survivedTheDialogsClose);
+    EXPECT_EQ(exitCode, 0);
+}
+
+TEST(ProgressReportSingleton, IsCreatedOnceAndListensToTheProcessWorker)
+{
+    TfrmProgressReport& dialog = ProgressReport();
+    EXPECT_EQ(&ProgressReport(), &dialog);
+    TGate gate;
+    JobWorker().AddJob(std::make_unique<TGatedJob>(QStringLiteral("Login"), gate, QList<TStep>{}, false));
+    dialog.RunJobs(QStringLiteral("Migration läuft"), QStringLiteral("NV_SYNCH"), {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Arrived(); }, 60000));
+    EXPECT_EQ(dialog.findChild<QListWidget*>(QStringLiteral("ilMain"))->item(0)->font().bold(), true);
+    gate.Open();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !JobWorker().Running(); }, 60000));
+    EXPECT_FALSE(dialog.isVisible());
+    ShutdownJobWorker();
+    FreeProgressReport();
+    FreeJobWorker();
+}
