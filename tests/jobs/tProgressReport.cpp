@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMovie>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -435,14 +436,27 @@ TEST_F(ProgressReportTest, AJobThatIsNotListedShowsObjectNotFoundAndTheCallerSti
     EXPECT_TRUE(Dialog->isVisible());
 }
 
-TEST_F(ProgressReportTest, AMissingAnimationShowsNothing)
+TEST_F(ProgressReportTest, PlaysTheNamedAnimationWhileShownAndNothingForAMissingOne)
 {
-    TGate& gate = Queue(QStringLiteral("Login"));
+    TGate& first = Queue(QStringLiteral("Login"));
+    Dialog->RunJobs(QStringLiteral("Migration läuft"), QStringLiteral("NV_TEST_ANIM"), {});
+    WaitAt(first);
+    QLabel* animation = Label("animMain");
+    QMovie* movie = animation->movie();
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movie->fileName(), QStringLiteral(":/NV_TEST_ANIM"));
+    EXPECT_EQ(movie->state(), QMovie::Running);
+    const int side = std::min(animation->width(), animation->height());
+    EXPECT_EQ(movie->scaledSize(), QSize(side, side));
+    PassAndWaitForEnd(first);
+    EXPECT_EQ(movie->state(), QMovie::Paused);
+
+    TGate& second = Queue(QStringLiteral("Login"));
     Dialog->RunJobs(QStringLiteral("Migration läuft"), QStringLiteral("NV_NO_SUCH_ANIMATION"), {});
-    WaitAt(gate);
-    EXPECT_EQ(Label("animMain")->movie(), nullptr);
+    WaitAt(second);
+    EXPECT_EQ(animation->movie(), nullptr);
     EXPECT_TRUE(Dialog->isVisible());
-    PassAndWaitForEnd(gate);
+    PassAndWaitForEnd(second);
     EXPECT_FALSE(Dialog->isVisible());
 }
 
