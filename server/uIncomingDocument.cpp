@@ -2,6 +2,7 @@
 #include "uCodePage.h"
 #include <QTemporaryFile>
 #include <expat.h>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -13,8 +14,13 @@ constexpr qsizetype ParseStep = 65536;
 
 int XMLCALL Windows1252(void*, const XML_Char*, XML_Encoding* info)
 {
-    for (int byte = 0; byte < 256; ++byte)
-        info->map[byte] = FromAnsi(QByteArray(1, char(byte))).at(0).unicode();
+    static const std::array<int, 256> map = [] {
+        std::array<int, 256> m{};
+        for (int byte = 0; byte < 256; ++byte)
+            m[size_t(byte)] = FromAnsi(QByteArray(1, char(byte))).at(0).unicode();
+        return m;
+    }();
+    std::copy(map.begin(), map.end(), info->map);
     info->data = nullptr;
     info->convert = nullptr;
     info->release = nullptr;
