@@ -1,4 +1,5 @@
 // The reference server: accounts, sessions, storage, public page, limits.
+#include "uChildProcess.h"
 #include "uCredManager.h"
 #include "uJobLogin.h"
 #include "uNetTestSupport.h"
@@ -255,6 +256,34 @@ TEST_F(ServerTest, TricklingClientsNeitherHoldOthersNorStay)
         EXPECT_TRUE(c->EndedWithin(int(deadline.remainingTime())));
     stop = true;
     trickle.join();
+}
+
+TEST_F(ServerTest, LoginTextsAreReadAsWindows1252)
+{
+    QTemporaryDir dir;
+    const QString accounts = dir.path() + "/accounts";
+    TTestServer::AddAccount(accounts, QString::fromUtf8("J\xc3\xbcrgen"), QString::fromUtf8("Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac <&>").toUtf8());
+    TChildProcess process(TTestServer::Binary(), {"--port", "0", "--accounts", accounts});
+    httplib::Client client("127.0.0.1", process.ReadLine(10000).toInt());
+    const struct {
+        const char* Document;
+        bool Accepted;
+    } cases[] = {
+        {"<login><user>J\xfcrgen</user><password>Gr\xfc\xdf" "e \x80 &lt;&amp;&gt;</password></login>", true},
+        // The declaration does not change how the bytes are read; CDATA and entities are text.
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\" ?><login><user>J&#252;rgen</user>"
+         "<password><![CDATA[Gr\xfc\xdf" "e \x80 <&>]]></password></login>", true},
+        // Text of nested elements counts, white space alone between elements does not.
+        {"<login><user>\r\n  <b>J\xfcrgen</b>\r\n</user><password>Gr\xfc\xdf<!-- c -->e \x80 &lt;&amp;&gt;</password></login>", true},
+        {"<login><user>\r\n  J\xfcrgen</user><password>Gr\xfc\xdf" "e \x80 &lt;&amp;&gt;</password></login>", false},
+        {"<login><user>J\xc3\xbcrgen</user><password>Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac &lt;&amp;&gt;</password></login>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Document);
+        const auto answer = client.Post("/index.php/migration", c.Document, "text/xml");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->body.find("<session-id>") != std::string::npos, c.Accepted) << answer->body;
+    }
 }
 
 TEST_F(ServerTest, PublicPageListsUploadsEscaped)
