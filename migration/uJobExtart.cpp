@@ -144,7 +144,7 @@ void AppendProductsOf(QByteArray& out, std::unique_ptr<TQuery>& products, const 
 
 // Lines 8 to 15 of a vendor, all values read first: a vendor whose own values
 // cannot be read is left out whole, like a product, and the document stays well-formed.
-QByteArray VendorLines(const TQuery& vendors, const QString& name)
+void AppendVendorLines(QByteArray& text, const TQuery& vendors, const QString& name)
 {
     const qint32 id = vendors.AsInteger(QStringLiteral("ID"));
     const QString addr1 = vendors.AsString(QStringLiteral("addr1"));
@@ -153,7 +153,7 @@ QByteArray VendorLines(const TQuery& vendors, const QString& name)
     const QString loc = vendors.AsString(QStringLiteral("loc"));
     const QString fax = vendors.AsString(QStringLiteral("fax"));
     const QString tel = vendors.AsString(QStringLiteral("tel"));
-    QByteArray text("    <vendor id=\"");
+    text.append("    <vendor id=\"");
     AppendInteger(text, id);
     text.append("\">\r\n      <name>");
     AppendXmlEscapedAnsi(text, name);
@@ -170,7 +170,6 @@ QByteArray VendorLines(const TQuery& vendors, const QString& name)
     text.append("</fax>\r\n      <tel>");
     AppendXmlEscapedAnsi(text, tel);
     text.append("</tel>\r\n");
-    return text;
 }
 
 } // namespace
@@ -274,8 +273,9 @@ void TJobExtart::WriteRequest(TWinInetTransfer& transfer)
         const QString name = vendors.AsString(QStringLiteral("Name"));
         ReportTask(QStringLiteral("Lese Lieferant: ") + name);
         bool readable = true;
+        text.truncate(0); // keeps its memory for the next vendor
         try {
-            text = VendorLines(vendors, name);
+            AppendVendorLines(text, vendors, name);
         } catch (const EDatabaseReadError&) {
             readable = false;
         }
