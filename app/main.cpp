@@ -1,5 +1,6 @@
 #include "uAnswerLog.h"
 #include "uApplication.h"
+#include "uArtwork.h"
 #include "uBatch.h"
 #include "uCommandLine.h"
 #include "uConfiguration.h"
@@ -37,6 +38,8 @@ void Print(FILE* stream, const QString& text)
 // Start-up and shut-down of the wizard with its windows.
 int RunWizard(TNivoraApplication& app)
 {
+    InitArtwork();
+    app.setWindowIcon(ApplicationIcon());
     try {
         // Each data kind asks the configuration whether it is enabled; the
         // configuration must exist before the guard even when none registers.

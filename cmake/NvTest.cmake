@@ -23,3 +23,18 @@ function(nv_add_test name)
       TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}" ENVIRONMENT "${environment};QT_SCALE_FACTOR=2")
   endif()
 endfunction()
+
+# nv_add_test_at_scale_2(NAME): runs the test NAME once more with QT_SCALE_FACTOR=2,
+# as NAME_scale2, so that the windows are checked on a high-density screen too.
+function(nv_add_test_at_scale_2 name)
+  get_test_property(${name} TIMEOUT timeout)
+  get_test_property(${name} LABELS labels)
+  get_test_property(${name} ENVIRONMENT environment)
+  add_test(NAME ${name}_scale2 COMMAND ${name})
+  set_tests_properties(${name}_scale2 PROPERTIES
+    TIMEOUT ${timeout}
+    ENVIRONMENT "${environment};QT_SCALE_FACTOR=2")
+  if(labels)
+    set_tests_properties(${name}_scale2 PROPERTIES LABELS "${labels}")
+  endif()
+endfunction()

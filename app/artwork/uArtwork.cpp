@@ -1,0 +1,34 @@
+#include "uArtwork.h"
+#include <QFile>
+#include <QImage>
+
+void InitArtwork()
+{
+    Q_INIT_RESOURCE(artwork);
+}
+
+QPixmap ArtworkPicture(const QString& name, const QSize& size, qreal devicePixelRatio, Qt::AspectRatioMode mode)
+{
+    const QSize wanted = size * devicePixelRatio;
+    QImage image(QStringLiteral(":/") + name);
+    if (image.isNull())
+        return {};
+    if (image.width() < wanted.width() || image.height() < wanted.height()) {
+        const QImage larger(QStringLiteral(":/") + name + QStringLiteral("@2x"));
+        if (!larger.isNull())
+            image = larger;
+    }
+    if (wanted.isEmpty())
+        return QPixmap::fromImage(image);
+    QPixmap result = QPixmap::fromImage(image.scaled(wanted, mode, Qt::SmoothTransformation));
+    result.setDevicePixelRatio(devicePixelRatio);
+    return result;
+}
+
+QIcon ApplicationIcon()
+{
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/nivora-migration-%1.png").arg(size), QSize(size, size));
+    return icon;
+}

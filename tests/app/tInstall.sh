@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# cmake --install of this build into a temporary prefix: the program, its desktop
+# entry naming the icon, and the icon at every size in the hicolor theme.
+# usage: tInstall.sh BINARY_DIR
+set -euo pipefail
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$1" --prefix "$prefix" >/dev/null
+fail() { echo "FAILED: $*"; exit 1; }
+[ -x "$prefix/bin/nivora-migration" ] || fail "no bin/nivora-migration"
+desktop=$prefix/share/applications/nivora-migration.desktop
+[ -f "$desktop" ] || fail "no desktop entry"
+grep -qx 'Exec=nivora-migration' "$desktop" || fail "desktop entry does not start the program"
+grep -qx 'Icon=nivora-migration' "$desktop" || fail "desktop entry does not name the icon"
+for size in 16 22 24 32 48 64 128 256; do
+  icon=$prefix/share/icons/hicolor/${size}x${size}/apps/nivora-migration.png
+  [ -f "$icon" ] || fail "no icon of size $size"
+  # PNG width and height, big-endian at bytes 16 and 20.
+  read -r w h < <(od -An -tu1 -j16 -N8 "$icon" | awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}')
+  [ "$w" = "$size" ] && [ "$h" = "$size" ] || fail "icon $size is ${w}x${h}"
+done
+echo "install layout ok"
