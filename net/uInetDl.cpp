@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 #include <QFile>
 #include <QSaveFile>
+#include <QUrl>
 #include <QtGlobal>
 #include <algorithm>
 #include <atomic>
@@ -483,7 +484,15 @@ bool TWinInetTransfer::SendOnce()
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(GConnectSeconds.load()));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    QByteArray proxyWithoutUser;
     if (!FProxyUser.isEmpty() || !FProxyPassword.isEmpty()) {
+        // A user name or password written into the proxy setting would win over the answer.
+        QUrl proxy = QUrl::fromUserInput(ProxySetting(Secure));
+        if (proxy.isValid() && !proxy.userInfo().isEmpty()) {
+            proxy.setUserInfo(QString());
+            proxyWithoutUser = proxy.toEncoded();
+            curl_easy_setopt(curl, CURLOPT_PROXY, proxyWithoutUser.constData());
+        }
         curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, FProxyUser.constData());
         curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, FProxyPassword.constData());
         curl_easy_setopt(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
