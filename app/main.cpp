@@ -16,6 +16,7 @@
 #include "uMessageBox.h"
 #include "uProgressReport.h"
 #include "uTestHooks.h"
+#include "uTranslations.h"
 #include "uVersion.h"
 #include <QCoreApplication>
 #include <QStringList>
@@ -43,6 +44,7 @@ int RunWizard(TNivoraApplication& app)
 {
     InitArtwork();
     app.setWindowIcon(ApplicationIcon());
+    InstallTranslations();
     try {
         // Each data kind asks the configuration whether it is enabled; the
         // configuration must exist before the guard even when none registers.

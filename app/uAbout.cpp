@@ -1,0 +1,69 @@
+#include "uAbout.h"
+#include "ui_uAbout.h"
+#include "uArtwork.h"
+#include "uConfiguration.h"
+#include "uFormScale.h"
+#include "uTools.h"
+#include "uVersion.h"
+#include <QKeyEvent>
+
+TfrmAbout::TfrmAbout(QWidget* owner) : QDialog(owner), ui(new Ui::TfrmAbout)
+{
+    ui->setupUi(this);
+    FormCreate();
+}
+
+TfrmAbout::~TfrmAbout()
+{
+    delete ui;
+}
+
+void TfrmAbout::FormCreate()
+{
+    const TConfiguration& config = Configuration();
+    const QString appName = config.GetString(QStringLiteral("appname"));
+    const QString appNameOnline = config.GetString(QStringLiteral("appnameonline"));
+
+    setWindowTitle(FormatPlain(windowTitle().toUtf8().constData(), {config.GetString(QStringLiteral("shortappname"))}));
+    ui->labVersion->setText(ProgramVersion());
+    ui->labUrl->setText(config.Url());
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (label->objectName().endsWith(QLatin1String("Title"))) {
+            QFont bold = label->font();
+            bold.setBold(true);
+            label->setFont(bold);
+        }
+    }
+    QFont small = ui->labCopy->font();
+    small.setPointSize(6);
+    ui->labCopy->setFont(small);
+    ui->labDialogTitle->setText(FormatPlain(ui->labDialogTitle->text().toUtf8().constData(), {appName, appNameOnline}));
+    ui->labCopy->setText(FormatPlain(ui->labCopy->text().toUtf8().constData(), {appName, appNameOnline}));
+
+    ScaleFormToFont(this);
+    ui->Image1->setPixmap(ApplicationIcon().pixmap(ui->Image1->size(), devicePixelRatioF()));
+
+    // A long server address widens the dialog rather than being cut.
+    const int needed = ui->labUrl->geometry().right() + 1 + FormScaleFor(this).X(8);
+    if (needed > width()) {
+        const int grow = needed - width();
+        setFixedSize(width() + grow, height());
+        ui->btnClose->move(ui->btnClose->x() + grow, ui->btnClose->y());
+    }
+}
+
+void TfrmAbout::keyPressEvent(QKeyEvent* event)
+{
+    // Escape answers like the button: the dialog closes with OK.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        ui->btnClose->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ShowAboutDialog(QWidget* owner)
+{
+    TfrmAbout dialog(owner);
+    dialog.exec();
+}
