@@ -34,6 +34,10 @@ void TfrmLogin::Prepare(const QString& caption, const QString& description, cons
 {
     setWindowTitle(caption);
     ui->labDesc->setText(description);
+    // A longer text (a long proxy name) takes the free room below rather than being cut.
+    QLabel* desc = ui->labDesc;
+    const int room = ui->editUname->y() - desc->y() - FormScaleFor(this).Y(4);
+    desc->resize(desc->width(), qBound(desc->height(), desc->heightForWidth(desc->width()), room));
     ui->editUname->setText(userName);
     ui->editPass->setText(password);
     // A known user name: the password is what is left to type.

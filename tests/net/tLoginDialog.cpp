@@ -22,6 +22,7 @@ namespace {
 // What a dialog showed when it came up.
 struct TShown {
     QString Title, Description, UserName, Password, Focus;
+    QStringList Unfit; // texts that do not fit their controls
     bool DescriptionBold = false;
     QWidget* Parent = nullptr;
 };
@@ -44,6 +45,7 @@ TShown Look(QWidget& dialog)
     shown.Password = Control<QLineEdit>(dialog, "editPass")->text();
     shown.Focus = dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString();
     shown.Parent = dialog.parentWidget();
+    shown.Unfit = TextsThatDoNotFit(&dialog);
     return shown;
 }
 
@@ -150,6 +152,13 @@ TEST_F(LoginDialogTest, ShowsTheDesignsControlsAndEveryTextFits)
 
     EXPECT_EQ(TextsThatDoNotFit(&dialog), QStringList());
     SaveScreenshot(&dialog, QStringLiteral("login"));
+
+    // A long proxy name takes a third line.
+    dialog.Prepare(QStringLiteral("Proxy-Anmeldung"),
+                   TProxyLoginPrompt::PromptText(QStringLiteral("http://proxy-gateway.intranet.muster-handelsgesellschaft.example:3128")),
+                   QString(), QString());
+    EXPECT_EQ(TextsThatDoNotFit(&dialog), QStringList());
+    SaveScreenshot(&dialog, QStringLiteral("proxy-login-long"));
 }
 
 TEST_F(LoginDialogTest, AnswersAndWhatTheyLeaveInTheCredentialsHolder)
@@ -191,6 +200,7 @@ TEST_F(LoginDialogTest, AnswersAndWhatTheyLeaveInTheCredentialsHolder)
         EXPECT_EQ(shown[0].Password, c.OldPassword);
         EXPECT_EQ(shown[0].Focus, c.Focus);
         EXPECT_EQ(shown[0].Parent, &Owner);
+        EXPECT_EQ(shown[0].Unfit, QStringList());
         EXPECT_EQ(creds.UserName(), c.User);
         EXPECT_EQ(creds.Password(), c.Password);
     }
@@ -205,7 +215,10 @@ TEST_F(LoginDialogTest, ProxyPasswordAskedOverTheOwnerAndRememberedForTheRun)
     SetProxyCredentialsPrompt(&prompt);
     QList<TShown> shown;
     TModalAnswers answers({
-        Answer(shown, std::nullopt, QStringLiteral("wrong"), TClose::Enter),
+        [&](QWidget& dialog) {
+            SaveScreenshot(&dialog, QStringLiteral("proxy-login"));
+            Answer(shown, std::nullopt, QStringLiteral("wrong"), TClose::Enter)(dialog);
+        },
         Answer(shown, std::nullopt, QStringLiteral("proxypw"), TClose::OkButton),
     });
     // Only the proxy serves this name.
@@ -228,6 +241,7 @@ TEST_F(LoginDialogTest, ProxyPasswordAskedOverTheOwnerAndRememberedForTheRun)
         EXPECT_EQ(s.Password, QString());
         EXPECT_EQ(s.Focus, QStringLiteral("editPass"));
         EXPECT_EQ(s.Parent, &Owner);
+        EXPECT_EQ(s.Unfit, QStringList());
     }
     // Refused, refused again, accepted; the second job's transfer is answered from memory.
     QStringList statuses;
