@@ -100,9 +100,13 @@ void TfrmProgressReport::RunJobs(const QString& caption, const QString& animatio
     }
     LayOutForLines(int(jobs.size()));
 
-    CentreOnActiveWindow();
+    QWidget* active = QApplication::activeWindow();
+    FCaller = active == this ? nullptr : active;
+    CentreOn(FCaller);
     show();
     raise();
+    // Without a window manager nobody else hands the keyboard over (Escape cancels).
+    activateWindow();
     QCoreApplication::processEvents();
     FWorker.Run();
 }
@@ -154,11 +158,8 @@ void TfrmProgressReport::PlayAnimation(const QString& name)
     FMovie->start();
 }
 
-void TfrmProgressReport::CentreOnActiveWindow()
+void TfrmProgressReport::CentreOn(const QWidget* over)
 {
-    const QWidget* over = QApplication::activeWindow();
-    if (over == this)
-        over = nullptr;
     QRect area;
     if (over)
         area = over->frameGeometry();
@@ -181,6 +182,11 @@ void TfrmProgressReport::hideEvent(QHideEvent* event)
     if (FMovie && FMovie->state() == QMovie::Running)
         FMovie->setPaused(true);
     QWidget::hideEvent(event);
+    // The keyboard goes back to the window the run came from, unless another
+    // window has taken it meanwhile.
+    const QWidget* active = QApplication::activeWindow();
+    if ((!active || active == this) && FCaller && FCaller->isVisible())
+        FCaller->activateWindow();
 }
 
 void TfrmProgressReport::FormShow()

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -51,13 +52,15 @@ private:
     void SetCurrentTask(const QString& text);
     int LineOf(const TJob& job) const;
     void ObjectNotFound();
-    void CentreOnActiveWindow();
+    void CentreOn(const QWidget* window);
 
     Ui::TfrmProgressReport* ui;
     TJobWorker& FWorker;
     QMovie* FMovie = nullptr;
     TJobDone FOnJobDone;
     TFinished FOnFinished;
+    // The window that had the keyboard when the run began; it gets it back.
+    QPointer<QWidget> FCaller;
 };
 
 // The single dialog, created on first use; it listens to JobWorker().

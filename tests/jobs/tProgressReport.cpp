@@ -460,6 +460,25 @@ TEST_F(ProgressReportTest, PlaysTheNamedAnimationWhileShownAndNothingForAMissing
     EXPECT_FALSE(Dialog->isVisible());
 }
 
+TEST_F(ProgressReportTest, TakesTheKeyboardWhileShownAndGivesItBackToTheWindowItCameFrom)
+{
+    QWidget mainWindow;
+    mainWindow.setGeometry(100, 100, 500, 400);
+    mainWindow.show();
+    mainWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
+
+    TGate& gate = Queue(QStringLiteral("Login"));
+    Run();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Dialog.get()));
+    const QPoint offCentre = Dialog->frameGeometry().center() - mainWindow.frameGeometry().center();
+    EXPECT_LE(std::abs(offCentre.x()), 2);
+    EXPECT_LE(std::abs(offCentre.y()), 2);
+    PassAndWaitForEnd(gate);
+    EXPECT_FALSE(Dialog->isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
+}
+
 // The dialog is a helper window: hiding it does not end the program, and while
 // it is shown it does not keep the program alive when the main window closes.
 TEST(ProgressReportWindow, NeitherEndsTheProgramNorKeepsItAlive)
