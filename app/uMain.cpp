@@ -1,5 +1,7 @@
 #include "uMain.h"
 #include "ui_uMain.h"
+#include "uAbout.h"
+#include "uArtwork.h"
 #include "uCidEnumerator.h"
 #include "uConfiguration.h"
 #include "uCredManager.h"
@@ -75,7 +77,9 @@ void TfrmMain::FormCreate()
     FScannerManager = std::make_unique<TScannerManager>(Configuration().ModName());
     FillCustomers();
     SetupScanner();
-    ui->Image1->setPixmap(QPixmap(QStringLiteral(":/IMG_SPLASH")));
+    // The larger twin when the scaled form or the screen wants more pixels.
+    ui->Image1->setPixmap(
+        ArtworkPicture(QStringLiteral("IMG_SPLASH"), ui->Image1->size(), devicePixelRatioF(), Qt::IgnoreAspectRatio));
 
     // "Info..." where a Linux user looks for it: the context menu and F1.
     auto info = new QAction(QStringLiteral("Info..."), this);
@@ -258,4 +262,5 @@ void TfrmMain::btnCancelClick()
 
 void TfrmMain::ShowInfo()
 {
+    ShowAboutDialog(this);
 }

@@ -5,10 +5,12 @@
 #include "uJobRegistration.h"
 #include "uJobWorker.h"
 #include "uMain.h"
+#include "uModalAnswers.h"
 #include "uReadProgress.h"
 #include "uWindowFit.h"
 #include "uWizardTestSupport.h"
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -153,6 +155,33 @@ TEST_F(MainWindow, ReadingTheScannerShowsTheSerialThenAFailedReadsText)
     EXPECT_TRUE(read->isEnabled());
     EXPECT_FALSE(progress.isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainWindow, InfoOnF1AndInTheContextMenuShowsTheAboutDialog)
+{
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    QAction* info = nullptr;
+    for (QAction* action : Window->actions()) {
+        if (action->text() == QStringLiteral("Info..."))
+            info = action;
+    }
+    ASSERT_TRUE(info);
+    EXPECT_EQ(Window->contextMenuPolicy(), Qt::ActionsContextMenu);
+    const std::function<void()> triggers[] = {[&] { QTest::keyClick(Window.get(), Qt::Key_F1); }, [&] { info->trigger(); }};
+    for (const auto& trigger : triggers) {
+        QString title;
+        QWidget* owner = nullptr;
+        TModalAnswers answers({[&](QWidget& dialog) {
+            title = dialog.windowTitle();
+            owner = dialog.parentWidget();
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        }});
+        trigger();
+        EXPECT_EQ(answers.Answered(), 1);
+        EXPECT_EQ(title, QStringLiteral("\u00dcber Brisko Migration"));
+        EXPECT_EQ(owner, Window.get());
+    }
 }
 
 TEST_F(MainWindow, EveryTextFitsItsControl)
