@@ -44,6 +44,8 @@ int RunWizard(TNivoraApplication& app)
 {
     InitArtwork();
     app.setWindowIcon(ApplicationIcon());
+    // Wayland shows the icon of the desktop entry the windows name.
+    app.setDesktopFileName(QStringLiteral("nivora-migration"));
     InstallTranslations();
     try {
         // Each data kind asks the configuration whether it is enabled; the
