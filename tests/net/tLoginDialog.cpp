@@ -250,26 +250,49 @@ TEST_F(LoginDialogTest, ProxyPasswordAskedOverTheOwnerAndRememberedForTheRun)
     EXPECT_EQ(statuses, (QStringList{"407", "407", "200", "407", "200"}));
 }
 
-TEST_F(LoginDialogTest, ProxyPromptCancelledEndsTheJobWithProtocolError407)
+TEST_F(LoginDialogTest, ProxyPromptCancelledOrRefusedThriceEndsTheJobWithProtocolError407)
 {
     TTestServer proxy({"--proxy-auth", "proxyuser:proxypw"});
     TScopedEnv viaProxy("http_proxy", QStringLiteral("http://%1").arg(proxy.HostPort()).toUtf8());
-    TProxyLoginPrompt prompt(&Owner);
-    SetProxyCredentialsPrompt(&prompt);
-    QList<TShown> shown;
-    TModalAnswers answers({Answer(shown, QStringLiteral("proxyuser"), QStringLiteral("x"), TClose::Escape)});
-    std::vector<std::unique_ptr<TJob>> jobs;
-    auto login = std::make_unique<TJobLogin>(QString());
-    login->SetUrl(QStringLiteral("http://migration.test/index.php/migration"));
-    jobs.push_back(std::move(login));
-    const TWorkerOutcome outcome = RunThroughWorker(std::move(jobs));
+    struct TCase {
+        const char* Name;
+        int Refusals; // wrong passwords typed before the last dialog
+        TClose LastClose;
+        int Dialogs, Requests;
+    };
+    const TCase cases[] = {
+        {"cancelled", 0, TClose::Escape, 1, 1},
+        {"wrong three times", 2, TClose::OkButton, 3, 4},
+    };
+    int journalStart = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TProxyLoginPrompt prompt(&Owner);
+        SetProxyCredentialsPrompt(&prompt);
+        QList<TShown> shown;
+        QList<TModalAnswers::TStep> steps;
+        for (int i = 0; i < c.Refusals; ++i)
+            steps << Answer(shown, QStringLiteral("proxyuser"), QStringLiteral("wrong"), TClose::Enter);
+        steps << Answer(shown, QStringLiteral("proxyuser"), QStringLiteral("wrong"), c.LastClose);
+        TModalAnswers answers(steps);
+        std::vector<std::unique_ptr<TJob>> jobs;
+        auto login = std::make_unique<TJobLogin>(QString());
+        login->SetUrl(QStringLiteral("http://migration.test/index.php/migration"));
+        jobs.push_back(std::move(login));
+        const TWorkerOutcome outcome = RunThroughWorker(std::move(jobs));
 
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0].UserName, QString()); // the setting names no user
-    EXPECT_EQ(shown[0].Focus, QStringLiteral("editUname"));
-    EXPECT_EQ(outcome.Codes, (QList<int>{9}));
-    EXPECT_TRUE(outcome.Messages.value(0).contains(QStringLiteral("Protokollfehler 407"))) << outcome.Messages.value(0).toStdString();
-    EXPECT_EQ(proxy.Journal().size(), 1);
+        ASSERT_EQ(shown.size(), c.Dialogs);
+        EXPECT_EQ(answers.Unexpected(), 0);
+        EXPECT_EQ(shown[0].UserName, QString()); // the setting names no user
+        EXPECT_EQ(shown[0].Focus, QStringLiteral("editUname"));
+        for (int i = 1; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i].UserName, QStringLiteral("proxyuser"));
+        EXPECT_EQ(outcome.Codes, (QList<int>{9}));
+        EXPECT_TRUE(outcome.Messages.value(0).contains(QStringLiteral("Protokollfehler 407"))) << outcome.Messages.value(0).toStdString();
+        const QStringList journal = proxy.Journal();
+        EXPECT_EQ(journal.size() - journalStart, c.Requests);
+        journalStart = journal.size();
+    }
 }
 
 TEST_F(LoginDialogTest, ProxySettingsPasswordIsTriedBeforeAnyoneIsAsked)
