@@ -2,6 +2,7 @@
 #include "uAnswerLog.h"
 #include "uBatchOptions.h"
 #include "uBatchProgress.h"
+#include "uBatchReport.h"
 #include "uBatchScanner.h"
 #include "uCidEnumerator.h"
 #include "uCommandLine.h"
@@ -69,16 +70,24 @@ QList<const TJobRegistration*> SelectKinds(const TBatchOptions& options)
 // Runs the queue of a run and reports on stderr what the main window would show.
 class TBatchRun {
 public:
-    explicit TBatchRun(TBatchProgress& progress) : FProgress(progress), FRun(JobWorker()) {}
+    TBatchRun(TBatchProgress& progress, TBatchReport& report) : FProgress(progress), FReport(report), FRun(JobWorker()) {}
 
     int Run(const TRunSelection& selection)
     {
         TJobWorker& worker = JobWorker();
         FRun.Queue(selection);
+        QStringList kinds;
+        for (const TJobRegistration* kind : selection.Kinds)
+            kinds << kind->ModuleKey;
+        FReport.Queued(kinds);
 
         QEventLoop loop;
         worker.OnJobStart = [this](TJobWorker&, TJob& job) { FProgress.JobStarted(job.Name()); };
-        worker.OnProgress = [this](TJobWorker&, const TTaskEventInfo& info) { FProgress.Progress(info); };
+        worker.OnProgress = [this](TJobWorker&, const TTaskEventInfo& info) {
+            FProgress.Progress(info);
+            if (info.Kind == TaskEventWarning)
+                FReport.Warning(info.Text);
+        };
         worker.OnJobEnd = [this](TJobWorker&, TJob& job) { JobEnded(job); };
         worker.OnAllDone = [&loop](TJobWorker&) { loop.quit(); };
         worker.Run();
@@ -97,6 +106,7 @@ private:
     void JobEnded(TJob& job)
     {
         const TJobVerdict verdict = FRun.JobEnded(job);
+        FReport.JobEnded(job, FRun.ModuleKey(job));
         if (verdict.Kind == TJobVerdict::TKind::LocalWarning)
             FProgress.Warning(verdict.Message);
         else if (verdict.Kind == TJobVerdict::TKind::Failed)
@@ -104,6 +114,7 @@ private:
     }
 
     TBatchProgress& FProgress;
+    TBatchReport& FReport;
     TMigrationRun FRun;
 };
 
@@ -121,7 +132,7 @@ void OpenPublicPage(TBatchProgress& progress)
 namespace {
 
 // Every step of a batch run up to its exit code; RunBatch frees what it used.
-int RunBatchSteps(TBatchOptions& options, TBatchProgress& progress)
+int RunBatchSteps(TBatchOptions& options, TBatchProgress& progress, TBatchReport& report)
 {
     try {
         RegisterDataJobKinds();
@@ -164,10 +175,25 @@ int RunBatchSteps(TBatchOptions& options, TBatchProgress& progress)
         }
     }
 
-    TBatchRun run(progress);
+    TBatchRun run(progress, report);
     const int exitCode = run.Run(selection);
     if (exitCode == BatchOk && options.OpenBrowser && !preview && run.EndedWithServerJob())
         OpenPublicPage(progress);
+    return exitCode;
+}
+
+// Writes the run's report when one was asked for. One that cannot be written
+// fails a run that had succeeded.
+int WriteReport(const TBatchReport& report, const QString& path, int exitCode, TBatchProgress& progress)
+{
+    if (path.isEmpty())
+        return exitCode;
+    try {
+        report.Write(path, exitCode, progress.LastError());
+    } catch (const Exception& e) {
+        progress.Error(e.Message());
+        return exitCode == BatchOk ? BatchUnexpectedError : exitCode;
+    }
     return exitCode;
 }
 
@@ -181,13 +207,15 @@ int RunBatch(const QStringList& args)
         options = ParseBatchOptions(args);
     } catch (const EUsageError& e) {
         progress.UsageError(e.Message(), UsageText());
-        return BatchUsageError;
+        const TBatchReport report(!args.isEmpty() && args[0] == QLatin1String("--preview"));
+        return WriteReport(report, ReportFileArgument(args), BatchUsageError, progress);
     }
     SetAnswerLogEnabled(options.Log);
 
+    TBatchReport report(options.Mode == TBatchOptions::TMode::Preview);
     int exitCode = BatchUnexpectedError;
     try {
-        exitCode = RunBatchSteps(options, progress);
+        exitCode = RunBatchSteps(options, progress, report);
     } catch (const std::exception& e) {
         progress.Unexpected(ExceptionClassName(e), ExceptionMessage(e));
     } catch (...) {
@@ -197,5 +225,5 @@ int RunBatch(const QStringList& args)
     ShutdownJobWorker();
     FreeJobWorker();
     FreeJobRepository();
-    return exitCode;
+    return WriteReport(report, options.ReportFile, exitCode, progress);
 }

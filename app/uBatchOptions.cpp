@@ -1,5 +1,6 @@
 #include "uBatchOptions.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <cstdio>
 
@@ -84,6 +85,12 @@ TBatchOptions ParseBatchOptions(const QStringList& args)
             options.Log = true;
         else if (option == QLatin1String("--open-browser"))
             options.OpenBrowser = true;
+        else if (option == QLatin1String("--report")) {
+            options.ReportFile = value(option);
+            // Found out now rather than after everything was sent.
+            if (!QFileInfo(QFileInfo(options.ReportFile).absolutePath()).isDir())
+                throw EUsageError(QStringLiteral("--report: the folder of %1 does not exist").arg(options.ReportFile));
+        }
         else
             throw EUsageError(QStringLiteral("unknown option: %1").arg(option));
     }
@@ -93,6 +100,12 @@ TBatchOptions ParseBatchOptions(const QStringList& args)
     if (options.Mode == TBatchOptions::TMode::Batch && options.User.isEmpty())
         throw EUsageError(QStringLiteral("--batch needs --user"));
     return options;
+}
+
+QString ReportFileArgument(const QStringList& args)
+{
+    const qsizetype at = args.indexOf(QStringLiteral("--report"));
+    return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
 }
 
 QString ReadBatchPassword(const TBatchOptions& options)

@@ -22,10 +22,14 @@ struct TBatchOptions {
     bool ReadScanner = false;
     bool Log = false;
     bool OpenBrowser = false;
+    QString ReportFile;                   // empty: no report
 };
 
 // args: the arguments after the program name, starting with --batch or --preview.
 TBatchOptions ParseBatchOptions(const QStringList& args);
+
+// The value of --report in args, even when they are not a valid command line.
+QString ReportFileArgument(const QStringList& args);
 
 // The password for --batch: the first line of --password-file without its line
 // end ("-": standard input), else NIVORA_PASSWORD. Throws EUsageError when none.

@@ -73,18 +73,21 @@ void TBatchProgress::Warning(const QString& message)
 void TBatchProgress::Failure(const QString& jobName, const QString& message)
 {
     EndBar();
-    Write(QStringLiteral("Fehler in \"%1\":\n%2\n").arg(jobName, Lines(message)));
+    FLastError = QStringLiteral("Fehler in \"%1\":\n%2").arg(jobName, Lines(message));
+    Write(FLastError + QLatin1Char('\n'));
 }
 
 void TBatchProgress::Error(const QString& message)
 {
     EndBar();
-    Write(Lines(message) + QLatin1Char('\n'));
+    FLastError = Lines(message);
+    Write(FLastError + QLatin1Char('\n'));
 }
 
 void TBatchProgress::UsageError(const QString& message, const QString& usage)
 {
-    Write(QStringLiteral("nivora-migration: %1\n").arg(message));
+    FLastError = QStringLiteral("nivora-migration: %1").arg(message);
+    Write(FLastError + QLatin1Char('\n'));
     if (!usage.isEmpty())
         Write(QLatin1Char('\n') + usage);
 }
@@ -92,5 +95,6 @@ void TBatchProgress::UsageError(const QString& message, const QString& usage)
 void TBatchProgress::Unexpected(const QString& className, const QString& message)
 {
     EndBar();
-    Write(QStringLiteral("Unerwarteter Fehler (%1): %2\n").arg(className, Lines(message)));
+    FLastError = QStringLiteral("Unerwarteter Fehler (%1): %2").arg(className, Lines(message));
+    Write(FLastError + QLatin1Char('\n'));
 }

@@ -16,6 +16,9 @@ public:
     void UsageError(const QString& message, const QString& usage);
     void Unexpected(const QString& className, const QString& message);
 
+    // The last failure or error told, without the usage text; empty when none.
+    const QString& LastError() const { return FLastError; }
+
 private:
     void EndBar();
     void Write(const QString& text);
@@ -24,4 +27,5 @@ private:
     bool FBarShown = false;
     int FLastPercent = -1;
     QString FLastText;
+    QString FLastError;
 };

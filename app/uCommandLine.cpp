@@ -31,5 +31,8 @@ QString UsageText()
         "                              the read fails, nothing is sent and the exit code is 1\n"
         "      --log                   keep each server answer as \"/log\" does\n"
         "      --open-browser          after a successful run, open the public page with the session\n"
-        "                              as the main window's \"Ja\" does\n");
+        "                              as the main window's \"Ja\" does\n"
+        "      --report FILE           write a summary of the run as JSON to FILE, also when it fails:\n"
+        "                              per job its module key, customers, counts of what its document\n"
+        "                              held, bytes sent, result code and message; the exit code\n");
 }

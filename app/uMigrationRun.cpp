@@ -67,6 +67,7 @@ void TMigrationRun::Queue(const TRunSelection& selection)
             if (auto serverJob = dynamic_cast<TJobInternetData*>(job.get()))
                 serverJob->SetPreviewFile(QDir(selection.PreviewFolder).filePath(kind->ModuleKey + QStringLiteral(".xml")));
         }
+        FModuleKeys.insert(job.get(), kind->ModuleKey);
         FWorker.AddJob(std::move(job));
     }
     // Asked again: a line that was dialled is hung up after the last job.

@@ -1,5 +1,6 @@
 #pragma once
 #include "uException.h"
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -59,6 +60,9 @@ public:
     // stops the queue; a refused login clears the password for the next prompt.
     TJobVerdict JobEnded(TJob& job);
 
+    // The data kind a queued job carries over; empty for the other jobs.
+    QString ModuleKey(const TJob& job) const { return FModuleKeys.value(&job); }
+
     bool Failed() const { return FFailed; }
     bool EndedWithServerJob() const { return FEndedWithServerJob; }
 
@@ -67,6 +71,7 @@ public:
 
 private:
     TJobWorker& FWorker;
+    QHash<const TJob*, QString> FModuleKeys;
     bool FFailed = false;
     bool FEndedWithServerJob = false;
 };

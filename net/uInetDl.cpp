@@ -1,4 +1,5 @@
 #include "uInetDl.h"
+#include "uElementTally.h"
 #include "uCodePage.h"
 #include "uInetPrompts.h"
 #include "uInternetDial.h"
@@ -351,6 +352,8 @@ void TWinInetTransfer::WriteAnsi(QByteArrayView bytes)
 
 void TWinInetTransfer::FlushBody()
 {
+    if (Tally)
+        Tally->Feed(FBodyBuffer);
     const char* data = FBodyBuffer.constData();
     qsizetype left = FBodyBuffer.size();
     while (left > 0) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+class TElementTally;
+
 // WinInet error codes the transport reports (curl failures are mapped onto them).
 namespace WinInetError {
 constexpr quint32 Timeout = 12002;
@@ -98,6 +100,8 @@ public:
     // When set, Send writes the body to this file instead of posting it: no
     // offline question, no connection, no answer.
     QString PreviewFile;
+    // When set, every byte of the body passes through it.
+    TElementTally* Tally = nullptr;
 
     TStatusEvent OnStatus;
     TDataEvent OnData;

@@ -249,6 +249,8 @@ void TJobInternetData::StatusCallback(quint32 status)
 
 void TJobInternetData::SendProgress(quint64 sent, quint64 total)
 {
+    if (FPreviewFile.isEmpty())
+        FBytesSent = qint64(sent);
     if (total <= 2048)
         return;
     DoTaskEvent(2, QStringLiteral("Sende Daten an Server"), UploadPosition(sent, total), 100);
@@ -281,9 +283,13 @@ void TJobInternetData::Execute()
             transfer.OnData = [this](const char* buffer, qint32 count, bool last) { DataReceived(buffer, count, last); };
             transfer.OnReceiveProgress = [this](quint32 received) { ReceiveProgress(received); };
             transfer.OnSendProgress = [this](quint64 sent, quint64 total) { SendProgress(sent, total); };
+            transfer.Tally = &FDocumentElements;
             transfer.Open(QStringLiteral("text/xml"));
             do {
+                FDocumentElements.Clear();
+                FBytesSent = 0;
                 WriteRequest(transfer);
+                FDocumentBytes = transfer.BodySize();
             } while (transfer.Send());
         } catch (const EOfflineException&) {
             FResultCode = ResultTransferFailed;

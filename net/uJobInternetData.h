@@ -1,5 +1,6 @@
 #pragma once
 #include "uAnswerLog.h"
+#include "uElementTally.h"
 #include "uInetDl.h"
 #include "uJob.h"
 #include <QByteArray>
@@ -77,6 +78,12 @@ public:
     // Position of the upload progress for sent of total bytes (half to even).
     static qint32 UploadPosition(quint64 sent, quint64 total);
 
+    // The elements of the last document written, its size, and how much of it
+    // went to the server (none in a preview).
+    const TElementTally& DocumentElements() const { return FDocumentElements; }
+    qint64 DocumentBytes() const { return FDocumentBytes; }
+    qint64 BytesSent() const { return FBytesSent; }
+
 protected:
     // Writes the whole document (again, when it has to be sent once more).
     virtual void WriteRequest(TWinInetTransfer& transfer) = 0;
@@ -101,6 +108,9 @@ private:
     std::unique_ptr<TAnswerLog> FAnswerLog;
     bool FAnswerLogBegun = false;
     quint8 FResultCode = 0;
+    TElementTally FDocumentElements;
+    qint64 FDocumentBytes = 0;
+    qint64 FBytesSent = 0;
 };
 
 // Message of a failure while reading local data ("Beim Lesen der lokalen Daten ...").

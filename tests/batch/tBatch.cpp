@@ -8,10 +8,14 @@
 #include "uTestSupport.h"
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 namespace {
@@ -270,7 +274,10 @@ TEST_F(BatchTest, HelpPrintsTheCommandLineAndAnUnknownOptionIsAUsageError)
     "                              the read fails, nothing is sent and the exit code is 1\n"
     "      --log                   keep each server answer as \"/log\" does\n"
     "      --open-browser          after a successful run, open the public page with the session\n"
-    "                              as the main window's \"Ja\" does\n");
+    "                              as the main window's \"Ja\" does\n"
+    "      --report FILE           write a summary of the run as JSON to FILE, also when it fails:\n"
+    "                              per job its module key, customers, counts of what its document\n"
+    "                              held, bytes sent, result code and message; the exit code\n");
     const TRunResult help = Run({QStringLiteral("--help")});
     EXPECT_EQ(help.ExitCode, 0);
     EXPECT_EQ(help.Out, usage);
@@ -303,6 +310,7 @@ TEST_F(BatchTest, UsageErrorsSendNothing)
         {"unknown option", {"--batch", "--user", user, "--password-file", password, "--fast"}},
         {"option without value", {"--batch", "--user"}},
         {"preview without folder", {"--preview", "--kinds", "extart"}},
+        {"report in a missing folder", {"--batch", "--user", user, "--password-file", password, "--report", FHome.filePath("missing/report.json")}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -449,6 +457,154 @@ TEST_F(BatchTest, InventoryLinesThatCannotBeReadAreNamedInAWarning)
                                          "weil ein Wert nicht gelesen werden kann.")
                               .arg(cid)})
         << preview.Err.toStdString();
+}
+
+// Elements by their path from the root, as an XML parser reads the document.
+QMap<QString, qint64> ElementPaths(const QByteArray& document)
+{
+    QMap<QString, qint64> counts;
+    QStringList path;
+    QXmlStreamReader reader(document);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            path << reader.name().toString();
+            ++counts[path.join(QLatin1Char('/'))];
+        } else if (reader.isEndElement()) {
+            path.removeLast();
+        }
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    return counts;
+}
+
+// What the report counts in each kind's document.
+const QMap<QString, QMap<QString, QString>> ReportedElements = {
+    {QStringLiteral("extart"),
+     {{QStringLiteral("vendors"), QStringLiteral("extart/entries/vendor")},
+      {QStringLiteral("products"), QStringLiteral("extart/entries/vendor/products/product")}}},
+    {QStringLiteral("templates"),
+     {{QStringLiteral("templates"), QStringLiteral("templates/entries/template")},
+      {QStringLiteral("articles"), QStringLiteral("templates/entries/template/orderset")}}},
+    {QStringLiteral("inventory"),
+     {{QStringLiteral("storageLocations"), QStringLiteral("inventory/storlocs/storloc")},
+      {QStringLiteral("inventories"), QStringLiteral("inventory/inventory_records/record")},
+      {QStringLiteral("articleLines"), QStringLiteral("inventory/inventory_records/record/sets/set")}}},
+    {QStringLiteral("archive"),
+     {{QStringLiteral("orders"), QStringLiteral("archive/entries/order")},
+      {QStringLiteral("articleLines"), QStringLiteral("archive/entries/order/orderset")}}},
+};
+
+QJsonObject ReadReport(const QString& path)
+{
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(ReadFileBytes(path), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    return json.object();
+}
+
+QStringList Strings(const QJsonValue& value)
+{
+    QStringList strings;
+    for (const QJsonValue& item : value.toArray())
+        strings << item.toString();
+    return strings;
+}
+
+TEST_F(BatchTest, TheReportTellsWhatTheServerReceivedAndWhatAPreviewWrote)
+{
+    const QString folder = FHome.filePath(QStringLiteral("reports"));
+    const QString report = folder + QStringLiteral("/run.json");
+    WriteFileBytes(report, "an earlier report\n");
+    QStringList installed = QDir(FEnv.value(QStringLiteral("APPDATA")) + QStringLiteral("/Nivora/custom_aw/CID"))
+                                .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    ASSERT_EQ(installed.size(), 3);
+    for (const bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "preview" : "batch");
+        const TRunResult result = Run(preview ? QStringList{QStringLiteral("--preview"), PreviewFolder(), QStringLiteral("--report"), report}
+                                              : BatchArgs({QStringLiteral("--report"), report}));
+        ASSERT_EQ(result.ExitCode, 0) << Shown(result);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("run.json")});
+        const QJsonObject json = ReadReport(report);
+        EXPECT_EQ(json[QStringLiteral("mode")].toString(), preview ? QStringLiteral("preview") : QStringLiteral("batch"));
+        EXPECT_EQ(json[QStringLiteral("exitCode")].toInt(-1), 0);
+        EXPECT_EQ(json[QStringLiteral("message")].toString(), QString());
+        EXPECT_EQ(Strings(json[QStringLiteral("skipped")]), QStringList());
+
+        const QString session = Sessions().value(0);
+        QStringList jobs;
+        for (const QJsonValue& value : json[QStringLiteral("jobs")].toArray()) {
+            const QJsonObject job = value.toObject();
+            const QString kind = job[QStringLiteral("moduleKey")].toString();
+            jobs << (kind.isEmpty() ? job[QStringLiteral("job")].toString() : kind);
+            SCOPED_TRACE(jobs.last().toStdString());
+            EXPECT_EQ(job[QStringLiteral("resultCode")].toInt(-1), 0);
+            EXPECT_EQ(job[QStringLiteral("message")].toString(), QString());
+            if (kind.isEmpty())
+                continue;
+            const QByteArray document = preview ? ReadFileBytes(QDir(PreviewFolder()).filePath(kind + QStringLiteral(".xml")))
+                                                : FServer.Received(session, kind);
+            ASSERT_FALSE(document.isEmpty());
+            EXPECT_EQ(job[QStringLiteral("documentBytes")].toInteger(), document.size());
+            EXPECT_EQ(job[QStringLiteral("bytesSent")].toInteger(), preview ? 0 : document.size());
+            const QMap<QString, qint64> elements = ElementPaths(document);
+            QJsonObject expected;
+            const QMap<QString, QString> paths = ReportedElements.value(kind);
+            for (auto it = paths.begin(); it != paths.end(); ++it) {
+                EXPECT_GT(elements.value(it.value()), 0) << it.value().toStdString() << ": the sample's data reached the document";
+                expected.insert(it.key(), elements.value(it.value()));
+            }
+            EXPECT_EQ(job[QStringLiteral("counts")].toObject(), expected);
+            QStringList customers = Strings(job[QStringLiteral("customers")]);
+            customers.sort();
+            EXPECT_EQ(customers, kind == QLatin1String("extart") ? QStringList() : installed);
+        }
+        EXPECT_EQ(jobs, (preview ? QStringList() : QStringList{QStringLiteral("TJobLogin")}) + AllKinds);
+    }
+}
+
+TEST_F(BatchTest, TheReportIsWrittenWhenTheRunFails)
+{
+    struct TCase {
+        const char* Name;
+        QStringList Args;
+        int ExitCode;
+        QString Message; // its beginning
+        QStringList Jobs;
+        QStringList Skipped;
+    };
+    const QString report = FHome.filePath(QStringLiteral("report.json"));
+    const QStringList withReport{QStringLiteral("--report"), report};
+    WriteFileBytes(FHome.filePath(QStringLiteral("wrong")), "falsch\n");
+    const TCase cases[] = {
+        {"a refused password",
+         QStringList{QStringLiteral("--batch"), QStringLiteral("--user"), QString::fromLatin1(TTestServer::User),
+                     QStringLiteral("--password-file"), FHome.filePath(QStringLiteral("wrong"))} + withReport,
+         1, QStringLiteral("Fehler in \"Login\":\n"), {QStringLiteral("TJobLogin")}, AllKinds},
+        {"a customer not in the installation", BatchArgs({QStringLiteral("--customers"), QStringLiteral("4711")}) + withReport, 2,
+         QStringLiteral("nivora-migration: customer number 4711 is not in the installation"), {}, {}},
+        {"an unknown option", QStringList{QStringLiteral("--preview"), PreviewFolder(), QStringLiteral("--fast")} + withReport, 2,
+         QStringLiteral("nivora-migration: unknown option: --fast"), {}, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(report);
+        const TRunResult result = Run(c.Args);
+        EXPECT_EQ(result.ExitCode, c.ExitCode) << Shown(result);
+        const QJsonObject json = ReadReport(report);
+        EXPECT_EQ(json[QStringLiteral("exitCode")].toInt(-1), c.ExitCode);
+        EXPECT_TRUE(json[QStringLiteral("message")].toString().startsWith(c.Message)) << json[QStringLiteral("message")].toString().toStdString();
+        QStringList jobs;
+        for (const QJsonValue& job : json[QStringLiteral("jobs")].toArray()) {
+            jobs << job[QStringLiteral("job")].toString();
+            // The refused login: the server's result code and its message.
+            EXPECT_EQ(job[QStringLiteral("resultCode")].toInt(-1), 4);
+            EXPECT_TRUE(json[QStringLiteral("message")].toString().endsWith(job[QStringLiteral("message")].toString()));
+            EXPECT_FALSE(job[QStringLiteral("message")].toString().isEmpty());
+        }
+        EXPECT_EQ(jobs, c.Jobs);
+        EXPECT_EQ(Strings(json[QStringLiteral("skipped")]), c.Skipped);
+    }
 }
 
 } // namespace

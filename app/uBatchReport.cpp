@@ -1,0 +1,98 @@
+#include "uBatchReport.h"
+#include "uException.h"
+#include "uJobDataUpload.h"
+#include "uVersion.h"
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace {
+
+// What the report counts in each kind's document: the element's path and its name in the report.
+struct TCountedElement {
+    const char* ModuleKey;
+    const char* Path;
+    const char* Name;
+};
+constexpr TCountedElement CountedElements[] = {
+    {"extart", "extart/entries/vendor", "vendors"},
+    {"extart", "extart/entries/vendor/products/product", "products"},
+    {"templates", "templates/entries/template", "templates"},
+    {"templates", "templates/entries/template/orderset", "articles"},
+    {"inventory", "inventory/storlocs/storloc", "storageLocations"},
+    {"inventory", "inventory/inventory_records/record", "inventories"},
+    {"inventory", "inventory/inventory_records/record/sets/set", "articleLines"},
+    {"archive", "archive/entries/order", "orders"},
+    {"archive", "archive/entries/order/orderset", "articleLines"},
+};
+
+// The program's messages end their lines with CR LF; scripts read LF.
+QString Lines(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QJsonObject Counts(const TJobInternetData& job, const QString& moduleKey)
+{
+    QJsonObject counts;
+    for (const TCountedElement& element : CountedElements)
+        if (moduleKey == QLatin1String(element.ModuleKey))
+            counts.insert(QLatin1String(element.Name), job.DocumentElements().Count(element.Path));
+    return counts;
+}
+
+} // namespace
+
+void TBatchReport::Warning(const QString& text)
+{
+    FWarnings << Lines(text);
+}
+
+void TBatchReport::JobEnded(const TJob& job, const QString& moduleKey)
+{
+    QJsonObject entry;
+    entry.insert(QStringLiteral("job"), job.ClassName());
+    entry.insert(QStringLiteral("name"), job.Name());
+    if (!moduleKey.isEmpty()) {
+        entry.insert(QStringLiteral("moduleKey"), moduleKey);
+        FRan << moduleKey;
+    }
+    if (auto dataJob = dynamic_cast<const TJobDataUpload*>(&job))
+        entry.insert(QStringLiteral("customers"), QJsonArray::fromStringList(dataJob->Customers()));
+    if (auto serverJob = dynamic_cast<const TJobInternetData*>(&job)) {
+        if (!moduleKey.isEmpty()) {
+            entry.insert(QStringLiteral("counts"), Counts(*serverJob, moduleKey));
+            entry.insert(QStringLiteral("documentBytes"), serverJob->DocumentBytes());
+        }
+        entry.insert(QStringLiteral("bytesSent"), serverJob->BytesSent());
+        entry.insert(QStringLiteral("resultCode"), int(serverJob->ResultCode()));
+    }
+    entry.insert(QStringLiteral("message"), Lines(job.ErrorMessage()));
+    entry.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(FWarnings));
+    FWarnings.clear();
+    FJobs.append(entry);
+}
+
+QByteArray TBatchReport::Json(int exitCode, const QString& message) const
+{
+    QStringList skipped;
+    for (const QString& key : FQueued)
+        if (!FRan.contains(key))
+            skipped << key;
+    QJsonObject report;
+    report.insert(QStringLiteral("version"), ProgramVersion());
+    report.insert(QStringLiteral("mode"), FPreview ? QStringLiteral("preview") : QStringLiteral("batch"));
+    report.insert(QStringLiteral("exitCode"), exitCode);
+    report.insert(QStringLiteral("message"), Lines(message));
+    report.insert(QStringLiteral("jobs"), FJobs);
+    report.insert(QStringLiteral("skipped"), QJsonArray::fromStringList(skipped));
+    return QJsonDocument(report).toJson(QJsonDocument::Indented);
+}
+
+void TBatchReport::Write(const QString& path, int exitCode, const QString& message) const
+{
+    QSaveFile file(path);
+    const QByteArray json = Json(exitCode, message);
+    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
+        throw Exception(QStringLiteral("Der Bericht %1 konnte nicht geschrieben werden: %2").arg(path, file.errorString()));
+}
