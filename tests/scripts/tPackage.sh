@@ -24,6 +24,9 @@ for file in usr/bin/nivora-migration \
             usr/share/man/man1/nivora-migration.1.gz \
             usr/share/bash-completion/completions/nivora-migration \
             usr/share/metainfo/com.corvent.NivoraMigration.metainfo.xml \
+            usr/share/applications/nivora-migration.desktop \
+            usr/share/icons/hicolor/48x48/apps/nivora-migration.png \
+            usr/share/icons/hicolor/256x256/apps/nivora-migration.png \
             usr/share/doc/nivora-migration/copyright \
             usr/share/doc/nivora-migration/changelog.gz; do
   [ -f "$root/$file" ] || fail "$file is not in the package"
@@ -32,7 +35,7 @@ for file in nivora-migration-server nivora-make-sample; do
   [ -z "$(find "$root" -name "$file")" ] || fail "$file is in the user's package"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6core6 libqt6widgets6 libcurl4 libzip4 xdg-utils; do
+for package in libqt6core6 libqt6widgets6 libcurl4 libzip4 xdg-utils qt6-translations-l10n; do
   grep -q "\\b$package\\b" <<<"$depends" || fail "Depends: $depends lacks $package"
 done
 appstreamcli validate --no-net "$root/usr/share/metainfo/com.corvent.NivoraMigration.metainfo.xml" >"$work/appstream.log" 2>&1 \
