@@ -1,6 +1,7 @@
 #pragma once
 #include <QThread>
 #include <QWidget>
+#include <atomic>
 #include <memory>
 
 namespace Ui { class TReadProgressForm; }
@@ -8,21 +9,22 @@ class QMovie;
 class TScannerManager;
 
 // Reads the scanner's serial number on a thread of its own. Failed is written
-// there and read on the GUI thread only after the thread has ended.
+// there and read on the GUI thread after the thread has ended (atomic: the end
+// reaches the GUI thread through Qt's queue, which ThreadSanitizer cannot see).
 class TReaderReader : public QThread {
     Q_OBJECT
 public:
     explicit TReaderReader(TScannerManager& manager, QObject* parent = nullptr);
 
     TScannerManager& Manager() const { return FManager; }
-    bool Failed() const { return FFailed; }
+    bool Failed() const { return FFailed.load(); }
 
 protected:
     void run() override;
 
 private:
     TScannerManager& FManager;
-    bool FFailed = false;
+    std::atomic<bool> FFailed{false};
 };
 
 // The small window shown while the scanner is read; hidden otherwise. While it
