@@ -10,6 +10,7 @@
 #include "uJobRegistration.h"
 #include "uJobWorker.h"
 #include "uMessageBox.h"
+#include "uProgressReport.h"
 #include "uReadProgress.h"
 #include "uScannerManager.h"
 #include <QAction>
@@ -189,9 +190,8 @@ void TfrmMain::btnSendClick()
 
 void TfrmMain::StartRun()
 {
-    TJobWorker& worker = JobWorker();
-    worker.OnJobEnd = [this](TJobWorker&, TJob& job) { JobDone(job); };
-    worker.Run();
+    ProgressReport().RunJobs(QStringLiteral("Migration l\u00e4uft"), QStringLiteral("NV_SYNCH"),
+                             [this](TfrmProgressReport&, TJob& job) { JobDone(job); });
 }
 
 void TfrmMain::JobDone(TJob& job)

@@ -6,6 +6,7 @@
 #include "uJobWorker.h"
 #include "uMain.h"
 #include "uModalAnswers.h"
+#include "uProgressReport.h"
 #include "uReadProgress.h"
 #include "uWindowFit.h"
 #include "uWizardTestSupport.h"
@@ -28,6 +29,7 @@ public:
     void TearDown() override
     {
         ShutdownJobWorker();
+        FreeProgressReport();
         delete World;
         World = nullptr;
     }
