@@ -5,13 +5,10 @@
 #include "uCommandLine.h"
 #include "uConfiguration.h"
 #include "uCrashReport.h"
-#include "uCredManager.h"
 #include "uDataJobKinds.h"
 #include "uGuard.h"
-#include "uInetPrompts.h"
 #include "uJobRegistration.h"
 #include "uJobWorker.h"
-#include "uLogin.h"
 #include "uMain.h"
 #include "uMessageBox.h"
 #include "uProgressReport.h"
@@ -65,19 +62,12 @@ int RunWizard(TNivoraApplication& app)
             // Only the main window's close ends the program (TfrmMain::closeEvent).
             app.setQuitOnLastWindowClosed(false);
             TfrmMain mainWindow;
-            // The questions of a run are asked over the main window.
-            TLoginPrompt loginPrompt(&mainWindow);
-            TProxyLoginPrompt proxyPrompt(&mainWindow);
-            CredManager().SetPrompt(&loginPrompt);
-            SetProxyCredentialsPrompt(&proxyPrompt);
             mainWindow.show();
             WatchForTest(&mainWindow, QStringLiteral("main"), QString());
             exitCode = app.exec();
             // No job may be freed while its thread runs: cancel the run and
             // wait for it while the windows still exist.
             ShutdownJobWorker();
-            SetProxyCredentialsPrompt(nullptr);
-            CredManager().SetPrompt(nullptr);
             FreeProgressReport();
         }
         FreeJobWorker();

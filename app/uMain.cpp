@@ -8,7 +8,9 @@
 #include "uFormScale.h"
 #include "uJobInternetData.h"
 #include "uJobRegistration.h"
+#include "uInetPrompts.h"
 #include "uJobWorker.h"
+#include "uLogin.h"
 #include "uMessageBox.h"
 #include "uProgressReport.h"
 #include "uReadProgress.h"
@@ -75,6 +77,10 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::FormCreate()
 {
+    FLoginPrompt = std::make_unique<TLoginPrompt>(this);
+    FProxyPrompt = std::make_unique<TProxyLoginPrompt>(this);
+    CredManager().SetPrompt(FLoginPrompt.get());
+    SetProxyCredentialsPrompt(FProxyPrompt.get());
     FScannerManager = std::make_unique<TScannerManager>(Configuration().ModName());
     FillCustomers();
     SetupScanner();
@@ -119,6 +125,11 @@ void TfrmMain::FormDestroy()
     }
     FCidEnumerator.reset();
     FScannerManager.reset();
+    // The worker has been shut down before the window goes: no job asks any more.
+    if (&ProxyCredentialsPrompt() == FProxyPrompt.get())
+        SetProxyCredentialsPrompt(nullptr);
+    if (CredManager().Prompt() == FLoginPrompt.get())
+        CredManager().SetPrompt(nullptr);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
@@ -211,13 +222,14 @@ void TfrmMain::JobDone(TJob& job)
     if (answer == QMessageBox::Yes)
         QMetaObject::invokeMethod(this, &TfrmMain::OpenBrowser, Qt::QueuedConnection);
     else
-        QCoreApplication::quit();
+        close(); // which ends the program
+
 }
 
 void TfrmMain::OpenBrowser()
 {
     QDesktopServices::openUrl(QUrl(TMigrationRun::PublicPageUrl()));
-    QCoreApplication::quit();
+    close(); // which ends the program
 }
 
 void TfrmMain::btnReadScannerClick()

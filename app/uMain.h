@@ -6,6 +6,8 @@
 namespace Ui { class TfrmMain; }
 class TCidEnumerator;
 class TJob;
+class TLoginPrompt;
+class TProxyLoginPrompt;
 class TReaderReader;
 class TReadProgressForm;
 class TScannerManager;
@@ -50,4 +52,7 @@ private:
     std::unique_ptr<TMigrationRun> FRun;
     TReadProgressForm* FReadProgress = nullptr; // a child window
     TReaderReader* FReader = nullptr;           // while a read runs
+    // The questions of a run, asked over this window.
+    std::unique_ptr<TLoginPrompt> FLoginPrompt;
+    std::unique_ptr<TProxyLoginPrompt> FProxyPrompt;
 };

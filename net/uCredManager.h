@@ -30,6 +30,7 @@ public:
 
     // Not owned.
     void SetPrompt(TCredentialsPrompt* prompt) { FPrompt = prompt; }
+    TCredentialsPrompt* Prompt() const { return FPrompt; }
     // For batch mode and tests, which have no dialog: sets both as if confirmed.
     void SetCredentials(const QString& userName, const QString& password);
 

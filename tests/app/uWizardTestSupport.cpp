@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -52,41 +55,42 @@ TWizardWorld::TWizardWorld()
 
 TWizardWorld::~TWizardWorld() = default;
 
-QWidget* WaitForModal(int timeoutMs)
+TModalAnswers::TStep LoginStep(const QString& user, const QString& password, bool ok, TPrompted* shown)
 {
-    QWidget* modal = nullptr;
-    WaitUntil([&] {
-        modal = QApplication::activeModalWidget();
-        return modal && modal->isVisible();
-    }, timeoutMs);
-    return modal;
+    return [=](QWidget& window) {
+        auto editUname = window.findChild<QLineEdit*>(QStringLiteral("editUname"));
+        auto editPass = window.findChild<QLineEdit*>(QStringLiteral("editPass"));
+        auto description = window.findChild<QLabel*>(QStringLiteral("labDesc"));
+        if (!editUname || !editPass) {
+            ADD_FAILURE() << "expected the login prompt, got " << window.windowTitle().toStdString();
+            window.close();
+            return;
+        }
+        if (shown)
+            *shown = {editUname->text(), editPass->text(), description ? description->text() : QString()};
+        editUname->setText(user);
+        editPass->setText(password);
+        QTest::keyClick(editPass, ok ? Qt::Key_Return : Qt::Key_Escape);
+    };
 }
 
-TShownBox BoxShown(QWidget* modal)
+TModalAnswers::TStep BoxStep(int standardButton, TShownBox* shown)
 {
-    TShownBox shown;
-    if (auto box = qobject_cast<QMessageBox*>(modal)) {
-        shown.Caption = box->windowTitle();
-        shown.Text = box->text();
-    }
-    return shown;
-}
-
-TShownBox AnswerBox(int standardButton)
-{
-    QWidget* modal = WaitForModal();
-    auto box = qobject_cast<QMessageBox*>(modal);
-    if (!box) {
-        ADD_FAILURE() << "no message box shown";
-        return {};
-    }
-    const TShownBox shown = BoxShown(box);
-    QAbstractButton* button = box->button(QMessageBox::StandardButton(standardButton));
-    if (!button) {
-        ADD_FAILURE() << "the box has not that button: " << shown.Text.toStdString();
-        box->reject();
-    } else {
+    return [=](QWidget& window) {
+        auto box = qobject_cast<QMessageBox*>(&window);
+        if (!box) {
+            ADD_FAILURE() << "expected a message box, got " << window.windowTitle().toStdString();
+            window.close();
+            return;
+        }
+        if (shown)
+            *shown = {box->windowTitle(), box->text()};
+        QAbstractButton* button = box->button(QMessageBox::StandardButton(standardButton));
+        if (!button) {
+            ADD_FAILURE() << "the box has not that button: " << box->text().toStdString();
+            box->reject();
+            return;
+        }
         button->click();
-    }
-    return shown;
+    };
 }

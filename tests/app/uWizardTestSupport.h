@@ -1,5 +1,6 @@
 #pragma once
 #include "uCs1504Simulator.h"
+#include "uModalAnswers.h"
 #include "uTestServer.h"
 #include "uTestSupport.h"
 #include <QString>
@@ -30,14 +31,19 @@ private:
     std::vector<std::unique_ptr<TScopedEnv>> FEnv;
 };
 
-// The modal window shown next (a message box or a dialog), waited for.
-QWidget* WaitForModal(int timeoutMs = 20000);
-// Its caption and text, for a message box.
+// What a login prompt showed when it came.
+struct TPrompted {
+    QString UserName;
+    QString Password;
+    QString Description;
+};
+// What a message box showed.
 struct TShownBox {
     QString Caption;
     QString Text;
 };
-TShownBox BoxShown(QWidget* modal);
-// Answers the next message box with the button of that text ("OK", "Yes"...),
-// once it shows; returns what it showed.
-TShownBox AnswerBox(int standardButton);
+
+// Steps for TModalAnswers: answer the login prompt (OK with the entries, or
+// Escape), or press a message box's standard button; each records what it saw.
+TModalAnswers::TStep LoginStep(const QString& user, const QString& password, bool ok, TPrompted* shown = nullptr);
+TModalAnswers::TStep BoxStep(int standardButton, TShownBox* shown = nullptr);

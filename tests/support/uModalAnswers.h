@@ -16,6 +16,8 @@ public:
 
     int Answered() const { return FAnswered; }
     int Unexpected() const { return FUnexpected; }
+    // Answers nothing more (another answerer takes over).
+    void Stop() { FTimer.stop(); }
 
 private:
     void Poll();
