@@ -1,9 +1,8 @@
-# nv_add_test(NAME SOURCES <files> LIBS <targets> [GUI] [SCALE2])
+# nv_add_test(NAME SOURCES <files> LIBS <targets> [GUI])
 # A GoogleTest executable whose main creates a Qt application (tests/support),
-# registered with CTest with the environment every test needs. SCALE2 registers
-# it a second time as NAME_scale2 with QT_SCALE_FACTOR=2, for windows.
+# registered with CTest with the environment every test needs.
 function(nv_add_test name)
-  cmake_parse_arguments(T "GUI;SCALE2" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_GUI)
     target_link_libraries(${name} PRIVATE nv_testmain_gui)
@@ -17,15 +16,11 @@ function(nv_add_test name)
   set(environment "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=240000;NV_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};NV_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}" ENVIRONMENT "${environment}")
-  if(T_SCALE2)
-    add_test(NAME ${name}_scale2 COMMAND ${name})
-    set_tests_properties(${name}_scale2 PROPERTIES
-      TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}" ENVIRONMENT "${environment};QT_SCALE_FACTOR=2")
-  endif()
 endfunction()
 
 # nv_add_test_at_scale_2(NAME): runs the test NAME once more with QT_SCALE_FACTOR=2,
 # as NAME_scale2, so that the windows are checked on a high-density screen too.
+# Call it after NAME's environment is complete: the second run copies it.
 function(nv_add_test_at_scale_2 name)
   get_test_property(${name} TIMEOUT timeout)
   get_test_property(${name} LABELS labels)
