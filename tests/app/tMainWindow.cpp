@@ -8,6 +8,7 @@
 #include "uModalAnswers.h"
 #include "uProgressReport.h"
 #include "uReadProgress.h"
+#include "uScreenshot.h"
 #include "uWindowFit.h"
 #include "uWizardTestSupport.h"
 #include <QAccessible>
@@ -145,6 +146,7 @@ TEST_F(MainWindow, ReadingTheScannerShowsTheSerialThenAFailedReadsText)
     EXPECT_FALSE(read->isEnabled()) << "one read at a time";
     EXPECT_TRUE(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
     EXPECT_EQ(TextsThatDoNotFit(&progress), QStringList());
+    SaveScreenshot(&progress, QStringLiteral("read-progress"));
 
     ASSERT_TRUE(WaitUntil([&] { return serial->text() == QStringLiteral("0123456789ABCDEF"); }));
     EXPECT_TRUE(read->isEnabled());
@@ -189,9 +191,7 @@ TEST_F(MainWindow, InfoOnF1AndInTheContextMenuShowsTheAboutDialog)
 TEST_F(MainWindow, EveryTextFitsItsControl)
 {
     EXPECT_EQ(TextsThatDoNotFit(Window.get()), QStringList());
-    const QString folder = qEnvironmentVariable("NV_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        Window->grab().save(folder + QStringLiteral("/main.png"));
+    SaveScreenshot(Window.get(), QStringLiteral("main"));
 }
 
 TEST_F(MainWindow, EveryControlHasAnAccessibleNameAndTabGoesTopToBottom)

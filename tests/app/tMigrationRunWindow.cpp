@@ -6,6 +6,7 @@
 #include "uFakeConnectivity.h"
 #include "uInternetDial.h"
 #include "uModalAnswers.h"
+#include "uScreenshot.h"
 #include "uJobWorker.h"
 #include "uMain.h"
 #include "uProgressReport.h"
@@ -88,7 +89,8 @@ TEST_F(MigrationRunWindow, AWrongPasswordShowsTheRefusalSkipsTheRestAndThePrompt
     TPrompted first;
     TShownBox box;
     {
-        TModalAnswers answers({LoginStep(User, QStringLiteral("falsch"), true, &first), BoxStep(QMessageBox::Ok, &box)});
+        TModalAnswers answers({LoginStep(User, QStringLiteral("falsch"), true, &first, QStringLiteral("run-login")),
+                               BoxStep(QMessageBox::Ok, &box, QStringLiteral("run-error"))});
         QTest::mouseClick(Send(), Qt::LeftButton);
         ASSERT_TRUE(RunEnds(answers, 2));
         EXPECT_EQ(answers.Unexpected(), 0);
@@ -114,7 +116,7 @@ TEST_F(MigrationRunWindow, ACompletedRunOpensThePublicPageWithTheSessionOnYes)
 {
     TUrlRecorder browser;
     TShownBox box;
-    TModalAnswers answers({LoginStep(User, Password, true), BoxStep(QMessageBox::Yes, &box)});
+    TModalAnswers answers({LoginStep(User, Password, true), BoxStep(QMessageBox::Yes, &box, QStringLiteral("run-completed"))});
     QTest::mouseClick(Send(), Qt::LeftButton);
     ASSERT_TRUE(RunEnds(answers, 2));
     EXPECT_EQ(box.Caption, QStringLiteral("\u00dcbertragung abgeschlossen"));
@@ -198,13 +200,19 @@ TEST_F(MigrationRunWindow, SendDuringARunShowsAPlainMessageAndAProxyAsksForItsPa
 
     TPrompted proxyPrompt;
     TShownBox busy;
-    TModalAnswers answers({LoginStep(User, Password, true), LoginStep(QStringLiteral("pat"), QStringLiteral("pw1"), true, &proxyPrompt)});
+    TModalAnswers answers({LoginStep(User, Password, true),
+                           LoginStep(QStringLiteral("pat"), QStringLiteral("pw1"), true, &proxyPrompt, QStringLiteral("run-proxy"))});
     QTest::mouseClick(Send(), Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return answers.Answered() >= 2 && JobWorker().Running(); }));
     answers.Stop();
+    // The progress dialog while the slow proxy answers.
+    QTest::qWait(150);
+    if (QWidget* progress = QApplication::activeWindow())
+        SaveScreenshot(progress, QStringLiteral("run-progress"));
+    SaveScreenshot(Window.get(), QStringLiteral("run-main"));
     EXPECT_EQ(proxyPrompt.UserName, QStringLiteral("pat")) << "the proxy setting's user name is offered";
 
-    TModalAnswers second({BoxStep(QMessageBox::Ok, &busy), BoxStep(QMessageBox::No)});
+    TModalAnswers second({BoxStep(QMessageBox::Ok, &busy, QStringLiteral("run-busy")), BoxStep(QMessageBox::No)});
     QTest::mouseClick(Send(), Qt::LeftButton);
     ASSERT_TRUE(RunEnds(second, 2));
     EXPECT_EQ(busy.Text, QStringLiteral("Die Daten werden gerade \u00fcbertragen. Bitte warten Sie, bis die laufende "

@@ -1,7 +1,10 @@
 #include "uWizardTestSupport.h"
+#include "uArtwork.h"
 #include "uConfiguration.h"
 #include "uDataJobKinds.h"
 #include "uSampleInstallation.h"
+#include "uTranslations.h"
+#include "uScreenshot.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -49,15 +52,21 @@ TWizardWorld::TWizardWorld()
     set("NIVORA_MIGRATION_CONFIG", config);
     FEnv.push_back(std::make_unique<TScopedEnv>("NIVORA_DIALUP_COMMAND", std::nullopt));
     FEnv.push_back(std::make_unique<TScopedEnv>("http_proxy", std::nullopt));
+    // As the wizard starts: its pictures and Qt's German buttons.
+    InitArtwork();
+    InstallTranslations();
     RegisterDataJobKinds();
     Configuration();
 }
 
 TWizardWorld::~TWizardWorld() = default;
 
-TModalAnswers::TStep LoginStep(const QString& user, const QString& password, bool ok, TPrompted* shown)
+TModalAnswers::TStep LoginStep(const QString& user, const QString& password, bool ok, TPrompted* shown,
+                               const QString& screenshot)
 {
     return [=](QWidget& window) {
+        if (!screenshot.isEmpty())
+            SaveScreenshot(&window, screenshot);
         auto editUname = window.findChild<QLineEdit*>(QStringLiteral("editUname"));
         auto editPass = window.findChild<QLineEdit*>(QStringLiteral("editPass"));
         auto description = window.findChild<QLabel*>(QStringLiteral("labDesc"));
@@ -74,9 +83,11 @@ TModalAnswers::TStep LoginStep(const QString& user, const QString& password, boo
     };
 }
 
-TModalAnswers::TStep BoxStep(int standardButton, TShownBox* shown)
+TModalAnswers::TStep BoxStep(int standardButton, TShownBox* shown, const QString& screenshot)
 {
     return [=](QWidget& window) {
+        if (!screenshot.isEmpty())
+            SaveScreenshot(&window, screenshot);
         auto box = qobject_cast<QMessageBox*>(&window);
         if (!box) {
             ADD_FAILURE() << "expected a message box, got " << window.windowTitle().toStdString();

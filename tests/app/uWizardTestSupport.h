@@ -45,5 +45,7 @@ struct TShownBox {
 
 // Steps for TModalAnswers: answer the login prompt (OK with the entries, or
 // Escape), or press a message box's standard button; each records what it saw.
-TModalAnswers::TStep LoginStep(const QString& user, const QString& password, bool ok, TPrompted* shown = nullptr);
-TModalAnswers::TStep BoxStep(int standardButton, TShownBox* shown = nullptr);
+// With a screenshot name, the window is saved first (see SaveScreenshot).
+TModalAnswers::TStep LoginStep(const QString& user, const QString& password, bool ok, TPrompted* shown = nullptr,
+                               const QString& screenshot = QString());
+TModalAnswers::TStep BoxStep(int standardButton, TShownBox* shown = nullptr, const QString& screenshot = QString());
