@@ -2,7 +2,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
 
 namespace {
@@ -43,9 +42,36 @@ QString TranslationLanguage(const QStringList& uiLanguages, const QStringList& p
     return QStringLiteral("de");
 }
 
+QStringList UserLanguages(const QProcessEnvironment& environment)
+{
+    QString locale;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        locale = environment.value(QLatin1String(name));
+        if (!locale.isEmpty())
+            break;
+    }
+    if (locale.isEmpty() || locale == QLatin1String("C") || locale.startsWith(QLatin1String("C.")) || locale == QLatin1String("POSIX"))
+        return {};
+    QStringList entries = environment.value(QStringLiteral("LANGUAGE")).split(QLatin1Char(':'));
+    entries << locale;
+    QStringList languages;
+    for (const QString& entry : entries) {
+        // "de_DE.UTF-8@euro": the codeset and the modifier say nothing about the language.
+        const QString language = entry.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+        if (!language.isEmpty())
+            languages << language;
+    }
+    return languages;
+}
+
+QString UserTranslationLanguage(const QProcessEnvironment& environment)
+{
+    return TranslationLanguage(UserLanguages(environment), ProgramLanguages());
+}
+
 void InstallTranslations()
 {
-    const QString language = TranslationLanguage(QLocale::system().uiLanguages(), ProgramLanguages());
+    const QString language = UserTranslationLanguage(QProcessEnvironment::systemEnvironment());
     // qtbase_de_CH.qm does not exist: QTranslator falls back to qtbase_de.qm.
     Install(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (language != QLatin1String("de"))

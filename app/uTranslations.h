@@ -1,4 +1,5 @@
 #pragma once
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,15 @@
 // The language for uiLanguages (as QLocale::uiLanguages gives them, "de-CH"),
 // given the languages the program speaks ("de", "fr").
 QString TranslationLanguage(const QStringList& uiLanguages, const QStringList& programLanguages);
+
+// The user's languages as Linux programs read them: the list in LANGUAGE
+// (separated by colons), then the first of LC_ALL, LC_MESSAGES and LANG
+// ("fr_CH.UTF-8" gives "fr_CH"). None under the C or POSIX locale, where
+// LANGUAGE does not count either.
+QStringList UserLanguages(const QProcessEnvironment& environment);
+
+// The language the program speaks to the user of environment.
+QString UserTranslationLanguage(const QProcessEnvironment& environment);
 
 // Loads Qt's translation (and the program's, when it has one) for the user's
 // language into the application. Call once, after the application object exists.

@@ -1,11 +1,26 @@
-// Qt's own texts follow the program's language: German standard buttons.
+// The user's language: German as the source, French under a French locale,
+// Qt's own texts (the standard buttons) in the program's language.
+#include "uAbout.h"
+#include "uArtwork.h"
+#include "uCrashReport.h"
+#include "uJobWorker.h"
+#include "uLogin.h"
+#include "uMain.h"
+#include "uProgressReport.h"
+#include "uReadProgress.h"
+#include "uScreenshot.h"
 #include "uTranslations.h"
+#include "uWindowFit.h"
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
+#include <QTranslator>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -48,4 +63,64 @@ TEST(Translations, StandardButtonsSpeakGerman)
     EXPECT_EQ(Shown(box.button(QMessageBox::Cancel)), QStringLiteral("Abbrechen"));
     QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     EXPECT_EQ(Shown(buttons.button(QDialogButtonBox::Cancel)), QStringLiteral("Abbrechen"));
+}
+
+TEST(Translations, TheUsersLanguageComesFromLanguageLcAllLcMessagesAndLang)
+{
+    struct TCase {
+        const char* Name;
+        QStringList Variables; // NAME=value
+        QString Language;
+    };
+    const TCase cases[] = {
+        {"a French Swiss locale", {"LANG=fr_CH.UTF-8"}, "fr"},
+        {"a German locale", {"LANG=de_DE.UTF-8"}, "de"},
+        {"a locale without a translation", {"LANG=en_US.UTF-8"}, "de"},
+        {"no locale", {}, "de"},
+        {"LANGUAGE before the locale", {"LANGUAGE=fr:de", "LANG=de_DE.UTF-8"}, "fr"},
+        {"LANGUAGE's first spoken language", {"LANGUAGE=en_GB:fr_BE", "LANG=de_CH.UTF-8"}, "fr"},
+        {"LC_ALL before LC_MESSAGES", {"LC_ALL=de_DE.UTF-8", "LC_MESSAGES=fr_FR.UTF-8", "LANG=fr_FR.UTF-8"}, "de"},
+        {"LC_MESSAGES before LANG", {"LC_MESSAGES=fr_FR.UTF-8@euro", "LANG=de_DE.UTF-8"}, "fr"},
+        {"LANGUAGE does not count under the C locale", {"LANGUAGE=fr", "LANG=C.UTF-8"}, "de"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QProcessEnvironment environment;
+        for (const QString& variable : c.Variables)
+            environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+        EXPECT_EQ(UserTranslationLanguage(environment), c.Language);
+    }
+}
+
+TEST(Translations, EveryWindowSpeaksFrenchThatFitsItsControls)
+{
+    InitArtwork();
+    QTranslator french;
+    ASSERT_TRUE(french.load(QStringLiteral("nivora-migration_fr"), QStringLiteral(":/translations")));
+    QCoreApplication::installTranslator(&french);
+    struct TWindow {
+        const char* Name;
+        std::function<std::unique_ptr<QWidget>()> Make;
+        QString Title;
+    };
+    const TWindow windows[] = {
+        {"about", [] { return std::make_unique<TfrmAbout>(); }, QString::fromUtf8("À propos de Muster Migration")},
+        {"crash-report", [] { return std::make_unique<TfrmCrashReport>(CrashInfoFor(nullptr)); }, QStringLiteral("Erreur inattendue")},
+        {"login", [] { return std::make_unique<TfrmLogin>(); }, QStringLiteral("Connexion")},
+        {"progress", [] { return std::make_unique<TfrmProgressReport>(JobWorker()); }, QStringLiteral("Connexion au serveur")},
+        {"read-progress", [] { return std::make_unique<TReadProgressForm>(); }, QString::fromUtf8("Lecture des données...")},
+        {"main", [] { return std::make_unique<TfrmMain>(); }, QStringLiteral("Muster Bestellung Migration")},
+    };
+    for (const TWindow& w : windows) {
+        SCOPED_TRACE(w.Name);
+        const std::unique_ptr<QWidget> window = w.Make();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_EQ(window->windowTitle(), w.Title);
+        EXPECT_TRUE(TextsThatDoNotFit(window.get()).isEmpty()) << TextsThatDoNotFit(window.get()).join(QLatin1Char('\n')).toStdString();
+        SaveScreenshot(window.get(), QStringLiteral("fr-") + QLatin1String(w.Name));
+    }
+    QCoreApplication::removeTranslator(&french);
+    ShutdownJobWorker();
+    FreeJobWorker();
 }

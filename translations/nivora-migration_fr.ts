@@ -1,0 +1,178 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr" sourcelanguage="de">
+<context>
+    <name>TReadProgressForm</name>
+    <message>
+        <source>Reading Data...</source>
+        <translation>Lecture des données...</translation>
+    </message>
+    <message>
+        <source>Communicating with your pen. Please be patient...</source>
+        <translation>Communication avec votre lecteur. Veuillez patienter...</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmAbout</name>
+    <message>
+        <source>Über %s Migration</source>
+        <translation>À propos de %s Migration</translation>
+    </message>
+    <message>
+        <source>Diese Applikation überträgt die Daten einer bestehenden Installation von %s auf die Server von %s.</source>
+        <translation>Cette application transfère les données d&apos;une installation existante de %s vers les serveurs de %s.</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Version :</translation>
+    </message>
+    <message>
+        <source>labVersion</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Server-URL:</source>
+        <translation>URL du serveur :</translation>
+    </message>
+    <message>
+        <source>labUrl</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%s und %s beruhen beide auf derselben Technik für elektronisches Bestellen.</source>
+        <translation>%s et %s reposent tous deux sur la même technique de commande électronique.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmCrashReport</name>
+    <message>
+        <source>Unerwarteter Fehler</source>
+        <translation>Erreur inattendue</translation>
+    </message>
+    <message>
+        <source>Im Programm ist ein unerwarteter Fehler aufgetreten. Bitte senden Sie diesen Bericht an den Support.</source>
+        <translation>Une erreur inattendue s&apos;est produite dans le programme. Veuillez envoyer ce rapport au support.</translation>
+    </message>
+    <message>
+        <source>Kopieren</source>
+        <translation>Copier</translation>
+    </message>
+    <message>
+        <source>Speichern...</source>
+        <translation>Enregistrer...</translation>
+    </message>
+    <message>
+        <source>Schließen</source>
+        <translation>Fermer</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmLogin</name>
+    <message>
+        <source>Login</source>
+        <translation>Connexion</translation>
+    </message>
+    <message>
+        <source>Der Migrationsassistent benötigt jetzt Ihren Lumio Online Benutzernamen und das Kennwort</source>
+        <translation>L&apos;assistant de migration requiert votre nom d&apos;utilisateur et votre mot de passe Lumio Online</translation>
+    </message>
+    <message>
+        <source>Benutzername:</source>
+        <translation>Nom d&apos;utilisateur :</translation>
+    </message>
+    <message>
+        <source>Kennwort:</source>
+        <translation>Mot de passe :</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmMain</name>
+    <message>
+        <source>%s Migration</source>
+        <translation>%s Migration</translation>
+    </message>
+    <message>
+        <source>Bild</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kundennummern</source>
+        <translation>Numéros de client</translation>
+    </message>
+    <message>
+        <source>Übernehmen:</source>
+        <translation>Transférer :</translation>
+    </message>
+    <message>
+        <source>Scanner:</source>
+        <translation>Lecteur :</translation>
+    </message>
+    <message>
+        <source>Anschluss:</source>
+        <translation>Port :</translation>
+    </message>
+    <message>
+        <source>Seriennummer:</source>
+        <translation>Numéro de série :</translation>
+    </message>
+    <message>
+        <source>unbekannt</source>
+        <translation>inconnu</translation>
+    </message>
+    <message>
+        <source>Nummer auslesen...</source>
+        <translation>Lire le numéro...</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Daten übertragen</source>
+        <translation>Envoyer les données</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmProgressReport</name>
+    <message>
+        <source>Verbindung zum Server</source>
+        <translation>Connexion au serveur</translation>
+    </message>
+    <message>
+        <source>Animation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aufgaben</source>
+        <translation>Tâches</translation>
+    </message>
+    <message>
+        <source>Aktuelle Aufgabe:</source>
+        <translation>Tâche en cours :</translation>
+    </message>
+    <message>
+        <source>Verbinde mit dem Server</source>
+        <translation>Connexion au serveur...</translation>
+    </message>
+    <message>
+        <source>Fortschritt</source>
+        <translation>Progression</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+</TS>
