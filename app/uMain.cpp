@@ -23,6 +23,7 @@
 #include <QListWidgetItem>
 #include <QPixmap>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QUrl>
 
 namespace {
@@ -130,6 +131,18 @@ void TfrmMain::FormDestroy()
         SetProxyCredentialsPrompt(nullptr);
     if (CredManager().Prompt() == FLoginPrompt.get())
         CredManager().SetPrompt(nullptr);
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Without a window manager nothing gives the new window the keyboard: it
+    // takes it itself, starting at the first list.
+    if (!event->spontaneous()) {
+        activateWindow();
+        if (!focusWidget())
+            ui->clbCids->setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

@@ -24,6 +24,7 @@ public:
     TReadProgressForm& ReadProgressForm() const { return *FReadProgress; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

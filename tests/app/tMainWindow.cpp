@@ -198,6 +198,8 @@ TEST_F(MainWindow, EveryControlHasAnAccessibleNameAndTabGoesTopToBottom)
 {
     const QStringList order = {QStringLiteral("clbCids"), QStringLiteral("cblJobs"), QStringLiteral("btnReadScanner"),
                                QStringLiteral("btnCancel"), QStringLiteral("btnSend")};
+    // With no window manager to give it the keyboard, the window takes it itself.
+    EXPECT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == Control<QWidget>(*Window, "clbCids"); }, 2000));
     QWidget* current = Control<QWidget>(*Window, "clbCids");
     for (int i = 1; i < order.size(); ++i) {
         current = current->nextInFocusChain();
