@@ -14,6 +14,8 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -130,6 +132,22 @@ TEST_F(MainWindow, SendNeedsACustomerAndAKindOrAReadSerial)
     cids->setCurrentRow(1);
     QTest::keyClick(cids, Qt::Key_Space);
     EXPECT_FALSE(send->isEnabled()) << "never without a customer";
+}
+
+TEST_F(MainWindow, WithoutCustomerFoldersSendStaysDisabledEvenWithASerial)
+{
+    QTemporaryDir empty;
+    const TScopedEnv appData("APPDATA", QFile::encodeName(empty.path()));
+    TfrmMain window;
+    window.show();
+    EXPECT_EQ(Control<QListWidget>(window, "clbCids")->count(), 0);
+    auto send = Control<QPushButton>(window, "btnSend");
+    EXPECT_FALSE(send->isEnabled());
+
+    World->Scanner().SetDeviceId(QByteArray::fromHex("1122334455667788"));
+    QTest::mouseClick(Control<QPushButton>(window, "btnReadScanner"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return Control<QLabel>(window, "labSerNbr")->text() == QStringLiteral("1122334455667788"); }));
+    EXPECT_FALSE(send->isEnabled()) << "a serial alone does not make a run without customers";
 }
 
 TEST_F(MainWindow, ReadingTheScannerShowsTheSerialThenAFailedReadsText)
