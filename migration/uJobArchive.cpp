@@ -6,6 +6,7 @@
 #include "uTools.h"
 #include "uXmlFile.h"
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -43,8 +44,9 @@ QString OrderVersionHash(const QString& path, QIODevice& file)
     return QString::fromLatin1(md5.result().toHex());
 }
 
+// The name in the user's language; the literal is split so that lupdate reads the escape.
 TJobArchive::TJobArchive()
-    : TJobDataUpload(QStringLiteral("TJobArchive"), QStringLiteral("Archiv \u00fcbertragen..."))
+    : TJobDataUpload(QStringLiteral("TJobArchive"), QCoreApplication::translate("TJobDataUpload", "Archiv \u00fc" "bertragen..."))
 {
 }
 
@@ -135,5 +137,5 @@ void TJobArchive::WriteOrder(TWinInetTransfer& transfer, const QString& path, QI
 void RegisterJobArchive()
 {
     JobRepository().Register(
-        TJobRegistration(999, QStringLiteral("archive"), QStringLiteral("Archiv"), JobClassOf<TJobArchive>()));
+        TJobRegistration(999, QStringLiteral("archive"), QCoreApplication::translate("TJobRegistration", "Archiv"), JobClassOf<TJobArchive>()));
 }

@@ -8,6 +8,7 @@
 #include "uJobRegistration.h"
 #include "uTempFile.h"
 #include "uTools.h"
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <chrono>
 #include <vector>
@@ -192,7 +193,8 @@ std::unique_ptr<TDbSession> CreateRunSession()
     return std::make_unique<TDbSession>(QStringLiteral("SessExtart") + t, QStringLiteral("ExtArt") + t, TempFolder());
 }
 
-TJobExtart::TJobExtart() : TJobDataUpload(QStringLiteral("TJobExtart"), QStringLiteral("Fremdartikel \u00fcbertragen..."))
+// The name in the user's language; the literal is split so that lupdate reads the escape.
+TJobExtart::TJobExtart() : TJobDataUpload(QStringLiteral("TJobExtart"), QCoreApplication::translate("TJobDataUpload", "Fremdartikel \u00fc" "bertragen..."))
 {
 }
 
@@ -295,5 +297,5 @@ void TJobExtart::WriteRequest(TWinInetTransfer& transfer)
 void RegisterJobExtart()
 {
     JobRepository().Register(
-        TJobRegistration(1, QStringLiteral("extart"), QStringLiteral("Fremdartikel"), JobClassOf<TJobExtart>()));
+        TJobRegistration(1, QStringLiteral("extart"), QCoreApplication::translate("TJobRegistration", "Fremdartikel"), JobClassOf<TJobExtart>()));
 }

@@ -6,6 +6,7 @@
 #include "uJobExtart.h"
 #include "uJobRegistration.h"
 #include "uTools.h"
+#include <QCoreApplication>
 #include <memory>
 
 namespace {
@@ -144,7 +145,8 @@ QString InventoryArticleQuery(const QString& commonDataFolder)
         + QStringLiteral(" as ea on ea.ID = inventoryRecord2.inv_vendor where inventory = :rec");
 }
 
-TJobInventory::TJobInventory() : TJobDataUpload(QStringLiteral("TJobInventory"), QStringLiteral("Inventar \u00fcbertragen..."))
+// The name in the user's language; the literal is split so that lupdate reads the escape.
+TJobInventory::TJobInventory() : TJobDataUpload(QStringLiteral("TJobInventory"), QCoreApplication::translate("TJobDataUpload", "Inventar \u00fc" "bertragen..."))
 {
 }
 
@@ -257,5 +259,5 @@ void TJobInventory::WriteRequest(TWinInetTransfer& transfer)
 void RegisterJobInventory()
 {
     JobRepository().Register(
-        TJobRegistration(60, QStringLiteral("inventory"), QStringLiteral("Inventar"), JobClassOf<TJobInventory>()));
+        TJobRegistration(60, QStringLiteral("inventory"), QCoreApplication::translate("TJobRegistration", "Inventar"), JobClassOf<TJobInventory>()));
 }

@@ -4,6 +4,7 @@
 #include "uJobRegistration.h"
 #include "uTools.h"
 #include "uXmlFile.h"
+#include <QCoreApplication>
 #include <QFile>
 #include <cstring>
 #include <vector>
@@ -33,8 +34,9 @@ std::vector<pugi::xml_node> ElementsNamed(const pugi::xml_node& root, const char
 
 } // namespace
 
+// The name in the user's language; the literal is split so that lupdate reads the escape.
 TJobTemplates::TJobTemplates()
-    : TJobDataUpload(QStringLiteral("TJobTemplates"), QStringLiteral("Vorlagen \u00fcbertragen..."))
+    : TJobDataUpload(QStringLiteral("TJobTemplates"), QCoreApplication::translate("TJobDataUpload", "Vorlagen \u00fc" "bertragen..."))
 {
 }
 
@@ -120,5 +122,5 @@ void TJobTemplates::WriteOrderSets(TWinInetTransfer& transfer, QFile& file)
 void RegisterJobTemplates()
 {
     JobRepository().Register(
-        TJobRegistration(50, QStringLiteral("templates"), QStringLiteral("Vorlagen"), JobClassOf<TJobTemplates>()));
+        TJobRegistration(50, QStringLiteral("templates"), QCoreApplication::translate("TJobRegistration", "Vorlagen"), JobClassOf<TJobTemplates>()));
 }

@@ -1,9 +1,10 @@
 #include "uJobGoOffline.h"
 #include "uInternetDial.h"
+#include <QCoreApplication>
 
 TJobGoOffline::TJobGoOffline() : TJob(QStringLiteral("TJobGoOffline"))
 {
-    SetName(QStringLiteral("Verbindung trennen"));
+    SetName(QCoreApplication::translate("TJob", "Verbindung trennen"));
     SetCancelable(true);
 }
 

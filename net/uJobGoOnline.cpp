@@ -3,10 +3,11 @@
 #include "uInetDl.h"
 #include "uInetPrompts.h"
 #include "uInternetDial.h"
+#include <QCoreApplication>
 
 TJobGoOnline::TJobGoOnline() : TJob(QStringLiteral("TJobGoOnline")), FUrl(Configuration().Url())
 {
-    SetName(QStringLiteral("Verbindung herstellen"));
+    SetName(QCoreApplication::translate("TJob", "Verbindung herstellen"));
     SetCancelable(true);
 }
 

@@ -2,6 +2,7 @@
 #include "uCodePage.h"
 #include "uCredManager.h"
 #include "uTools.h"
+#include <QCoreApplication>
 #include <pugixml.hpp>
 
 namespace {
@@ -15,7 +16,7 @@ TJobLogin::TJobLogin(const QString& scannerSerial)
 {
     SetResultCode(ResultOk);
     SetErrorMessage(QString());
-    SetName(QStringLiteral("Login"));
+    SetName(QCoreApplication::translate("TJob", "Login"));
 }
 
 TJobLogin::~TJobLogin()

@@ -2,6 +2,7 @@
 #include "csp2.h"
 #include "uDriverCS1504.h"
 #include "uRegistry.h"
+#include <QCoreApplication>
 
 namespace {
 
@@ -26,7 +27,7 @@ TScannerManager::TScannerManager(const QString& moduleName)
 QString TScannerManager::PortText() const
 {
     if (FComPortIndex == -1)
-        return QStringLiteral("(kein Scanner eingetragen)");
+        return QCoreApplication::translate("TScannerManager", "(kein Scanner eingetragen)");
     return QStringLiteral("COM") + QString::number(qint64(FComPortIndex) + 1);
 }
 

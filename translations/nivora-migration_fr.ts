@@ -2,6 +2,59 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr" sourcelanguage="de">
 <context>
+    <name>TJob</name>
+    <message>
+        <source>Verbindung trennen</source>
+        <translation>Déconnexion</translation>
+    </message>
+    <message>
+        <source>Verbindung herstellen</source>
+        <translation>Établir la connexion</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>Connexion</translation>
+    </message>
+</context>
+<context>
+    <name>TJobDataUpload</name>
+    <message>
+        <source>Archiv übertragen...</source>
+        <translation>Transfert de l&apos;archive...</translation>
+    </message>
+    <message>
+        <source>Fremdartikel übertragen...</source>
+        <translation>Transfert des articles externes...</translation>
+    </message>
+    <message>
+        <source>Inventar übertragen...</source>
+        <translation>Transfert de l&apos;inventaire...</translation>
+    </message>
+    <message>
+        <source>Vorlagen übertragen...</source>
+        <translation>Transfert des modèles...</translation>
+    </message>
+</context>
+<context>
+    <name>TJobRegistration</name>
+    <message>
+        <source>Archiv</source>
+        <translation>Archive</translation>
+    </message>
+    <message>
+        <source>Fremdartikel</source>
+        <translation>Articles externes</translation>
+    </message>
+    <message>
+        <source>Inventar</source>
+        <translation>Inventaire</translation>
+    </message>
+    <message>
+        <source>Vorlagen</source>
+        <translation>Modèles</translation>
+    </message>
+</context>
+<context>
     <name>TReadProgressForm</name>
     <message>
         <source>Reading Data...</source>
@@ -10,6 +63,13 @@
     <message>
         <source>Communicating with your pen. Please be patient...</source>
         <translation>Communication avec votre lecteur. Veuillez patienter...</translation>
+    </message>
+</context>
+<context>
+    <name>TScannerManager</name>
+    <message>
+        <source>(kein Scanner eingetragen)</source>
+        <translation>(aucun lecteur configuré)</translation>
     </message>
 </context>
 <context>

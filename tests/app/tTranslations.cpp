@@ -3,6 +3,8 @@
 #include "uAbout.h"
 #include "uArtwork.h"
 #include "uCrashReport.h"
+#include "uDataJobKinds.h"
+#include "uJobRegistration.h"
 #include "uJobWorker.h"
 #include "uLogin.h"
 #include "uMain.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -98,6 +101,8 @@ TEST(Translations, EveryWindowSpeaksFrenchThatFitsItsControls)
     QTranslator french;
     ASSERT_TRUE(french.load(QStringLiteral("nivora-migration_fr"), QStringLiteral(":/translations")));
     QCoreApplication::installTranslator(&french);
+    // The data kinds and the jobs named in the user's language.
+    RegisterDataJobKinds();
     struct TWindow {
         const char* Name;
         std::function<std::unique_ptr<QWidget>()> Make;
@@ -119,8 +124,19 @@ TEST(Translations, EveryWindowSpeaksFrenchThatFitsItsControls)
         EXPECT_EQ(window->windowTitle(), w.Title);
         EXPECT_TRUE(TextsThatDoNotFit(window.get()).isEmpty()) << TextsThatDoNotFit(window.get()).join(QLatin1Char('\n')).toStdString();
         SaveScreenshot(window.get(), QStringLiteral("fr-") + QLatin1String(w.Name));
+        if (auto kinds = window->findChild<QListWidget*>(QStringLiteral("cblJobs"))) {
+            QStringList shown;
+            for (int i = 0; i < kinds->count(); ++i)
+                shown << kinds->item(i)->text();
+            EXPECT_EQ(shown, QStringList({QStringLiteral("Articles externes"), QStringLiteral("Archive")}));
+        }
     }
+    QList<TJobKindItem> kinds;
+    JobRepository().FillList(kinds);
+    ASSERT_FALSE(kinds.isEmpty());
+    EXPECT_EQ(kinds.first().Registration->JobClass()->Name(), QStringLiteral("Transfert des articles externes..."));
     QCoreApplication::removeTranslator(&french);
+    FreeJobRepository();
     ShutdownJobWorker();
     FreeJobWorker();
 }
