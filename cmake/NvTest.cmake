@@ -14,6 +14,8 @@ function(nv_add_test name)
     set(T_TIMEOUT 300)
   endif()
   set(environment "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=240000;NV_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};NV_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  # The windows speak German whatever the language of the one who runs the tests.
+  list(APPEND environment "LANGUAGE=" "LC_MESSAGES=C.UTF-8")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}" ENVIRONMENT "${environment}")
 endfunction()
