@@ -25,21 +25,7 @@
 
 namespace {
 
-TWizardWorld* World = nullptr;
-
-class TWorldEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { World = new TWizardWorld; }
-    void TearDown() override
-    {
-        ShutdownJobWorker();
-        FreeProgressReport();
-        delete World;
-        World = nullptr;
-    }
-};
-
-[[maybe_unused]] const auto* const WorldRegistered = ::testing::AddGlobalTestEnvironment(new TWorldEnvironment);
+[[maybe_unused]] const auto* const WorldRegistered = ::testing::AddGlobalTestEnvironment(new TWizardWorldEnvironment);
 
 // Records the addresses the program hands to the desktop.
 class TUrlRecorder : public QObject {

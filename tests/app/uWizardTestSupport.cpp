@@ -2,6 +2,8 @@
 #include "uArtwork.h"
 #include "uConfiguration.h"
 #include "uDataJobKinds.h"
+#include "uJobWorker.h"
+#include "uProgressReport.h"
 #include "uSampleInstallation.h"
 #include "uTranslations.h"
 #include "uScreenshot.h"
@@ -60,6 +62,21 @@ TWizardWorld::TWizardWorld()
 }
 
 TWizardWorld::~TWizardWorld() = default;
+
+TWizardWorld* World = nullptr;
+
+void TWizardWorldEnvironment::SetUp()
+{
+    World = new TWizardWorld;
+}
+
+void TWizardWorldEnvironment::TearDown()
+{
+    ShutdownJobWorker();
+    FreeProgressReport();
+    delete World;
+    World = nullptr;
+}
 
 TModalAnswers::TStep LoginStep(const QString& user, const QString& password, bool ok, TPrompted* shown,
                                const QString& screenshot)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <functional>
 #include <memory>
 
@@ -30,6 +31,16 @@ private:
     QString FAppData;
     std::vector<std::unique_ptr<TScopedEnv>> FEnv;
 };
+
+// Makes the world before a test program's first test and frees it, after the
+// worker and the progress dialog, after the last.
+class TWizardWorldEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override;
+    void TearDown() override;
+};
+// The world of the running test program (while its environment is set up).
+extern TWizardWorld* World;
 
 // What a login prompt showed when it came.
 struct TPrompted {
