@@ -55,7 +55,7 @@ void TJobArchive::WriteRequest(TWinInetTransfer& transfer)
     WriteEnvelopeHeader(transfer, Kind);
     WriteLine(transfer, QStringLiteral("  <entries>"));
     for (const QString& cid : Customers()) {
-        ReportTask(QStringLiteral("Lese Archiv von Kunde:") + QStringLiteral(" ") + cid);
+        ReportTask(QCoreApplication::translate("TJobDataUpload", "Lese Archiv von Kunde:") + QStringLiteral(" ") + cid);
         for (const QString& language : {QStringLiteral("de"), QStringLiteral("fr")}) {
             const QString archive = CustomerFolder(ModName(), cid) + QStringLiteral("/") + language + QStringLiteral("_orders.hs2");
             if (QFileInfo(archive).isFile())

@@ -273,7 +273,7 @@ void TJobExtart::WriteRequest(TWinInetTransfer& transfer)
     while (!vendors.Eof()) {
         // Unguarded: a vendors table without Name ends the run.
         const QString name = vendors.AsString(QStringLiteral("Name"));
-        ReportTask(QStringLiteral("Lese Lieferant: ") + name);
+        ReportTask(QCoreApplication::translate("TJobDataUpload", "Lese Lieferant: ") + name);
         bool readable = true;
         text.truncate(0); // keeps its memory for the next vendor
         try {

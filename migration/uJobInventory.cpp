@@ -241,14 +241,14 @@ void TJobInventory::WriteRequest(TWinInetTransfer& transfer)
     WriteEnvelopeHeader(transfer, QStringLiteral("inventory"));
     WriteLine(transfer, QStringLiteral("  <storlocs>"));
     for (const QString& cid : Customers()) {
-        ReportTask(QStringLiteral("Lagerorte f\u00fcr Kunde: ") + cid);
+        ReportTask(QCoreApplication::translate("TJobDataUpload", "Lagerorte f\u00fcr Kunde: ") + cid);
         OpenCustomer(database, cid);
         WriteStorageLocations(transfer, database, cid);
     }
     WriteLine(transfer, QStringLiteral("  </storlocs>"));
     WriteLine(transfer, QStringLiteral("  <inventory_records>"));
     for (const QString& cid : Customers()) {
-        ReportTask(QStringLiteral("Inventare f\u00fcr Kunde: ") + cid);
+        ReportTask(QCoreApplication::translate("TJobDataUpload", "Inventare f\u00fcr Kunde: ") + cid);
         OpenCustomer(database, cid);
         WriteInventories(transfer, database, cid);
     }

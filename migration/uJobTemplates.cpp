@@ -76,7 +76,7 @@ void TJobTemplates::WriteRequest(TWinInetTransfer& transfer)
 
 void TJobTemplates::WriteTemplates(TWinInetTransfer& transfer, const QString& cid)
 {
-    ReportTask(QStringLiteral("Lese Vorlagen von Kunde: ") + cid);
+    ReportTask(QCoreApplication::translate("TJobDataUpload", "Lese Vorlagen von Kunde: ") + cid);
     const QString folder = CustomerFolder(ModName(), cid) + QStringLiteral("/templates/");
     for (const TDirEntry& entry : ListFolder(folder, QStringLiteral("*.nvtmpl"))) {
         const QString name = TemplateName(entry.Name);

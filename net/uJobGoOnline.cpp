@@ -13,12 +13,12 @@ TJobGoOnline::TJobGoOnline() : TJob(QStringLiteral("TJobGoOnline")), FUrl(Config
 
 void TJobGoOnline::Execute()
 {
-    DoTaskEvent(0, QStringLiteral("Einwahl"), -1, -1);
+    DoTaskEvent(0, QCoreApplication::translate("TJob", "Einwahl"), -1, -1);
     if (Cancelled())
         return;
     if (WorkingOffline()) {
         if (!AskGoOnlineOnGuiThread(FUrl) || !Connectivity().GoOnline()) {
-            SetErrorMessage(QStringLiteral("Das Wechseln in den Online-Modus ist fehlgeschlagen"));
+            SetErrorMessage(QCoreApplication::translate("TJob", "Das Wechseln in den Online-Modus ist fehlgeschlagen"));
             return;
         }
     }

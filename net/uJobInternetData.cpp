@@ -3,6 +3,7 @@
 #include "uConfiguration.h"
 #include "uCredManager.h"
 #include "uVersionInfo.h"
+#include <QCoreApplication>
 #include <pugixml.hpp>
 #include <cmath>
 #include <cstring>
@@ -205,7 +206,7 @@ quint8 TJobInternetData::EvaluateAnswer(const TAnswerBuffer& answer, pugi::xml_d
         if (!type)
             RaiseParseFailure(QStringLiteral("error answer without a type element"));
         if (ElementText(type) == QLatin1String("auth")) {
-            SetErrorMessage(QStringLiteral("Der Server hat Benutzernamen oder Kennwort nicht akzeptiert"));
+            SetErrorMessage(QCoreApplication::translate("TJobInternetData", "Der Server hat Benutzernamen oder Kennwort nicht akzeptiert"));
             return ResultAuthRefused;
         }
         const pugi::xml_node cause = FirstElementNamed(doc, "cause");
@@ -230,16 +231,16 @@ void TJobInternetData::StatusCallback(quint32 status)
     QString text;
     switch (status) {
     case InternetStatus::ResolvingName:
-        text = QStringLiteral("Suche Server...");
+        text = QCoreApplication::translate("TJobInternetData", "Suche Server...");
         break;
     case InternetStatus::ConnectingToServer:
-        text = QStringLiteral("Kontaktiere Server...");
+        text = QCoreApplication::translate("TJobInternetData", "Kontaktiere Server...");
         break;
     case InternetStatus::SendingRequest:
-        text = QStringLiteral("Sende Daten an den Server...");
+        text = QCoreApplication::translate("TJobInternetData", "Sende Daten an den Server...");
         break;
     case InternetStatus::RequestSent:
-        text = QStringLiteral("Warte auf Antwort...");
+        text = QCoreApplication::translate("TJobInternetData", "Warte auf Antwort...");
         break;
     default:
         return;
@@ -253,7 +254,7 @@ void TJobInternetData::SendProgress(quint64 sent, quint64 total)
         FBytesSent = qint64(sent);
     if (total <= 2048)
         return;
-    DoTaskEvent(2, QStringLiteral("Sende Daten an Server"), UploadPosition(sent, total), 100);
+    DoTaskEvent(2, QCoreApplication::translate("TJobInternetData", "Sende Daten an Server"), UploadPosition(sent, total), 100);
 }
 
 void TJobInternetData::DataReceived(const char* buffer, qint32 count, bool last)
@@ -293,24 +294,23 @@ void TJobInternetData::Execute()
             } while (transfer.Send());
         } catch (const EOfflineException&) {
             FResultCode = ResultTransferFailed;
-            SetErrorMessage(QStringLiteral(
-                "Sie haben sich entschieden, nicht online zu gehen. Die Kommunikation mit dem Bestellserver ist nicht m\u00f6glich"));
+            SetErrorMessage(QCoreApplication::translate("TJobInternetData", "Sie haben sich entschieden, nicht online zu gehen. Die Kommunikation mit dem Bestellserver ist nicht m\u00f6glich"));
         } catch (const EWinInetProtocolError& e) {
             FResultCode = ResultTransferFailed;
-            SetErrorMessage(QStringLiteral("Beim Versuch, den Bestellserver zu kontaktieren, ist der HTTP \r\nProtokollfehler %1 "
+            SetErrorMessage(QCoreApplication::translate("TJobInternetData", "Beim Versuch, den Bestellserver zu kontaktieren, ist der HTTP \r\nProtokollfehler %1 "
                                            "aufgetreten.\r\n\r\nDies tritt in der Regel nur bei einer St\u00f6rung des Servers "
                                            "auf.\r\nBitte versuchen Sie es sp\u00e4ter erneut.")
                                 .arg(e.StatusCode));
         } catch (const EWinInetSystemError& e) {
             FResultCode = ResultTransferFailed;
-            SetErrorMessage(QStringLiteral("Ein Verbindungsfehler ist aufgetreten: \r\n\r\n%1: %2\r\nStellen Sie sicher, dass eine "
+            SetErrorMessage(QCoreApplication::translate("TJobInternetData", "Ein Verbindungsfehler ist aufgetreten: \r\n\r\n%1: %2\r\nStellen Sie sicher, dass eine "
                                            "Verbindung zum Internet besteht, indem \r\nSie z.B. mit einem Webbrowser eine Website "
                                            "besuchen.")
                                 .arg(e.ErrorCode)
                                 .arg(e.ErrorText));
         } catch (const EWinInetException& e) {
             FResultCode = ResultTransferFailed;
-            SetErrorMessage(QStringLiteral("Ein unbekannter Verbindungsfehler ist aufgetreten. Versuchen Sie es sp\u00e4ter erneut(") +
+            SetErrorMessage(QCoreApplication::translate("TJobInternetData", "Ein unbekannter Verbindungsfehler ist aufgetreten. Versuchen Sie es sp\u00e4ter erneut(") +
                             e.Message() + QStringLiteral(")"));
         } catch (const std::exception& e) {
             // A local failure (reading the data, the body file) is never a silent success.

@@ -15,6 +15,18 @@
         <source>Login</source>
         <translation>Connexion</translation>
     </message>
+    <message>
+        <source>Trennen</source>
+        <translation>Déconnexion</translation>
+    </message>
+    <message>
+        <source>Einwahl</source>
+        <translation>Numérotation</translation>
+    </message>
+    <message>
+        <source>Das Wechseln in den Online-Modus ist fehlgeschlagen</source>
+        <translation>Le passage en mode en ligne a échoué</translation>
+    </message>
 </context>
 <context>
     <name>TJobDataUpload</name>
@@ -33,6 +45,85 @@
     <message>
         <source>Vorlagen übertragen...</source>
         <translation>Transfert des modèles...</translation>
+    </message>
+    <message>
+        <source>Lese Archiv von Kunde:</source>
+        <translation>Lecture de l&apos;archive du client :</translation>
+    </message>
+    <message>
+        <source>Lese Lieferant: </source>
+        <translation>Lecture du fournisseur : </translation>
+    </message>
+    <message>
+        <source>Lagerorte für Kunde: </source>
+        <translation>Emplacements du client : </translation>
+    </message>
+    <message>
+        <source>Inventare für Kunde: </source>
+        <translation>Inventaires du client : </translation>
+    </message>
+    <message>
+        <source>Lese Vorlagen von Kunde: </source>
+        <translation>Lecture des modèles du client : </translation>
+    </message>
+</context>
+<context>
+    <name>TJobInternetData</name>
+    <message>
+        <source>Der Server hat Benutzernamen oder Kennwort nicht akzeptiert</source>
+        <translation>Le serveur n&apos;a pas accepté le nom d&apos;utilisateur ou le mot de passe</translation>
+    </message>
+    <message>
+        <source>Suche Server...</source>
+        <translation>Recherche du serveur...</translation>
+    </message>
+    <message>
+        <source>Kontaktiere Server...</source>
+        <translation>Contact avec le serveur...</translation>
+    </message>
+    <message>
+        <source>Sende Daten an den Server...</source>
+        <translation>Envoi des données au serveur...</translation>
+    </message>
+    <message>
+        <source>Warte auf Antwort...</source>
+        <translation>Attente de la réponse...</translation>
+    </message>
+    <message>
+        <source>Sende Daten an Server</source>
+        <translation>Envoi des données au serveur</translation>
+    </message>
+    <message>
+        <source>Sie haben sich entschieden, nicht online zu gehen. Die Kommunikation mit dem Bestellserver ist nicht möglich</source>
+        <translation>Vous avez choisi de ne pas passer en ligne. La communication avec le serveur de commande n&apos;est pas possible</translation>
+    </message>
+    <message>
+        <source>Beim Versuch, den Bestellserver zu kontaktieren, ist der HTTP <byte value="xd"/>
+Protokollfehler %1 aufgetreten.<byte value="xd"/>
+<byte value="xd"/>
+Dies tritt in der Regel nur bei einer Störung des Servers auf.<byte value="xd"/>
+Bitte versuchen Sie es später erneut.</source>
+        <translation>Lors de la tentative de contact avec le serveur de commande, l&apos;erreur de protocole HTTP <byte value="xd"/>
+%1 s&apos;est produite.<byte value="xd"/>
+<byte value="xd"/>
+Cela ne se produit en général qu&apos;en cas de panne du serveur.<byte value="xd"/>
+Veuillez réessayer plus tard.</translation>
+    </message>
+    <message>
+        <source>Ein Verbindungsfehler ist aufgetreten: <byte value="xd"/>
+<byte value="xd"/>
+%1: %2<byte value="xd"/>
+Stellen Sie sicher, dass eine Verbindung zum Internet besteht, indem <byte value="xd"/>
+Sie z.B. mit einem Webbrowser eine Website besuchen.</source>
+        <translation>Une erreur de connexion s&apos;est produite : <byte value="xd"/>
+<byte value="xd"/>
+%1: %2<byte value="xd"/>
+Assurez-vous qu&apos;une connexion à Internet existe, <byte value="xd"/>
+par exemple en visitant un site web avec un navigateur.</translation>
+    </message>
+    <message>
+        <source>Ein unbekannter Verbindungsfehler ist aufgetreten. Versuchen Sie es später erneut(</source>
+        <translation>Une erreur de connexion inconnue s&apos;est produite. Veuillez réessayer plus tard (</translation>
     </message>
 </context>
 <context>
