@@ -4,6 +4,7 @@
 #include "uTestHooks.h"
 #include "uVersion.h"
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
@@ -47,14 +48,14 @@ void TfrmCrashReport::CopyReport()
 
 void TfrmCrashReport::SaveReport()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Fehlerbericht speichern"),
+    const QString path = QFileDialog::getSaveFileName(this, QCoreApplication::translate("TfrmCrashReport", "Fehlerbericht speichern"),
                                                       QStringLiteral("fehlerbericht.txt"));
     if (path.isEmpty())
         return;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(FInfo.ReportText().toUtf8()) < 0)
         QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("Der Bericht konnte nicht gespeichert werden:\n%1").arg(file.errorString()));
+                             QCoreApplication::translate("TfrmCrashReport", "Der Bericht konnte nicht gespeichert werden:\n%1").arg(file.errorString()));
 }
 
 void ShowCrashReport(const std::exception* e)

@@ -1,6 +1,7 @@
 #include "uGuard.h"
 #include "uAppInstances.h"
 #include "uConfiguration.h"
+#include <QCoreApplication>
 
 int RunningOfflineInstances()
 {
@@ -17,7 +18,7 @@ TGuardMessage GuardMessage()
     const QString appName = Configuration().GetString(QStringLiteral("appname"));
     // Both names are filled in at once, so a name holding "%2" stays as it is.
     const QString text =
-        QStringLiteral("%1 wird bereits ausgef\u00fchrt. Bitte beenden Sie %2, um die Migration durchzuf\u00fchren")
+        QCoreApplication::translate("TGuard", "%1 wird bereits ausgef\u00fchrt. Bitte beenden Sie %2, um die Migration durchzuf\u00fchren")
             .arg(appName, appName);
     return {ApplicationTitle(), text};
 }

@@ -2,6 +2,7 @@
 #include "ui_uLogin.h"
 #include "uArtwork.h"
 #include "uFormScale.h"
+#include <QCoreApplication>
 #include <QUrl>
 
 TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmLogin)
@@ -61,7 +62,7 @@ bool TLoginPrompt::AskCredentials(const QString& description, QString& userName,
 {
     TfrmLogin dialog(FOwner);
     dialog.SetPicture(QStringLiteral("IMG_LOCK"));
-    dialog.Prepare(QStringLiteral("Login"), description, userName, password);
+    dialog.Prepare(QCoreApplication::translate("TfrmLogin", "Login"), description, userName, password);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     userName = dialog.UserName();
@@ -82,8 +83,8 @@ QString TProxyLoginPrompt::PromptText(const QString& proxy)
     if (!name.isEmpty() && url.port() > 0)
         name += QStringLiteral(":%1").arg(url.port());
     if (name.isEmpty())
-        return QStringLiteral("Der Proxy-Server ben\u00f6tigt Ihren Benutzernamen und das Kennwort.");
-    return QStringLiteral("Der Proxy-Server %1 ben\u00f6tigt Ihren Benutzernamen und das Kennwort.").arg(name);
+        return QCoreApplication::translate("TfrmLogin", "Der Proxy-Server ben\u00f6tigt Ihren Benutzernamen und das Kennwort.");
+    return QCoreApplication::translate("TfrmLogin", "Der Proxy-Server %1 ben\u00f6tigt Ihren Benutzernamen und das Kennwort.").arg(name);
 }
 
 std::optional<TProxyCredentials> TProxyLoginPrompt::AskProxyCredentials(const QString& proxy, int attempt)
@@ -107,7 +108,7 @@ std::optional<TProxyCredentials> TProxyLoginPrompt::AskProxyCredentials(const QS
 
     TfrmLogin dialog(FOwner);
     dialog.SetPicture(QStringLiteral("IMG_LOCK"));
-    dialog.Prepare(QStringLiteral("Proxy-Anmeldung"), PromptText(proxy), FLastUser, QString());
+    dialog.Prepare(QCoreApplication::translate("TfrmLogin", "Proxy-Anmeldung"), PromptText(proxy), FLastUser, QString());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     FLastUser = dialog.UserName();

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr" sourcelanguage="de">
 <context>
+    <name>TGuard</name>
+    <message>
+        <source>%1 wird bereits ausgeführt. Bitte beenden Sie %2, um die Migration durchzuführen</source>
+        <translation>%1 est déjà en cours d&apos;exécution. Veuillez quitter %2 pour effectuer la migration</translation>
+    </message>
+</context>
+<context>
     <name>TJob</name>
     <message>
         <source>Verbindung trennen</source>
@@ -220,6 +227,16 @@ par exemple en visitant un site web avec un navigateur.</translation>
         <source>Schließen</source>
         <translation>Fermer</translation>
     </message>
+    <message>
+        <source>Fehlerbericht speichern</source>
+        <translation>Enregistrer le rapport d&apos;erreur</translation>
+    </message>
+    <message>
+        <source>Der Bericht konnte nicht gespeichert werden:
+%1</source>
+        <translation>Le rapport n&apos;a pas pu être enregistré :
+%1</translation>
+    </message>
 </context>
 <context>
     <name>TfrmLogin</name>
@@ -246,6 +263,18 @@ par exemple en visitant un site web avec un navigateur.</translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Der Proxy-Server benötigt Ihren Benutzernamen und das Kennwort.</source>
+        <translation>Le serveur proxy a besoin de votre nom d&apos;utilisateur et de votre mot de passe.</translation>
+    </message>
+    <message>
+        <source>Der Proxy-Server %1 benötigt Ihren Benutzernamen und das Kennwort.</source>
+        <translation>Le serveur proxy %1 a besoin de votre nom d&apos;utilisateur et de votre mot de passe.</translation>
+    </message>
+    <message>
+        <source>Proxy-Anmeldung</source>
+        <translation>Connexion au proxy</translation>
     </message>
 </context>
 <context>

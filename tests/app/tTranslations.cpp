@@ -4,6 +4,7 @@
 #include "uArtwork.h"
 #include "uCrashReport.h"
 #include "uDataJobKinds.h"
+#include "uGuard.h"
 #include "uJobRegistration.h"
 #include "uJobWorker.h"
 #include "uLogin.h"
@@ -135,6 +136,8 @@ TEST(Translations, EveryWindowSpeaksFrenchThatFitsItsControls)
     JobRepository().FillList(kinds);
     ASSERT_FALSE(kinds.isEmpty());
     EXPECT_EQ(kinds.first().Registration->JobClass()->Name(), QStringLiteral("Transfert des articles externes..."));
+    EXPECT_EQ(GuardMessage().Text, QString::fromUtf8("Muster Bestellung est déjà en cours d'exécution. "
+                                                     "Veuillez quitter Muster Bestellung pour effectuer la migration"));
     QCoreApplication::removeTranslator(&french);
     FreeJobRepository();
     ShutdownJobWorker();
