@@ -143,6 +143,8 @@ def program_env(work, appdata, registry, config):
         "NIVORA_OFFLINE_EXE": "nv-bench-offline-app.exe",
         "TMPDIR": os.path.join(work, "tmp"),
         "QT_QPA_PLATFORM": "offscreen",
+        # The progress lines that time the upload are read in German.
+        "LANGUAGE": "de",
     })
     return env
 
