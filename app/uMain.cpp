@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QKeySequence>
 #include <QListWidgetItem>
@@ -90,7 +91,7 @@ void TfrmMain::FormCreate()
         ArtworkPicture(QStringLiteral("IMG_SPLASH"), ui->Image1->size(), devicePixelRatioF(), Qt::IgnoreAspectRatio));
 
     // "Info..." where a Linux user looks for it: the context menu and F1.
-    auto info = new QAction(QStringLiteral("Info..."), this);
+    auto info = new QAction(QCoreApplication::translate("TfrmMain", "Info..."), this);
     info->setShortcut(QKeySequence::HelpContents);
     info->setShortcutContext(Qt::WindowShortcut);
     connect(info, &QAction::triggered, this, &TfrmMain::ShowInfo);
@@ -200,8 +201,8 @@ void TfrmMain::btnSendClick()
     // would change it while the login may read it.
     if (JobWorker().Running()) {
         ShowMessageBox(this, windowTitle(),
-                       QStringLiteral("Die Daten werden gerade \u00fcbertragen. Bitte warten Sie, bis die laufende "
-                                      "\u00dcbertragung beendet ist."),
+                       QCoreApplication::translate("TfrmMain", "Die Daten werden gerade \u00fc" "bertragen. Bitte warten Sie, bis die laufende "
+                                      "\u00dc" "bertragung beendet ist."),
                        QMessageBox::Information);
         return;
     }
@@ -214,7 +215,7 @@ void TfrmMain::btnSendClick()
 
 void TfrmMain::StartRun()
 {
-    ProgressReport().RunJobs(QStringLiteral("Migration l\u00e4uft"), QStringLiteral("NV_SYNCH"),
+    ProgressReport().RunJobs(QCoreApplication::translate("TfrmMain", "Migration l\u00e4uft"), QStringLiteral("NV_SYNCH"),
                              [this](TfrmProgressReport&, TJob& job) { JobDone(job); });
 }
 
@@ -222,15 +223,15 @@ void TfrmMain::JobDone(TJob& job)
 {
     const TJobVerdict verdict = FRun->JobEnded(job);
     if (verdict.Kind == TJobVerdict::TKind::Failed) {
-        ShowMessageBox(this, QStringLiteral("Fehler beim Einloggen"), verdict.Message, QMessageBox::Critical);
+        ShowMessageBox(this, QCoreApplication::translate("TfrmMain", "Fehler beim Einloggen"), verdict.Message, QMessageBox::Critical);
         return;
     }
     if (verdict.Kind != TJobVerdict::TKind::Completed || Configuration().PublicUrl().isEmpty())
         return;
     const QString question =
-        QStringLiteral("Die Daten wurden an den Server \u00fcbertragen. Wollen Sie nun ihren Webbrowser starten und %1 besuchen?")
+        QCoreApplication::translate("TfrmMain", "Die Daten wurden an den Server \u00fc" "bertragen. Wollen Sie nun ihren Webbrowser starten und %1 besuchen?")
             .arg(Configuration().GetString(QStringLiteral("appnameonline")));
-    const auto answer = ShowMessageBox(this, QStringLiteral("\u00dcbertragung abgeschlossen"), question,
+    const auto answer = ShowMessageBox(this, QCoreApplication::translate("TfrmMain", "\u00dc" "bertragung abgeschlossen"), question,
                                        QMessageBox::Information, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
         QMetaObject::invokeMethod(this, &TfrmMain::OpenBrowser, Qt::QueuedConnection);
@@ -247,7 +248,7 @@ void TfrmMain::OpenBrowser()
 
 void TfrmMain::btnReadScannerClick()
 {
-    FReadProgress->Prepare(QStringLiteral("Seriennummer auslesen"), QStringLiteral("Kontaktiere Scanner..."),
+    FReadProgress->Prepare(QCoreApplication::translate("TfrmMain", "Seriennummer auslesen"), QCoreApplication::translate("TfrmMain", "Kontaktiere Scanner..."),
                            QStringLiteral("NV_SCAN"));
     FReadProgress->show();
     ui->btnReadScanner->setEnabled(false);
@@ -266,7 +267,7 @@ void TfrmMain::ReaderDone()
     FReader = nullptr;
     FReadProgress->close();
     if (failed) {
-        ui->labSerNbr->setText(QStringLiteral("(Fehler beim Auslesen)"));
+        ui->labSerNbr->setText(QCoreApplication::translate("TfrmMain", "(Fehler beim Auslesen)"));
         ui->btnReadScanner->setEnabled(true);
         return;
     }

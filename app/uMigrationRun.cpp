@@ -10,6 +10,7 @@
 #include "uJobLogin.h"
 #include "uJobRegistration.h"
 #include "uJobWorker.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -39,13 +40,13 @@ void TMigrationRun::CheckCustomers(const TRunSelection& selection, const QString
     if (selection.Kinds.isEmpty() || !selection.Customers.isEmpty())
         return;
     const QString folder = CidFolder(modname);
-    QString message = QStringLiteral("Die Installation enth\u00e4lt keine Kundennummer, mit der das Programm arbeiten kann (%1).")
+    QString message = QCoreApplication::translate("TMigrationRun", "Die Installation enth\u00e4lt keine Kundennummer, mit der das Programm arbeiten kann (%1).")
                           .arg(QDir::toNativeSeparators(folder));
     const QFileInfo info(folder);
     if (info.isDir() && !UserMayWrite(folder))
-        message += QStringLiteral(" Der Ordner ist schreibgesch\u00fctzt.");
+        message += QCoreApplication::translate("TMigrationRun", " Der Ordner ist schreibgesch\u00fctzt.");
     else if (const int readOnly = ReadOnlyCustomerFolders(folder); readOnly > 0)
-        message += QStringLiteral(" %1 Kundenordner sind schreibgesch\u00fctzt; das Programm braucht Schreibrechte, "
+        message += QCoreApplication::translate("TMigrationRun", " %1 Kundenordner sind schreibgesch\u00fctzt; das Programm braucht Schreibrechte, "
                                   "weil es die Auftragsarchive neu packt.")
                        .arg(readOnly);
     throw ENoCustomers(message);

@@ -1,6 +1,7 @@
 #include "uCredManager.h"
 #include "uConfiguration.h"
 #include "uGuiThread.h"
+#include <QCoreApplication>
 
 TCredManager::~TCredManager()
 {
@@ -9,7 +10,7 @@ TCredManager::~TCredManager()
 
 QString TCredManager::PromptText(const QString& appNameOnline)
 {
-    return QStringLiteral("Der Migrationsassistent ben\u00f6tigt jetzt Ihren %1 Benutzernamen und das Kennwort.").arg(appNameOnline);
+    return QCoreApplication::translate("TCredManager", "Der Migrationsassistent ben\u00f6tigt jetzt Ihren %1 Benutzernamen und das Kennwort.").arg(appNameOnline);
 }
 
 bool TCredManager::AskCredentials()

@@ -11,11 +11,9 @@
 
 namespace {
 
-const QString ParseFailurePrefix = QStringLiteral("Fehler beim Auswerten der Antwort des Servers: ");
-
 [[noreturn]] void RaiseParseFailure(const QString& reason)
 {
-    throw EJobException(ParseFailurePrefix + reason);
+    throw EJobException(QCoreApplication::translate("TJobInternetData", "Fehler beim Auswerten der Antwort des Servers: ") + reason);
 }
 
 // The encoding named in the XML declaration, lower case; empty when none.

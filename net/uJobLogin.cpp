@@ -6,8 +6,10 @@
 #include <pugixml.hpp>
 
 namespace {
-const QString InvalidAnswerMessage =
-    QStringLiteral("Der Server hat eine ung\u00fcltige Antwort gegeben. Bitte versuchen Sie es sp\u00e4ter erneut");
+QString InvalidAnswerMessage()
+{
+    return QCoreApplication::translate("TJobLogin", "Der Server hat eine ung\u00fc" "ltige Antwort gegeben. Bitte versuchen Sie es sp\u00e4ter erneut");
+}
 }
 
 TJobLogin::TJobLogin(const QString& scannerSerial)
@@ -77,7 +79,7 @@ quint8 TJobLogin::EvaluateLogin()
     // Kept as the 8-bit code page holds it.
     const QString sessionId = element ? FromAnsi(ToAnsi(ElementText(element))) : QString();
     if (!IsUsableSessionId(sessionId)) {
-        SetErrorMessage(InvalidAnswerMessage);
+        SetErrorMessage(InvalidAnswerMessage());
         return ResultServerError;
     }
     CredManager().SetSessionId(sessionId);

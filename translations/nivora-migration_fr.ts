@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr" sourcelanguage="de">
 <context>
+    <name>TCredManager</name>
+    <message>
+        <source>Der Migrationsassistent benötigt jetzt Ihren %1 Benutzernamen und das Kennwort.</source>
+        <translation>L&apos;assistant de migration requiert votre nom d&apos;utilisateur et votre mot de passe %1.</translation>
+    </message>
+</context>
+<context>
     <name>TGuard</name>
     <message>
         <source>%1 wird bereits ausgeführt. Bitte beenden Sie %2, um die Migration durchzuführen</source>
@@ -132,6 +139,17 @@ par exemple en visitant un site web avec un navigateur.</translation>
         <source>Ein unbekannter Verbindungsfehler ist aufgetreten. Versuchen Sie es später erneut(</source>
         <translation>Une erreur de connexion inconnue s&apos;est produite. Veuillez réessayer plus tard (</translation>
     </message>
+    <message>
+        <source>Fehler beim Auswerten der Antwort des Servers: </source>
+        <translation>Erreur lors de l&apos;évaluation de la réponse du serveur : </translation>
+    </message>
+</context>
+<context>
+    <name>TJobLogin</name>
+    <message>
+        <source>Der Server hat eine ungültige Antwort gegeben. Bitte versuchen Sie es später erneut</source>
+        <translation>Le serveur a donné une réponse non valide. Veuillez réessayer plus tard</translation>
+    </message>
 </context>
 <context>
     <name>TJobRegistration</name>
@@ -150,6 +168,21 @@ par exemple en visitant un site web avec un navigateur.</translation>
     <message>
         <source>Vorlagen</source>
         <translation>Modèles</translation>
+    </message>
+</context>
+<context>
+    <name>TMigrationRun</name>
+    <message>
+        <source>Die Installation enthält keine Kundennummer, mit der das Programm arbeiten kann (%1).</source>
+        <translation>L&apos;installation ne contient aucun numéro de client avec lequel le programme peut travailler (%1).</translation>
+    </message>
+    <message>
+        <source> Der Ordner ist schreibgeschützt.</source>
+        <translation> Le dossier est protégé en écriture.</translation>
+    </message>
+    <message>
+        <source> %1 Kundenordner sind schreibgeschützt; das Programm braucht Schreibrechte, weil es die Auftragsarchive neu packt.</source>
+        <translation> %1 dossiers de client sont protégés en écriture ; le programme a besoin du droit d&apos;écriture, car il recompresse les archives des commandes.</translation>
     </message>
 </context>
 <context>
@@ -322,6 +355,42 @@ par exemple en visitant un site web avec un navigateur.</translation>
     <message>
         <source>Daten übertragen</source>
         <translation>Envoyer les données</translation>
+    </message>
+    <message>
+        <source>Info...</source>
+        <translation>Info...</translation>
+    </message>
+    <message>
+        <source>Die Daten werden gerade übertragen. Bitte warten Sie, bis die laufende Übertragung beendet ist.</source>
+        <translation>Les données sont en cours de transfert. Veuillez attendre la fin du transfert en cours.</translation>
+    </message>
+    <message>
+        <source>Migration läuft</source>
+        <translation>Migration en cours</translation>
+    </message>
+    <message>
+        <source>Fehler beim Einloggen</source>
+        <translation>Erreur de connexion</translation>
+    </message>
+    <message>
+        <source>Die Daten wurden an den Server übertragen. Wollen Sie nun ihren Webbrowser starten und %1 besuchen?</source>
+        <translation>Les données ont été transférées au serveur. Voulez-vous maintenant ouvrir votre navigateur et visiter %1 ?</translation>
+    </message>
+    <message>
+        <source>Übertragung abgeschlossen</source>
+        <translation>Transfert terminé</translation>
+    </message>
+    <message>
+        <source>Seriennummer auslesen</source>
+        <translation>Lecture du numéro de série</translation>
+    </message>
+    <message>
+        <source>Kontaktiere Scanner...</source>
+        <translation>Contact avec le lecteur...</translation>
+    </message>
+    <message>
+        <source>(Fehler beim Auslesen)</source>
+        <translation>(erreur de lecture)</translation>
     </message>
 </context>
 <context>
