@@ -128,7 +128,7 @@ void AppendSets(QByteArray& record, TQuery& articles, const TArticleColumns& col
 
 QString LeftOutWarning(const QString& cid, const char* table, int count)
 {
-    return QStringLiteral("Kunde %1: %2 Zeile(n) der Tabelle \"%3\" ausgelassen, weil ein Wert nicht gelesen werden kann.")
+    return QCoreApplication::translate("TJobDataUpload", "Kunde %1: %2 Zeile(n) der Tabelle \"%3\" ausgelassen, weil ein Wert nicht gelesen werden kann.")
         .arg(cid)
         .arg(count)
         .arg(QLatin1String(table));

@@ -4,6 +4,7 @@
 #include "uInetPrompts.h"
 #include "uInternetDial.h"
 #include "uTempFile.h"
+#include <QCoreApplication>
 #include <curl/curl.h>
 #include <QFile>
 #include <QSaveFile>
@@ -92,17 +93,17 @@ QString WinInetErrorText(quint32 code)
     case 0:
         return {};
     case Timeout:
-        return QStringLiteral("Die Zeit f\u00fcr die Verbindung zum Server ist abgelaufen");
+        return QCoreApplication::translate("TWinInetTransfer", "Die Zeit f\u00fcr die Verbindung zum Server ist abgelaufen");
     case NameNotResolved:
-        return QStringLiteral("Der Name des Servers konnte nicht aufgel\u00f6st werden");
+        return QCoreApplication::translate("TWinInetTransfer", "Der Name des Servers konnte nicht aufgel\u00f6st werden");
     case CannotConnect:
-        return QStringLiteral("Es konnte keine Verbindung mit dem Server hergestellt werden");
+        return QCoreApplication::translate("TWinInetTransfer", "Es konnte keine Verbindung mit dem Server hergestellt werden");
     case ConnectionAborted:
-        return QStringLiteral("Die Verbindung mit dem Server wurde abgebrochen");
+        return QCoreApplication::translate("TWinInetTransfer", "Die Verbindung mit dem Server wurde abgebrochen");
     case ConnectionReset:
-        return QStringLiteral("Die Verbindung mit dem Server wurde zur\u00fcckgesetzt");
+        return QCoreApplication::translate("TWinInetTransfer", "Die Verbindung mit dem Server wurde zur\u00fc" "ckgesetzt");
     case Disconnected:
-        return QStringLiteral("Die Verbindung mit dem Internet wurde getrennt");
+        return QCoreApplication::translate("TWinInetTransfer", "Die Verbindung mit dem Internet wurde getrennt");
     default:
         return {};
     }

@@ -80,6 +80,10 @@
         <source>Lese Vorlagen von Kunde: </source>
         <translation>Lecture des modèles du client : </translation>
     </message>
+    <message>
+        <source>Kunde %1: %2 Zeile(n) der Tabelle &quot;%3&quot; ausgelassen, weil ein Wert nicht gelesen werden kann.</source>
+        <translation>Client %1 : %2 ligne(s) de la table &quot;%3&quot; omise(s), car une valeur ne peut pas être lue.</translation>
+    </message>
 </context>
 <context>
     <name>TJobInternetData</name>
@@ -201,6 +205,33 @@ par exemple en visitant un site web avec un navigateur.</translation>
     <message>
         <source>(kein Scanner eingetragen)</source>
         <translation>(aucun lecteur configuré)</translation>
+    </message>
+</context>
+<context>
+    <name>TWinInetTransfer</name>
+    <message>
+        <source>Die Zeit für die Verbindung zum Server ist abgelaufen</source>
+        <translation>Le délai de connexion au serveur est écoulé</translation>
+    </message>
+    <message>
+        <source>Der Name des Servers konnte nicht aufgelöst werden</source>
+        <translation>Le nom du serveur n&apos;a pas pu être résolu</translation>
+    </message>
+    <message>
+        <source>Es konnte keine Verbindung mit dem Server hergestellt werden</source>
+        <translation>Aucune connexion au serveur n&apos;a pu être établie</translation>
+    </message>
+    <message>
+        <source>Die Verbindung mit dem Server wurde abgebrochen</source>
+        <translation>La connexion au serveur a été interrompue</translation>
+    </message>
+    <message>
+        <source>Die Verbindung mit dem Server wurde zurückgesetzt</source>
+        <translation>La connexion au serveur a été réinitialisée</translation>
+    </message>
+    <message>
+        <source>Die Verbindung mit dem Internet wurde getrennt</source>
+        <translation>La connexion à Internet a été coupée</translation>
     </message>
 </context>
 <context>
