@@ -3,7 +3,7 @@
 #include "uArtwork.h"
 #include "uConfiguration.h"
 #include "uFormScale.h"
-#include "uTools.h"
+#include "uToolsFormat.h"
 #include "uVersion.h"
 #include <QKeyEvent>
 

@@ -3,7 +3,9 @@
 #include "uCodePage.h"
 #include "uDirListing.h"
 #include "uJobRegistration.h"
-#include "uTools.h"
+#include "uToolsFormat.h"
+#include "uToolsXml.h"
+#include "uToolsZip.h"
 #include "uXmlFile.h"
 #include <QBuffer>
 #include <QCoreApplication>

@@ -7,7 +7,8 @@
 #include "uDbTableRef.h"
 #include "uJobRegistration.h"
 #include "uTempFile.h"
-#include "uTools.h"
+#include "uToolsFormat.h"
+#include "uToolsXml.h"
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <chrono>

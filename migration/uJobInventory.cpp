@@ -5,7 +5,8 @@
 #include "uDbTableRef.h"
 #include "uJobExtart.h"
 #include "uJobRegistration.h"
-#include "uTools.h"
+#include "uToolsFormat.h"
+#include "uToolsXml.h"
 #include <QCoreApplication>
 #include <memory>
 

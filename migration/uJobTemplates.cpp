@@ -2,7 +2,8 @@
 #include "uCidEnumerator.h"
 #include "uDirListing.h"
 #include "uJobRegistration.h"
-#include "uTools.h"
+#include "uToolsFormat.h"
+#include "uToolsXml.h"
 #include "uXmlFile.h"
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "uTools.h"
+#include "uToolsFormat.h"
 #include "uCodePage.h"
 #include "uException.h"
 #include <QLocale>

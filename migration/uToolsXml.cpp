@@ -1,4 +1,4 @@
-#include "uTools.h"
+#include "uToolsXml.h"
 #include "uCodePage.h"
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "uTools.h"
+#include "uToolsZip.h"
 #include "uCodePage.h"
 #include "uDirListing.h"
 #include <QFile>

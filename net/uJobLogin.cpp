@@ -1,7 +1,7 @@
 #include "uJobLogin.h"
 #include "uCodePage.h"
 #include "uCredManager.h"
-#include "uTools.h"
+#include "uToolsXml.h"
 #include <QCoreApplication>
 #include <pugixml.hpp>
 

@@ -1,7 +1,7 @@
 #include "uSampleCustomerFiles.h"
 #include "uCodePage.h"
 #include "uSampleFiles.h"
-#include "uTools.h"
+#include "uToolsXml.h"
 #include <QDateTime>
 #include <array>
 

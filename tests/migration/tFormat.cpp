@@ -1,5 +1,5 @@
 #include "uTestSupport.h"
-#include "uTools.h"
+#include "uToolsFormat.h"
 #include <gtest/gtest.h>
 #include <clocale>
 

@@ -6,7 +6,7 @@
 #include "uJob.h"
 #include "uJobArchive.h"
 #include "uJobRegistration.h"
-#include "uTools.h"
+#include "uToolsZip.h"
 #include "uNetTestSupport.h"
 #include "uTestServer.h"
 #include "uDirListing.h"

@@ -1,5 +1,5 @@
 #include "uCodePage.h"
-#include "uTools.h"
+#include "uToolsXml.h"
 #include <gtest/gtest.h>
 
 TEST(XmlEscape, ReplacesTheFourCharactersAndKeepsTheApostrophe)

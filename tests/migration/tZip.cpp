@@ -2,7 +2,7 @@
 #include "uCodePage.h"
 #include "uDirListing.h"
 #include "uTestSupport.h"
-#include "uTools.h"
+#include "uToolsZip.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
