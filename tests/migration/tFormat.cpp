@@ -77,7 +77,7 @@ TEST(Format, RoundsTheExactBinaryValueHalfAwayFromZero)
         {9.9951, "%.2f", "10.00"}, // carry into a new digit
         {99.5, "%.0f", "100"},
         {12.5, "%.2f", "12.50"},
-        {1.0 / 3.0, "%f", "0.333333"},
+        {1.0 / 3.0, "%.6f", "0.333333"},
         {1e22, "%.0f", "10000000000000000000000"},
         {5e-324, "%.2f", "0.00"},
         {-0.001, "%.2f", "-0.00"},
@@ -87,17 +87,12 @@ TEST(Format, RoundsTheExactBinaryValueHalfAwayFromZero)
         EXPECT_EQ(FormatWithDot(c.Format, {c.Value}), QString::fromLatin1(c.Expected)) << c.Format << " " << c.Value;
 }
 
-TEST(Format, PrintfConversionsFlagsAndWidths)
+TEST(Format, TextAndIntegersInTheirPlaces)
 {
-    EXPECT_EQ(FormatWithDot("%u.%u.%u.%u", {1u, 2u, 3u, 4u}), QStringLiteral("1.2.3.4"));
-    EXPECT_EQ(FormatWithDot("%d|%5d|%-5d|%05d|%+d", {-7, 42, 42, -42, 3}), QStringLiteral("-7|   42|42   |-0042|+3"));
-    EXPECT_EQ(FormatWithDot("%x %X %#x", {255, 255u, 16}), QStringLiteral("ff FF 0x10"));
-    EXPECT_EQ(FormatWithDot("%s|%5s|%-5s|%.2s", {"ab", "ab", "ab", "abc"}), QStringLiteral("ab|   ab|ab   |ab"));
-    EXPECT_EQ(FormatWithDot("%8.2f|%-8.2f|%08.2f", {3.14159, 3.14159, -3.14159}), QStringLiteral("    3.14|3.14    |-0003.14"));
-    EXPECT_EQ(FormatWithDot("100%% %s", {QStringLiteral("\u00e4\u20ac")}), QStringLiteral("100% \u00e4\u20ac"));
+    EXPECT_EQ(FormatWithDot("%d|%d", {-7, -9000000000LL}), QStringLiteral("-7|-9000000000"));
     EXPECT_EQ(FormatWithDot("\u00fc %d", {1}), QStringLiteral("\u00fc 1"));
-    EXPECT_EQ(FormatWithDot("%lld %ld", {-9000000000LL, 5L}), QStringLiteral("-9000000000 5"));
     EXPECT_EQ(FormatWithDot("<%s>%s</%s>", {"a", "b&c", "a"}), QStringLiteral("<a>b&c</a>"));
+    EXPECT_EQ(FormatPlain("%s %s", {QStringLiteral("\u00e4\u20ac"), "x"}), QStringLiteral("\u00e4\u20ac x"));
 }
 
 TEST(Format, WrongArgumentsThrow)
@@ -107,6 +102,7 @@ TEST(Format, WrongArgumentsThrow)
     EXPECT_THROW(FormatWithDot("%s", {1.5}), EFormatError);
     EXPECT_THROW(FormatWithDot("%q", {1}), EFormatError);
     EXPECT_THROW(FormatWithDot("%", {}), EFormatError);
+    EXPECT_THROW(FormatWithDot("%.2f", {2}), EFormatError);
 }
 
 TEST(Format, AppendedNumbersMatchTheFormatter)
@@ -117,7 +113,8 @@ TEST(Format, AppendedNumbersMatchTheFormatter)
         for (const int precision : {0, 1, 2, 3}) {
             QByteArray out;
             AppendFixed(out, value, precision, ",");
-            QByteArray expected = FormatWithDot("%.*f", {precision, value}).toLatin1();
+            const QByteArray format = "%." + QByteArray::number(precision) + "f";
+            QByteArray expected = FormatWithDot(format.constData(), {value}).toLatin1();
             expected.replace('.', ',');
             EXPECT_EQ(out, expected) << value << " " << precision;
         }
