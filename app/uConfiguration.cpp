@@ -1,6 +1,7 @@
 #include "uConfiguration.h"
 #include "uTempFile.h"
 #include <QFile>
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <unistd.h>
@@ -170,9 +171,28 @@ bool TConfiguration::IsModuleEnabled(const QString& key) const
     return false;
 }
 
+namespace {
+
+std::atomic<TConfiguration*> InstalledConfiguration{nullptr};
+
+} // namespace
+
 TConfiguration& Configuration()
 {
+    if (TConfiguration* const installed = InstalledConfiguration.load(std::memory_order_acquire))
+        return *installed;
     // Created once, never freed: job threads may read it until the process ends.
     static TConfiguration* const instance = new TConfiguration();
     return *instance;
+}
+
+TScopedConfiguration::TScopedConfiguration(TConfiguration configuration)
+    : FConfiguration(std::move(configuration)),
+      FPrevious(InstalledConfiguration.exchange(&FConfiguration, std::memory_order_acq_rel))
+{
+}
+
+TScopedConfiguration::~TScopedConfiguration()
+{
+    InstalledConfiguration.store(FPrevious, std::memory_order_release);
 }

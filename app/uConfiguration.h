@@ -36,5 +36,22 @@ private:
     std::optional<QHash<QString, QString>> FStrings;
 };
 
-// The process-wide configuration, created on first call.
+// The process-wide configuration, created on first call; while a
+// TScopedConfiguration lives, the one it holds.
 TConfiguration& Configuration();
+
+// Makes a configuration the one Configuration() answers with until the end of
+// the scope, then restores the one before; for tests, which choose their
+// settings this way. Install it before a job thread starts and end it after
+// the last one has ended.
+class TScopedConfiguration {
+public:
+    explicit TScopedConfiguration(TConfiguration configuration);
+    ~TScopedConfiguration();
+    TScopedConfiguration(const TScopedConfiguration&) = delete;
+    TScopedConfiguration& operator=(const TScopedConfiguration&) = delete;
+
+private:
+    TConfiguration FConfiguration;
+    TConfiguration* FPrevious;
+};

@@ -9,6 +9,7 @@
 //     the looked-up columns (products.vendor, extvend.ID, records.inventory),
 //     as the offline application's keyed tables do; --no-index leaves them
 //     out, and each query then scans its whole table.
+#include "uConfiguration.h"
 #include "uDbTestFiles.h"
 #include "uInetDl.h"
 #include "uJobExtart.h"
@@ -140,7 +141,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    qputenv("NIVORA_MIGRATION_CONFIG", QFile::encodeName(TestDataPath(QStringLiteral("database/config.ini"))));
+    const TScopedConfiguration config(TConfiguration(TestDataPath(QStringLiteral("database/config.ini"))));
     if (args.value(1) == u"--measure")
         return Measure(args.value(2));
 

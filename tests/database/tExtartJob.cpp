@@ -13,8 +13,6 @@
 
 namespace {
 
-const bool ConfigurationChosen = (UseTestConfiguration(QStringLiteral("database/config.ini")), true);
-
 const char* const VendorsScript =
     "create table extvend (ID integer, Name varchar(40), addr1 varchar(40), addr2 varchar(40), plz integer,"
     " loc varchar(40), fax varchar(20), tel varchar(20));"
@@ -115,6 +113,7 @@ protected:
         EXPECT_EQ(journal.size(), runs) << journal.join(QLatin1Char('\n')).toStdString();
     }
 
+    TScopedConfiguration Config{TestConfiguration(QStringLiteral("database/config.ini"))};
     QTemporaryDir AppData;
     TScopedEnv AppDataEnv{"APPDATA", AppData.path().toUtf8()};
     TTestServer Server;
@@ -255,6 +254,7 @@ TEST_F(ExtartJob, BrokenSourcesEndTheRunBeforeAnythingIsSent)
 
 TEST(DataJobKinds, RegisterUnderTheirKeysAndNames)
 {
+    TScopedConfiguration config(TestConfiguration(QStringLiteral("database/config.ini")));
     RegisterJobExtart();
     RegisterJobInventory();
     QList<TJobKindItem> items;

@@ -12,14 +12,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
-
-const bool ConfigurationChosen = (UseTestConfiguration(QStringLiteral("database/config-tabname.ini")), true);
-
-} // namespace
-
 TEST(ExtartConfiguredTable, ProductIdsFromEaidAndElementNamesFromTheConfiguration)
 {
+    TScopedConfiguration config(TestConfiguration(QStringLiteral("database/config-tabname.ini")));
     QTemporaryDir appData;
     TScopedEnv appDataEnv("APPDATA", appData.path().toUtf8());
     TScopedEnv lcAll("LC_ALL", QByteArray("de_AT.UTF-8"));

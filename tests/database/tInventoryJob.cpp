@@ -9,8 +9,6 @@
 
 namespace {
 
-const bool ConfigurationChosen = (UseTestConfiguration(QStringLiteral("database/config.ini")), true);
-
 const char* const InventoryTables =
     "create table inventories (id integer, name varchar(40), dstmp timestamp, invlocked boolean);"
     "create table inventoryRecord2 (inventory integer, inv_vendor integer, inv_ownart integer, inv_custart varchar(20),"
@@ -124,6 +122,7 @@ protected:
         EXPECT_EQ(journal.size(), runs) << journal.join(QLatin1Char('\n')).toStdString();
     }
 
+    TScopedConfiguration Config{TestConfiguration(QStringLiteral("database/config.ini"))};
     QTemporaryDir AppData;
     TScopedEnv AppDataEnv{"APPDATA", AppData.path().toUtf8()};
     TTestServer Server;

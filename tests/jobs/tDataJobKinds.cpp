@@ -1,7 +1,8 @@
-// The data kinds the program offers, as its start-up registers them: each case
-// runs the registration in a process of its own, since the configuration and
-// the registry are process-wide and made once.
-#include "uProgramRun.h"
+// The data kinds the program offers, as its start-up registers them: the real
+// registrations, filtered by the configuration each case installs.
+#include "uConfiguration.h"
+#include "uDataJobKinds.h"
+#include "uJobRegistration.h"
 #include "uTestSupport.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,12 +15,31 @@ const QString Templates = QString::fromUtf8("50|templates|Vorlagen|TJobTemplates
 const QString Inventory = QString::fromUtf8("60|inventory|Inventar|TJobInventory|Inventar \xc3\xbc" "bertragen...");
 const QString Archive = QString::fromUtf8("999|archive|Archiv|TJobArchive|Archiv \xc3\xbc" "bertragen...");
 
+// One line per kind in FillList's order: order|module key|display name|job class|job name.
+QStringList RegisteredKinds()
+{
+    RegisterDataJobKinds();
+    QList<TJobKindItem> items;
+    JobRepository().FillList(items);
+    QStringList lines;
+    for (const TJobKindItem& item : items) {
+        const std::unique_ptr<TJob> job = item.Registration->JobClass();
+        lines << QStringLiteral("%1|%2|%3|%4|%5")
+                     .arg(item.Registration->Order)
+                     .arg(item.Registration->ModuleKey, item.DisplayName, job->ClassName(), job->Name());
+    }
+    FreeJobRepository();
+    return lines;
+}
+
 } // namespace
 
 TEST(DataJobKinds, StartUpRegistersTheKindsTheModuleListEnables)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    const TScopedEnv tmpDir("TMPDIR", dir.path().toUtf8());
+    const TScopedEnv noOverride("NIVORA_MIGRATION_CONFIG", std::nullopt);
     const struct {
         const char* Name;
         std::optional<QByteArray> Config; // none: the program's own resource
@@ -33,21 +53,11 @@ TEST(DataJobKinds, StartUpRegistersTheKindsTheModuleListEnables)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), dir.path());
-        env.remove(QStringLiteral("NIVORA_MIGRATION_CONFIG"));
-        if (c.Config) {
-            const QString path = dir.filePath(QStringLiteral("config.ini"));
+        const QString path = dir.filePath(QStringLiteral("config.ini"));
+        if (c.Config)
             WriteFileBytes(path, *c.Config);
-            env.insert(QStringLiteral("NIVORA_MIGRATION_CONFIG"), path);
-        }
-        QProcess lister;
-        lister.setProcessEnvironment(env);
-        lister.start(BinaryDir() + QStringLiteral("/tests/jobs/nv_job_kinds"), QStringList());
-        ASSERT_TRUE(lister.waitForStarted(10000));
-        const TRunResult result = FinishProcess(lister);
-        EXPECT_EQ(result.ExitCode, 0) << result.Err.toStdString();
-        EXPECT_EQ(result.Out.split(u'\n', Qt::SkipEmptyParts), c.Expected);
+        const TScopedConfiguration config(c.Config ? TConfiguration(path) : TConfiguration());
+        EXPECT_EQ(RegisteredKinds(), c.Expected);
         EXPECT_TRUE(FilesWithPrefix(dir.path(), QStringLiteral("nvm_config")).isEmpty());
     }
 }

@@ -66,7 +66,7 @@ TMeasure Measure(bool archive, int lines)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    UseTestConfiguration(QStringLiteral("migration/config.ini"));
+    const TScopedConfiguration config(TestConfiguration(QStringLiteral("migration/config.ini")));
     for (const bool archive : {false, true}) {
         std::printf("%s job\n", archive ? "archive" : "templates");
         for (const int lines : {2000, 8000, 32000, 128000}) {

@@ -25,7 +25,7 @@ namespace {
 
 class ArchiveJobTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { UseTestConfiguration(QStringLiteral("migration/config.ini")); }
+    TScopedConfiguration Config{TestConfiguration(QStringLiteral("migration/config.ini"))};
 
     TInstallation Install;
 
@@ -91,7 +91,7 @@ TEST(OrderVersion, IsMd5OfPathAndFileAndRewindsTheFile)
 
 TEST(ArchiveJob, Registration)
 {
-    UseTestConfiguration(QStringLiteral("migration/config.ini"));
+    TScopedConfiguration config(TestConfiguration(QStringLiteral("migration/config.ini")));
     RegisterJobArchive();
     QList<TJobKindItem> items;
     JobRepository().FillList(items);

@@ -14,7 +14,7 @@ namespace {
 
 class TemplatesJobTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { UseTestConfiguration(QStringLiteral("migration/config.ini")); }
+    TScopedConfiguration Config{TestConfiguration(QStringLiteral("migration/config.ini"))};
 
     TInstallation Install;
 
@@ -42,7 +42,7 @@ TEST(TemplatesJob, NameIsCutAtTheFirstOccurrenceOfTheExtension)
 
 TEST(TemplatesJob, CustomerListKeepsOrderAndDuplicatesAndRemovesTheFirstMatch)
 {
-    UseTestConfiguration(QStringLiteral("migration/config.ini"));
+    TScopedConfiguration config(TestConfiguration(QStringLiteral("migration/config.ini")));
     TJobTemplates job;
     EXPECT_EQ(job.Name(), QStringLiteral("Vorlagen \u00fcbertragen..."));
     EXPECT_EQ(job.ResultCode(), 0);
@@ -55,7 +55,7 @@ TEST(TemplatesJob, CustomerListKeepsOrderAndDuplicatesAndRemovesTheFirstMatch)
 
 TEST(TemplatesJob, RegistrationsOfTemplatesAndArchive)
 {
-    UseTestConfiguration(QStringLiteral("migration/config.ini"));
+    TScopedConfiguration config(TestConfiguration(QStringLiteral("migration/config.ini")));
     RegisterJobTemplates();
     QList<TJobKindItem> items;
     JobRepository().FillList(items);

@@ -24,10 +24,10 @@
 
 namespace {
 
-const bool ConfigurationChosen = (UseTestConfiguration(QStringLiteral("database/config.ini")), true);
-
 // A sample made in a temporary folder, with the program pointed at it.
 class TSample {
+    TScopedConfiguration FConfig{TestConfiguration(QStringLiteral("database/config.ini"))};
+
 public:
     explicit TSample(const TSampleSize& size, int comPort = 0) : Catalogue(size)
     {
@@ -105,7 +105,6 @@ QStringList EntryNames(const QString& archive)
 
 TEST(SampleInstallation, CustomersAsTheWizardListsThem)
 {
-    ASSERT_TRUE(ConfigurationChosen);
     const TSample sample(TSampleSize{});
     TCidEnumerator enumerator(QStringLiteral("custom_aw"));
     ASSERT_EQ(enumerator.Refresh(), 4);

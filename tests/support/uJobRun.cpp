@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-void UseTestConfiguration(const QString& testDataFile)
+TConfiguration TestConfiguration(const QString& testDataFile)
 {
-    qputenv("NIVORA_MIGRATION_CONFIG", QFile::encodeName(TestDataPath(testDataFile)));
+    return TConfiguration(TestDataPath(testDataFile));
 }
 
 TJobOutcome RunJob(std::unique_ptr<TJobInternetData> job, const QString& url, TTestServer* loginServer)

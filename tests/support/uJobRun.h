@@ -1,4 +1,5 @@
 #pragma once
+#include "uConfiguration.h"
 #include "uJobInternetData.h"
 #include <QByteArray>
 #include <QString>
@@ -16,8 +17,8 @@ struct TJobOutcome {
     QStringList Warnings; // texts of its warnings about data left out, in order
 };
 
-// Points the process's configuration at a file of tests/data before its first use.
-void UseTestConfiguration(const QString& testDataFile);
+// The configuration in a file of tests/data, to install with a TScopedConfiguration.
+TConfiguration TestConfiguration(const QString& testDataFile);
 
 // Logs in at loginServer (when given) and runs job after it, both on a real
 // worker, processing Qt events until the queue is done. url: where the job posts.
