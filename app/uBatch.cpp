@@ -34,7 +34,7 @@ QStringList SelectCustomers(const TBatchOptions& options)
         return installed;
     for (const QString& cid : *options.Customers)
         if (!installed.contains(cid))
-            throw EUsageError(QStringLiteral("customer number %1 is not in the installation").arg(cid));
+            throw EUsageError(QStringLiteral("Die Kundennummer %1 ist nicht in der Installation").arg(cid));
     QStringList selected;
     for (const QString& cid : installed)
         if (options.Customers->contains(cid))
@@ -53,7 +53,7 @@ QList<const TJobRegistration*> SelectKinds(const TBatchOptions& options)
                 return item.Registration->ModuleKey.compare(key, Qt::CaseInsensitive) == 0;
             });
             if (!enabled)
-                throw EUsageError(QStringLiteral("data kind %1 is not offered by this edition").arg(key));
+                throw EUsageError(QStringLiteral("Die Datenart %1 wird in dieser Ausgabe nicht angeboten").arg(key));
         }
     }
     QList<const TJobRegistration*> selected;
@@ -155,7 +155,7 @@ int RunBatchSteps(TBatchOptions& options, TBatchProgress& progress, TBatchReport
         if (!preview)
             CredManager().SetCredentials(options.User, ReadBatchPassword(options));
         if (preview && !QDir().mkpath(options.PreviewFolder))
-            throw EUsageError(QStringLiteral("cannot create the folder %1").arg(options.PreviewFolder));
+            throw EUsageError(QStringLiteral("Der Ordner %1 kann nicht angelegt werden").arg(options.PreviewFolder));
     } catch (const Exception& e) {
         if (!dynamic_cast<const EUsageError*>(&e) && !dynamic_cast<const ENoCustomers*>(&e))
             throw;

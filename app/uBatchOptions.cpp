@@ -22,7 +22,7 @@ std::optional<QStringList> ParseListOption(const QString& option, const QString&
     const QStringList items = SplitList(value);
     for (const QString& item : items)
         if (item.isEmpty())
-            throw EUsageError(QStringLiteral("%1: empty item in \"%2\"").arg(option, value));
+            throw EUsageError(QStringLiteral("%1: leerer Eintrag in \"%2\"").arg(option, value));
     return items;
 }
 
@@ -43,7 +43,7 @@ TBatchOptions ParseBatchOptions(const QStringList& args)
 {
     TBatchOptions options;
     if (args.isEmpty())
-        throw EUsageError(QStringLiteral("--batch or --preview expected"));
+        throw EUsageError(QStringLiteral("--batch oder --preview erwartet"));
     int i = 0;
     if (args[0] == QLatin1String("--batch")) {
         options.Mode = TBatchOptions::TMode::Batch;
@@ -51,16 +51,16 @@ TBatchOptions ParseBatchOptions(const QStringList& args)
     } else if (args[0] == QLatin1String("--preview")) {
         options.Mode = TBatchOptions::TMode::Preview;
         if (args.size() < 2 || args[1].startsWith(QLatin1String("--")))
-            throw EUsageError(QStringLiteral("--preview needs a folder"));
+            throw EUsageError(QStringLiteral("--preview braucht einen Ordner"));
         options.PreviewFolder = args[1];
         i = 2;
     } else {
-        throw EUsageError(QStringLiteral("unknown option: %1").arg(args[0]));
+        throw EUsageError(QStringLiteral("Unbekannte Option: %1").arg(args[0]));
     }
 
     auto value = [&](const QString& option) -> QString {
         if (i + 1 >= args.size())
-            throw EUsageError(QStringLiteral("%1 needs a value").arg(option));
+            throw EUsageError(QStringLiteral("%1 braucht einen Wert").arg(option));
         return args[++i];
     };
     for (; i < args.size(); ++i) {
@@ -77,7 +77,7 @@ TBatchOptions ParseBatchOptions(const QStringList& args)
             const QString serial = value(option);
             static const QRegularExpression hex16(QStringLiteral("^[0-9A-Fa-f]{16}$"));
             if (!hex16.match(serial).hasMatch())
-                throw EUsageError(QStringLiteral("--scanner-serial needs 16 hexadecimal digits, not \"%1\"").arg(serial));
+                throw EUsageError(QStringLiteral("--scanner-serial braucht 16 Hexadezimalziffern, nicht \"%1\"").arg(serial));
             options.ScannerSerial = serial.toUpper();
         } else if (option == QLatin1String("--read-scanner"))
             options.ReadScanner = true;
@@ -89,16 +89,16 @@ TBatchOptions ParseBatchOptions(const QStringList& args)
             options.ReportFile = value(option);
             // Found out now rather than after everything was sent.
             if (!QFileInfo(QFileInfo(options.ReportFile).absolutePath()).isDir())
-                throw EUsageError(QStringLiteral("--report: the folder of %1 does not exist").arg(options.ReportFile));
+                throw EUsageError(QStringLiteral("--report: Der Ordner von %1 existiert nicht").arg(options.ReportFile));
         }
         else
-            throw EUsageError(QStringLiteral("unknown option: %1").arg(option));
+            throw EUsageError(QStringLiteral("Unbekannte Option: %1").arg(option));
     }
 
     if (options.ReadScanner && !options.ScannerSerial.isEmpty())
-        throw EUsageError(QStringLiteral("--read-scanner and --scanner-serial exclude each other"));
+        throw EUsageError(QStringLiteral("--read-scanner und --scanner-serial schlie\u00dfen einander aus"));
     if (options.Mode == TBatchOptions::TMode::Batch && options.User.isEmpty())
-        throw EUsageError(QStringLiteral("--batch needs --user"));
+        throw EUsageError(QStringLiteral("--batch braucht --user"));
     return options;
 }
 
@@ -117,14 +117,14 @@ QString ReadBatchPassword(const TBatchOptions& options)
                                 ? file.open(stdin, QIODevice::ReadOnly)
                                 : (file.setFileName(*options.PasswordFile), file.open(QIODevice::ReadOnly));
         if (!opened)
-            throw EUsageError(QStringLiteral("cannot read the password file %1: %2").arg(*options.PasswordFile, file.errorString()));
+            throw EUsageError(QStringLiteral("Die Passwortdatei %1 kann nicht gelesen werden: %2").arg(*options.PasswordFile, file.errorString()));
         password = FirstLine(file.readLine(1 << 20));
     } else if (qEnvironmentVariableIsSet("NIVORA_PASSWORD")) {
         password = qEnvironmentVariable("NIVORA_PASSWORD");
     } else {
-        throw EUsageError(QStringLiteral("no password: give --password-file or set NIVORA_PASSWORD"));
+        throw EUsageError(QStringLiteral("Kein Passwort: --password-file angeben oder NIVORA_PASSWORD setzen"));
     }
     if (password.isEmpty())
-        throw EUsageError(QStringLiteral("the password is empty"));
+        throw EUsageError(QStringLiteral("Das Passwort ist leer"));
     return password;
 }

@@ -292,31 +292,39 @@ TEST_F(BatchTest, UsageErrorsSendNothing)
     struct TCase {
         const char* Name;
         QStringList Args;
+        const char* Message; // how the error line starts after the program's name
     };
     const QString user = QString::fromLatin1(TTestServer::User);
     const QString password = PasswordFile();
     const QString emptyPassword = FHome.filePath(QStringLiteral("empty"));
     WriteFileBytes(emptyPassword, "\n");
     const TCase cases[] = {
-        {"no user", {"--batch", "--password-file", password}},
-        {"no password", {"--batch", "--user", user}},
-        {"empty password", {"--batch", "--user", user, "--password-file", emptyPassword}},
-        {"unreadable password file", {"--batch", "--user", user, "--password-file", FHome.filePath("missing")}},
-        {"unknown customer", {"--batch", "--user", user, "--password-file", password, "--customers", "100,4711"}},
-        {"unknown kind", {"--batch", "--user", user, "--password-file", password, "--kinds", "extart,orders"}},
-        {"empty list item", {"--batch", "--user", user, "--password-file", password, "--kinds", "extart,"}},
-        {"short serial", {"--batch", "--user", user, "--password-file", password, "--scanner-serial", "0123456789ABCDE"}},
-        {"serial not hexadecimal", {"--batch", "--user", user, "--password-file", password, "--scanner-serial", "0123456789ABCDEG"}},
-        {"unknown option", {"--batch", "--user", user, "--password-file", password, "--fast"}},
-        {"option without value", {"--batch", "--user"}},
-        {"preview without folder", {"--preview", "--kinds", "extart"}},
-        {"report in a missing folder", {"--batch", "--user", user, "--password-file", password, "--report", FHome.filePath("missing/report.json")}},
+        {"no user", {"--batch", "--password-file", password}, "--batch braucht --user"},
+        {"no password", {"--batch", "--user", user}, "Kein Passwort: --password-file angeben oder NIVORA_PASSWORD setzen"},
+        {"empty password", {"--batch", "--user", user, "--password-file", emptyPassword}, "Das Passwort ist leer"},
+        {"unreadable password file", {"--batch", "--user", user, "--password-file", FHome.filePath("missing")},
+         "Die Passwortdatei "},
+        {"unknown customer", {"--batch", "--user", user, "--password-file", password, "--customers", "100,4711"},
+         "Die Kundennummer 100 ist nicht in der Installation"},
+        {"unknown kind", {"--batch", "--user", user, "--password-file", password, "--kinds", "extart,orders"},
+         "Die Datenart orders wird in dieser Ausgabe nicht angeboten"},
+        {"empty list item", {"--batch", "--user", user, "--password-file", password, "--kinds", "extart,"},
+         "--kinds: leerer Eintrag in \"extart,\""},
+        {"short serial", {"--batch", "--user", user, "--password-file", password, "--scanner-serial", "0123456789ABCDE"},
+         "--scanner-serial braucht 16 Hexadezimalziffern, nicht \"0123456789ABCDE\""},
+        {"serial not hexadecimal", {"--batch", "--user", user, "--password-file", password, "--scanner-serial", "0123456789ABCDEG"},
+         "--scanner-serial braucht 16 Hexadezimalziffern"},
+        {"unknown option", {"--batch", "--user", user, "--password-file", password, "--fast"}, "Unbekannte Option: --fast"},
+        {"option without value", {"--batch", "--user"}, "--user braucht einen Wert"},
+        {"preview without folder", {"--preview", "--kinds", "extart"}, "--preview braucht einen Ordner"},
+        {"report in a missing folder", {"--batch", "--user", user, "--password-file", password, "--report", FHome.filePath("missing/report.json")},
+         "--report: Der Ordner von "},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const TRunResult result = Run(c.Args);
         EXPECT_EQ(result.ExitCode, 2) << Shown(result);
-        EXPECT_FALSE(result.Err.isEmpty());
+        EXPECT_TRUE(result.Err.contains(QStringLiteral("nivora-migration: ") + QString::fromUtf8(c.Message))) << Shown(result);
     }
     EXPECT_TRUE(FServer.Journal().isEmpty()) << FServer.Journal().join(QLatin1Char('\n')).toStdString();
 
@@ -582,9 +590,9 @@ TEST_F(BatchTest, TheReportIsWrittenWhenTheRunFails)
                      QStringLiteral("--password-file"), FHome.filePath(QStringLiteral("wrong"))} + withReport,
          1, QStringLiteral("Fehler in \"Login\":\n"), {QStringLiteral("TJobLogin")}, AllKinds},
         {"a customer not in the installation", BatchArgs({QStringLiteral("--customers"), QStringLiteral("4711")}) + withReport, 2,
-         QStringLiteral("nivora-migration: customer number 4711 is not in the installation"), {}, {}},
+         QStringLiteral("nivora-migration: Die Kundennummer 4711 ist nicht in der Installation"), {}, {}},
         {"an unknown option", QStringList{QStringLiteral("--preview"), PreviewFolder(), QStringLiteral("--fast")} + withReport, 2,
-         QStringLiteral("nivora-migration: unknown option: --fast"), {}, {}},
+         QStringLiteral("nivora-migration: Unbekannte Option: --fast"), {}, {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
