@@ -639,13 +639,17 @@ QByteArray NewArchivePrefix(const QString& archive)
 }
 
 // Removes what an earlier rebuild of this archive left when it was cut off
-// (killed before its new archive replaced the old one).
+// (killed before its new archive replaced the old one): the new archive, and
+// the file libzip writes it through ("<new archive>.XXXXXX", renamed over the
+// new archive when it is closed).
 void SweepLeftovers(const QString& archive)
 {
     const QString folder = ParentOf(archive);
     const QString prefix = QFile::decodeName(NewArchivePrefix(archive));
     for (const TDirEntry& entry : ListFolder(folder, QStringLiteral("*"))) {
-        if (entry.IsDirectory || !entry.Name.startsWith(prefix) || entry.Name.size() != prefix.size() + 6)
+        const qsizetype size = entry.Name.size();
+        const bool written = size == prefix.size() + 6 || (size == prefix.size() + 13 && entry.Name[prefix.size() + 6] == u'.');
+        if (entry.IsDirectory || !entry.Name.startsWith(prefix) || !written)
             continue;
         const QByteArray path = NativePath(folder + u'/' + entry.Name);
         struct stat info {};

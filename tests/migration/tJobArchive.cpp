@@ -408,6 +408,7 @@ TEST_F(ArchiveJobTest, RebuildTakesOverTheEntriesAsStoredAndSweepsWhatAKilledReb
     WriteFileBytes(Unpack(QStringLiteral("7"), "de") + QStringLiteral("/left.xml"), Left);
     const QString killed = Install.Customer(QStringLiteral("7")) + QStringLiteral("/.de_orders.hs2.new-Ab12Cd");
     WriteFileBytes(killed, "a new archive cut off by a kill");
+    WriteFileBytes(killed + QStringLiteral(".x9Y8z7"), "cut off while libzip wrote it");
 
     TTestServer server;
     auto job = std::make_unique<TJobArchive>();
