@@ -5,14 +5,19 @@
 # versions, which hash each order's content) are still all there; after a last
 # whole run every archive holds them all and nothing of the program is left in
 # the data folder.
-# usage: tArchiveKill.sh SOURCE_DIR BINARY_DIR [--long]
+# usage: tArchiveKill.sh SOURCE_DIR BINARY_DIR [--long] [--keep]
+# --keep leaves the work folder (sample data, logs) behind when a check fails.
 set -uo pipefail
 source_dir=$1
 binary_dir=$2
-customers=8 orders=20 rounds=12
-if [ "${3:-}" = --long ]; then
-  customers=50 orders=200 rounds=60
-fi
+customers=8 orders=20 rounds=12 keep=
+for option in "${@:3}"; do
+  case $option in
+    --long) customers=50 orders=200 rounds=60 ;;
+    --keep) keep=1 ;;
+    *) echo "FAILED: unknown option $option"; exit 1 ;;
+  esac
+done
 
 program=$binary_dir/app/nivora-migration
 server=$binary_dir/server/nivora-migration-server
@@ -24,11 +29,16 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/nv-archive-kill.XXXXXX")
 server_pid=
 cleanup() {
+  local status=$?
   if [ -n "$server_pid" ]; then
     kill "$server_pid" 2>/dev/null
     wait "$server_pid" 2>/dev/null
   fi
-  rm -rf "$work"
+  if [ -n "$keep" ] && [ "$status" -ne 0 ]; then
+    echo "work folder kept: $work" >&2
+  else
+    rm -rf "$work"
+  fi
 }
 trap cleanup EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
@@ -57,7 +67,7 @@ mkdir -p "$work/tmp" "$work/wine"
 run_env=(env -u http_proxy -u HTTP_PROXY -u all_proxy -u ALL_PROXY -u NIVORA_DIALUP_COMMAND -u NIVORA_HANGUP_COMMAND
          -u NIVORA_PASSWORD APPDATA="$appdata" NIVORA_REGISTRY="$registry" WINEPREFIX="$work/wine" TMPDIR="$work/tmp"
          NIVORA_MIGRATION_CONFIG="$work/config.ini" NIVORA_OFFLINE_EXE=nv-archive-kill-test-offline-app.exe)
-run() { "${run_env[@]}" "$program" --batch --user demo --password-file "$work/password" --kinds archive; }
+run_args=(--batch --user demo --password-file "$work/password" --kinds archive)
 # The archive document a run would send, as a preview writes it.
 preview() {
   rm -rf "$work/preview"
@@ -81,7 +91,9 @@ for round in $(seq "$rounds"); do
   done
   before=$(preview "before round $round") || exit 1
 
-  run >"$work/run.log" 2>&1 &
+  # A simple command, not a function: $! is then the program itself (env
+  # execs it), not a subshell whose death would leave the run going on.
+  "${run_env[@]}" "$program" "${run_args[@]}" >"$work/run.log" 2>&1 &
   pid=$!
   if [ $((round % 2)) -eq 0 ]; then
     # The moment a new archive appears beside an old one.
@@ -104,7 +116,7 @@ for round in $(seq "$rounds"); do
   }
 done
 
-run >"$work/run.log" 2>&1 || { tail -20 "$work/run.log"; fail "the last run failed"; }
+"${run_env[@]}" "$program" "${run_args[@]}" >"$work/run.log" 2>&1 || { tail -20 "$work/run.log"; fail "the last run failed"; }
 final=$(preview "after the last run") || exit 1
 [ "$final" = "$after" ] || fail "the last run changed the orders"
 grep -q 'nachtrag_1_1.xml' <<<"$final" || fail "the orders left unpacked are not in the archives"
