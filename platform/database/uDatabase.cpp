@@ -1,5 +1,4 @@
 #include "uDatabase.h"
-#include "uDbQuery.h"
 #include <QFileInfo>
 #include <algorithm>
 #include <mutex>
@@ -113,9 +112,8 @@ TDatabase::TDatabase(TDbSession& session, const QString& databaseName)
 
 TDatabase::~TDatabase()
 {
+    Q_ASSERT_X(FStatementUsers.empty(), "TDatabase", "a query outlives its database");
     Close();
-    for (TQuery* query : FQueries)
-        query->FDatabase = nullptr;
 }
 
 void TDatabase::SetDirectory(const QString& folder)
@@ -162,8 +160,8 @@ void TDatabase::Open()
 
 void TDatabase::Close()
 {
-    for (TQuery* query : FQueries)
-        query->Unprepare();
+    for (TDbStatementUser* user : FStatementUsers)
+        user->Unprepare();
     FAttached.clear();
     FAttachCount = 0;
     if (FHandle) {
@@ -221,12 +219,12 @@ QString TDatabase::AttachFolder(const QString& folder)
     return schema;
 }
 
-void TDatabase::AddQuery(TQuery* query)
+void TDatabase::AddStatementUser(TDbStatementUser* user)
 {
-    FQueries.push_back(query);
+    FStatementUsers.push_back(user);
 }
 
-void TDatabase::RemoveQuery(TQuery* query)
+void TDatabase::RemoveStatementUser(TDbStatementUser* user)
 {
-    FQueries.erase(std::remove(FQueries.begin(), FQueries.end(), query), FQueries.end());
+    FStatementUsers.erase(std::remove(FStatementUsers.begin(), FStatementUsers.end(), user), FStatementUsers.end());
 }

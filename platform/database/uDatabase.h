@@ -6,14 +6,23 @@
 #include <vector>
 
 struct sqlite3;
-class TQuery;
 
 // The file that holds the tables of a database folder.
 QString DatabaseFileOf(const QString& folder);
 
+// A statement prepared on a database's connection, as the database sees it:
+// it is finalized before the connection closes.
+class TDbStatementUser {
+public:
+    virtual void Unprepare() = 0;
+
+protected:
+    ~TDbStatementUser() = default;
+};
+
 // A database folder opened read-only: the folder's nivora.db, or an empty
 // database when the folder has none. One SQLite connection, used only by the
-// thread that opened it.
+// thread that opened it. It outlives the queries made on it.
 class TDatabase {
 public:
     TDatabase(TDbSession& session, const QString& databaseName);
@@ -35,15 +44,18 @@ public:
     void Close();
     bool Connected() const { return FHandle != nullptr; }
 
-    // For TQuery: the connection (opened on demand) and the schema under which
-    // the nivora.db of another folder is attached, read-only.
+    // For the queries: the connection (opened on demand; OpenHandle: null
+    // while closed) and the schema under which the nivora.db of another folder
+    // is attached, read-only.
     sqlite3* Handle();
+    sqlite3* OpenHandle() const { return FHandle; }
     QString AttachFolder(const QString& folder);
 
+    // A query registers itself for its lifetime, so that Close can unprepare it.
+    void AddStatementUser(TDbStatementUser* user);
+    void RemoveStatementUser(TDbStatementUser* user);
+
 private:
-    friend class TQuery;
-    void AddQuery(TQuery* query);
-    void RemoveQuery(TQuery* query);
 
     TDbSession& FSession;
     QString FDatabaseName;
@@ -51,5 +63,5 @@ private:
     sqlite3* FHandle = nullptr;
     QHash<QString, QString> FAttached; // folder -> schema name
     int FAttachCount = 0;
-    std::vector<TQuery*> FQueries;
+    std::vector<TDbStatementUser*> FStatementUsers;
 };

@@ -1,29 +1,27 @@
 #include "uDbQuery.h"
-#include "uDatabase.h"
 #include "uDbTableRef.h"
 #include "uDbValue.h"
 #include <sqlite3.h>
 
-TQuery::TQuery(TDatabase& database, const QString& sql) : FDatabase(&database), FSql(sql)
+TQuery::TQuery(TDatabase& database, const QString& sql) : FDatabase(database), FSql(sql)
 {
-    FDatabase->AddQuery(this);
+    FDatabase.AddStatementUser(this);
 }
 
 TQuery::~TQuery()
 {
     Unprepare();
-    if (FDatabase)
-        FDatabase->RemoveQuery(this);
+    FDatabase.RemoveStatementUser(this);
 }
 
 void TQuery::Fail(const QString& what) const
 {
-    const bool connected = FDatabase && FDatabase->Connected();
-    const QString reason = connected ? QString::fromUtf8(sqlite3_errmsg(FDatabase->FHandle)) : QStringLiteral("the database is not open");
-    const QString message = QStringLiteral("%1 \"%2\" on the database \"%3\" failed: %4")
-                                .arg(what, FSql, FDatabase ? FDatabase->Directory() : QString(), reason);
+    sqlite3* const handle = FDatabase.OpenHandle();
+    const QString reason = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("the database is not open");
+    const QString message =
+        QStringLiteral("%1 \"%2\" on the database \"%3\" failed: %4").arg(what, FSql, FDatabase.Directory(), reason);
     // A damaged or unreadable file must not pass for a table that is not there.
-    if (connected && IsBrokenDatabaseCode(sqlite3_extended_errcode(FDatabase->FHandle)))
+    if (handle && IsBrokenDatabaseCode(sqlite3_extended_errcode(handle)))
         throw EDatabaseOpenError(message);
     throw EDatabaseQueryError(message);
 }
@@ -32,12 +30,10 @@ void TQuery::Prepare()
 {
     if (Prepared())
         return;
-    if (!FDatabase)
-        throw EDatabaseQueryError(QStringLiteral("The database of the query \"%1\" is gone").arg(FSql));
-    sqlite3* handle = FDatabase->Handle();
+    sqlite3* handle = FDatabase.Handle();
     const QString sql = RewriteFolderTables(FSql, [this](const TFolderTable& ref) {
         try {
-            return FDatabase->AttachFolder(ref.Folder);
+            return FDatabase.AttachFolder(ref.Folder);
         } catch (const EDatabaseOpenError& e) {
             throw EDatabaseOpenError(QStringLiteral("The table \"%1\" of the folder \"%2\" cannot be used: %3")
                                          .arg(ref.Table, ref.Folder, e.Message()));
@@ -58,7 +54,7 @@ void TQuery::Prepare()
         throw EDatabaseQueryError(QStringLiteral("The query \"%1\" holds more than one statement").arg(FSql));
     }
     FStatement = statement;
-    FDatabaseFile = DatabaseFileOf(FDatabase->Directory());
+    FDatabaseFile = DatabaseFileOf(FDatabase.Directory());
     const int count = sqlite3_column_count(statement);
     for (int i = 0; i < count; ++i) {
         const QString name = QString::fromUtf8(sqlite3_column_name(statement, i));

@@ -1,4 +1,5 @@
 #pragma once
+#include "uDatabase.h"
 #include "uDbErrors.h"
 #include "uDbFieldType.h"
 #include <QDateTime>
@@ -7,15 +8,14 @@
 #include <QString>
 #include <vector>
 
-class TDatabase;
 class TDbValue;
 struct sqlite3_stmt;
 
 // An SQL query on a database with named integer parameters (":vendor"),
 // always bound, never spliced. Open runs it and stands on the first row;
 // Next steps on; Eof tells the end. Column names are found without regard to
-// case, the first column of a name winning.
-class TQuery {
+// case, the first column of a name winning. The database must outlive the query.
+class TQuery : public TDbStatementUser {
 public:
     TQuery(TDatabase& database, const QString& sql);
     ~TQuery();
@@ -28,7 +28,7 @@ public:
     // reference without a database).
     void Prepare();
     bool Prepared() const { return FStatement != nullptr; }
-    void Unprepare();
+    void Unprepare() override;
 
     // name without the colon; kept for every later Open.
     void SetParamInteger(const QString& name, qint32 value);
@@ -62,14 +62,13 @@ public:
     bool AsUtf8Text(int column, QByteArrayView& bytes) const;
 
 private:
-    friend class TDatabase;
     TDbValue Value(const QString& name) const;
     TDbValue Value(int column) const;
     void Step();
     void BindParameters();
     [[noreturn]] void Fail(const QString& what) const;
 
-    TDatabase* FDatabase;
+    TDatabase& FDatabase;
     QString FSql;
     QString FDatabaseFile; // named in the messages about values
     sqlite3_stmt* FStatement = nullptr;
