@@ -120,11 +120,7 @@ void TfrmMain::FormCreate()
 void TfrmMain::FormDestroy()
 {
     // The reader's thread uses the scanner manager: it must end first.
-    if (FReader) {
-        FReader->wait();
-        delete FReader;
-        FReader = nullptr;
-    }
+    FReader.reset();
     FCidEnumerator.reset();
     FScannerManager.reset();
     // The worker has been shut down before the window goes: no job asks any more.
@@ -252,19 +248,20 @@ void TfrmMain::btnReadScannerClick()
                            QStringLiteral("NV_SCAN"));
     FReadProgress->show();
     ui->btnReadScanner->setEnabled(false);
-    FReader = new TReaderReader(*FScannerManager);
-    connect(FReader, &QThread::finished, this, &TfrmMain::ReaderDone, Qt::QueuedConnection);
-    FReader->start();
+    // The end of the read comes to the GUI thread as a posted call.
+    FReader = std::make_unique<TReaderReader>(*FScannerManager, [this] {
+        QMetaObject::invokeMethod(this, &TfrmMain::ReaderDone, Qt::QueuedConnection);
+    });
+    FReader->Start();
 }
 
 void TfrmMain::ReaderDone()
 {
-    // finished() comes just before the thread ends: wait for its very end
-    // before its result is read and the thread is freed.
-    FReader->wait();
+    // The call was posted as the thread's last step: join it before its
+    // result is read and the reader is freed.
+    FReader->Wait();
     const bool failed = FReader->Failed();
-    delete FReader;
-    FReader = nullptr;
+    FReader.reset();
     FReadProgress->close();
     if (failed) {
         ui->labSerNbr->setText(QCoreApplication::translate("TfrmMain", "(Fehler beim Auslesen)"));

@@ -52,7 +52,7 @@ private:
     std::unique_ptr<TScannerManager> FScannerManager;
     std::unique_ptr<TMigrationRun> FRun;
     TReadProgressForm* FReadProgress = nullptr; // a child window
-    TReaderReader* FReader = nullptr;           // while a read runs
+    std::unique_ptr<TReaderReader> FReader;     // while a read runs
     // The questions of a run, asked over this window.
     std::unique_ptr<TLoginPrompt> FLoginPrompt;
     std::unique_ptr<TProxyLoginPrompt> FProxyPrompt;

@@ -7,9 +7,28 @@
 #include <QFontDatabase>
 #include <QMovie>
 
-TReaderReader::TReaderReader(TScannerManager& manager, QObject* parent) : QThread(parent), FManager(manager) {}
+TReaderReader::TReaderReader(TScannerManager& manager, std::function<void()> onEnded)
+    : FManager(manager), FOnEnded(std::move(onEnded))
+{
+}
 
-void TReaderReader::run()
+TReaderReader::~TReaderReader()
+{
+    Wait();
+}
+
+void TReaderReader::Start()
+{
+    FThread = std::jthread([this] { Execute(); });
+}
+
+void TReaderReader::Wait()
+{
+    if (FThread.joinable())
+        FThread.join();
+}
+
+void TReaderReader::Execute()
 {
     FFailed = false;
     try {
@@ -18,6 +37,8 @@ void TReaderReader::run()
         // Every failure shows the same way; the manager keeps the serial it had.
         FFailed = true;
     }
+    if (FOnEnded)
+        FOnEnded();
 }
 
 TReadProgressForm::TReadProgressForm(QWidget* parent)

@@ -1,30 +1,37 @@
 #pragma once
-#include <QThread>
 #include <QWidget>
-#include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace Ui { class TReadProgressForm; }
 class QMovie;
 class TScannerManager;
 
-// Reads the scanner's serial number on a thread of its own. Failed is written
-// there and read on the GUI thread after the thread has ended (atomic: the end
-// reaches the GUI thread through Qt's queue, which ThreadSanitizer cannot see).
-class TReaderReader : public QThread {
-    Q_OBJECT
+// Reads the scanner's serial number on a thread of its own. OnEnded runs on that
+// thread as its very last step; the owner then joins it (Wait) before it reads
+// Failed or frees the reader. A plain std::thread, so that the race detector
+// sees the join.
+class TReaderReader {
 public:
-    explicit TReaderReader(TScannerManager& manager, QObject* parent = nullptr);
+    TReaderReader(TScannerManager& manager, std::function<void()> onEnded);
+    // Joins the thread if it still runs.
+    ~TReaderReader();
+    TReaderReader(const TReaderReader&) = delete;
+    TReaderReader& operator=(const TReaderReader&) = delete;
 
+    void Start();
+    void Wait();
     TScannerManager& Manager() const { return FManager; }
-    bool Failed() const { return FFailed.load(); }
-
-protected:
-    void run() override;
+    bool Failed() const { return FFailed; }
 
 private:
+    void Execute();
+
     TScannerManager& FManager;
-    std::atomic<bool> FFailed{false};
+    std::function<void()> FOnEnded;
+    bool FFailed = false;
+    std::jthread FThread;
 };
 
 // The small window shown while the scanner is read; hidden otherwise. While it
