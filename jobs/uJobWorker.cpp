@@ -37,9 +37,9 @@ void TWorkerThread::Execute()
     try {
         FJob.Run();
     } catch (const std::exception& e) {
-        FJob.SetErrorMessage(LocalDataFailurePrefix + ExceptionMessage(e));
+        FJob.SetErrorMessage(LocalDataFailurePrefixShown() + ExceptionMessage(e));
     } catch (...) {
-        FJob.SetErrorMessage(LocalDataFailurePrefix + QStringLiteral("Unknown failure"));
+        FJob.SetErrorMessage(LocalDataFailurePrefixShown() + QStringLiteral("Unknown failure"));
     }
     // The job outlives this thread object; its hooks must not point here.
     FJob.OnTaskEvent = nullptr;

@@ -119,7 +119,7 @@ void TAnswerBuffer::Clear()
 
 QString LocalDataFailureMessage(const QString& detail)
 {
-    return LocalDataFailurePrefix + detail;
+    return LocalDataFailurePrefixShown() + detail;
 }
 
 TJobInternetData::TJobInternetData(const QString& className) : TJob(className)

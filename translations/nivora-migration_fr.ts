@@ -41,6 +41,14 @@
         <source>Das Wechseln in den Online-Modus ist fehlgeschlagen</source>
         <translation>Le passage en mode en ligne a échoué</translation>
     </message>
+    <message>
+        <source>Beim Lesen der lokalen Daten ist ein Fehler aufgetreten. Es wurden keine Daten übertragen.<byte value="xd"/>
+<byte value="xd"/>
+</source>
+        <translation>Une erreur s&apos;est produite lors de la lecture des données locales. Aucune donnée n&apos;a été transférée.<byte value="xd"/>
+<byte value="xd"/>
+</translation>
+    </message>
 </context>
 <context>
     <name>TJobDataUpload</name>
