@@ -2,7 +2,6 @@
 #include "uTempFile.h"
 #include <QFile>
 #include <atomic>
-#include <cerrno>
 #include <mutex>
 #include <unistd.h>
 
@@ -49,19 +48,6 @@ QByteArray ReadConfigurationBytes(const QString& resourcePath)
         throw Exception(QStringLiteral("Resource %1 not found: cannot read \"%2\" (%3)")
                             .arg(name, source.fileName(), source.errorString()));
     return bytes;
-}
-
-void WriteAll(const TTempFile& file, const QByteArray& bytes)
-{
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(file.Fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw Exception(QStringLiteral("Cannot write the temporary file \"%1\"").arg(file.Path));
-        written += n;
-    }
 }
 
 bool IsSeparator(QChar c)
@@ -121,15 +107,9 @@ TConfiguration::TConfiguration(const QString& resourcePath)
     InitConfigResource();
     try {
         const QByteArray bytes = ReadConfigurationBytes(resourcePath);
-        const TTempFile temp = CreateTempFile(QStringLiteral("nvm_config"));
+        TTempFile temp = CreateTempFile(QStringLiteral("nvm_config"));
         TTempFileGuard removeTemp(temp.Path);
-        try {
-            WriteAll(temp, bytes);
-        } catch (...) {
-            ::close(temp.Fd);
-            throw;
-        }
-        if (::close(temp.Fd) != 0)
+        if (!temp.Fd.WriteAll(bytes.constData(), bytes.size()) || !temp.Fd.Close())
             throw Exception(QStringLiteral("Cannot write the temporary file \"%1\"").arg(temp.Path));
 
         FIni = TIniFile::FromFile(temp.Path);

@@ -1,6 +1,7 @@
 #include "uToolsZip.h"
 #include "uCodePage.h"
 #include "uDirListing.h"
+#include "uFileDescriptor.h"
 #include <QFile>
 #include <QHash>
 #include <QSet>
@@ -146,17 +147,11 @@ public:
     }
 
     // Writes the whole content of one entry to fd.
-    void ExtractTo(zip_uint64_t index, int fd, const QString& target) const
+    void ExtractTo(zip_uint64_t index, const TFileDescriptor& fd, const QString& target) const
     {
         ReadEntry(index, target, [&](const char* data, zip_int64_t count) {
-            for (zip_int64_t done = 0; done < count;) {
-                const ssize_t written = ::write(fd, data + done, static_cast<size_t>(count - done));
-                if (written < 0 && errno == EINTR)
-                    continue;
-                if (written < 0)
-                    throw EZipError(QStringLiteral("Cannot write '%1': %2").arg(target, SystemError(errno)));
-                done += written;
-            }
+            if (!fd.WriteAll(data, count))
+                throw EZipError(QStringLiteral("Cannot write '%1': %2").arg(target, SystemError(errno)));
         });
     }
 
@@ -330,24 +325,20 @@ constexpr const char* UnpackTemporaryPrefix = ".nvunzip-";
 QByteArray ExtractToTemporary(const TZipHelper& zip, const TEntry& entry, const QString& target)
 {
     QByteArray temporary = NativePath(ParentOf(target)) + '/' + UnpackTemporaryPrefix + "XXXXXX";
-    int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
+    TFileDescriptor fd(::mkstemp(temporary.data()));
+    if (!fd.IsOpen())
         throw EZipError(QStringLiteral("Cannot create a file beside '%1': %2").arg(target, SystemError(errno)));
     try {
         zip.ExtractTo(entry.Index, fd, target);
-        ::fchmod(fd, 0644);
+        ::fchmod(fd.Get(), 0644);
         if (entry.HasMTime) {
             const timespec times[2] = {{entry.MTime, 0}, {entry.MTime, 0}};
-            ::futimens(fd, times);
+            ::futimens(fd.Get(), times);
         }
-        // A descriptor is closed once, whatever close answers.
-        const int closed = ::close(fd);
-        fd = -1;
-        if (closed != 0)
+        if (!fd.Close())
             throw EZipError(QStringLiteral("Cannot write '%1': %2").arg(target, SystemError(errno)));
     } catch (...) {
-        if (fd >= 0)
-            ::close(fd);
+        fd.Close();
         ::unlink(temporary.constData());
         throw;
     }
@@ -399,50 +390,20 @@ quint32 LittleEndian(const char* bytes, int size)
     return value;
 }
 
-bool ReadAt(int fd, off_t at, char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t count = ::pread(fd, data, size, at);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        data += count;
-        size -= static_cast<size_t>(count);
-        at += count;
-    }
-    return true;
-}
-
-bool WriteAt(int fd, off_t at, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t count = ::pwrite(fd, data, size, at);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        data += count;
-        size -= static_cast<size_t>(count);
-        at += count;
-    }
-    return true;
-}
-
 enum class TDirectoryRead { Read, Zip64, Unreadable };
 
 // The central directory of an archive. Archives with Zip64 records (more than
 // 65535 entries or 4 GiB) are not read.
-TDirectoryRead ReadCentralDirectory(int fd, std::vector<TCentralRecord>& records)
+TDirectoryRead ReadCentralDirectory(const TFileDescriptor& fd, std::vector<TCentralRecord>& records)
 {
     records.clear();
     struct stat info {};
-    if (::fstat(fd, &info) != 0)
+    if (::fstat(fd.Get(), &info) != 0)
         return TDirectoryRead::Unreadable;
     const off_t size = info.st_size;
     const off_t tailSize = std::min<off_t>(size, 22 + 0xFFFF);
     QByteArray tail(static_cast<qsizetype>(tailSize), '\0');
-    if (!ReadAt(fd, size - tailSize, tail.data(), static_cast<size_t>(tailSize)))
+    if (fd.ReadFullAt(size - tailSize, tail.data(), tailSize) != tailSize)
         return TDirectoryRead::Unreadable;
     // The end record is the last one whose comment reaches the end of the file.
     qsizetype end = tail.size() - 22;
@@ -461,7 +422,7 @@ TDirectoryRead ReadCentralDirectory(int fd, std::vector<TCentralRecord>& records
     if (off_t(directoryAt) + off_t(directorySize) > size)
         return TDirectoryRead::Unreadable;
     QByteArray directory(static_cast<qsizetype>(directorySize), '\0');
-    if (!ReadAt(fd, directoryAt, directory.data(), directorySize))
+    if (fd.ReadFullAt(directoryAt, directory.data(), directorySize) != directorySize)
         return TDirectoryRead::Unreadable;
     qsizetype at = 0;
     for (quint32 i = 0; i < count; ++i) {
@@ -483,7 +444,7 @@ TDirectoryRead ReadCentralDirectory(int fd, std::vector<TCentralRecord>& records
 
 // Sets the UTF-8 flag of every entry named in wanted, in its central record and
 // its local header. A Zip64 archive keeps the flags the library chose.
-void SetNameFlags(int fd, const QString& path, const QHash<QByteArray, bool>& wanted)
+void SetNameFlags(const TFileDescriptor& fd, const QString& path, const QHash<QByteArray, bool>& wanted)
 {
     std::vector<TCentralRecord> records;
     const TDirectoryRead read = ReadCentralDirectory(fd, records);
@@ -496,7 +457,7 @@ void SetNameFlags(int fd, const QString& path, const QHash<QByteArray, bool>& wa
         if (want == wanted.constEnd() || ((record.Flags & Utf8Flag) != 0) == *want)
             continue;
         char local[30];
-        if (!ReadAt(fd, record.LocalAt, local, sizeof local) || LittleEndian(local, 4) != 0x04034b50)
+        if (fd.ReadFullAt(record.LocalAt, local, sizeof local) != qint64(sizeof local) || LittleEndian(local, 4) != 0x04034b50)
             throw EZipError(QStringLiteral("Cannot read back the new archive '%1'").arg(path));
         const auto flagged = [&](quint32 flags) {
             const quint16 value = *want ? quint16(flags | Utf8Flag) : quint16(flags & ~Utf8Flag);
@@ -504,7 +465,7 @@ void SetNameFlags(int fd, const QString& path, const QHash<QByteArray, bool>& wa
         };
         const std::array<char, 2> localFlags = flagged(LittleEndian(local + 6, 2));
         const std::array<char, 2> centralFlags = flagged(record.Flags);
-        if (!WriteAt(fd, record.LocalAt + 6, localFlags.data(), 2) || !WriteAt(fd, record.At + 8, centralFlags.data(), 2))
+        if (!fd.WriteAllAt(record.LocalAt + 6, localFlags.data(), 2) || !fd.WriteAllAt(record.At + 8, centralFlags.data(), 2))
             throw EZipError(QStringLiteral("Cannot write the new archive '%1': %2").arg(path, SystemError(errno)));
     }
 }
@@ -555,14 +516,13 @@ void CollectItems(const QString& folder, const QString& prefix, std::vector<TIte
 QHash<QByteArray, bool> StoredFlagsOf(const QString& archive)
 {
     QHash<QByteArray, bool> flags;
-    const int fd = ::open(NativePath(archive).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const TFileDescriptor fd(::open(NativePath(archive).constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.IsOpen())
         return flags;
     std::vector<TCentralRecord> records;
     if (ReadCentralDirectory(fd, records) == TDirectoryRead::Read)
         for (const TCentralRecord& record : records)
             flags.insert(record.Name, (record.Flags & Utf8Flag) != 0);
-    ::close(fd);
     return flags;
 }
 
@@ -605,11 +565,9 @@ TStoredName NewStoredName(const QString& name)
 
 void SyncFolder(const QString& folder)
 {
-    const int fd = ::open(NativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    const TFileDescriptor fd(::open(NativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.IsOpen())
+        ::fsync(fd.Get());
 }
 
 void RemoveTree(const QString& folder)
@@ -688,10 +646,8 @@ QString WriteNewArchive(const QString& archive, const std::vector<TItem>& items,
                         const QHash<QString, TStoredName>& stored)
 {
     QByteArray temporary = NativePath(ParentOf(archive)) + '/' + NewArchivePrefix(archive) + "XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
+    if (!TFileDescriptor(::mkstemp(temporary.data())).IsOpen())
         throw EZipError(QStringLiteral("Cannot create a file beside '%1': %2").arg(archive, SystemError(errno)));
-    ::close(fd);
     const QString temporaryPath = QFile::decodeName(temporary);
     try {
         TZipHelper zip(temporaryPath, ZIP_CREATE | ZIP_TRUNCATE);
@@ -738,20 +694,14 @@ QString WriteNewArchive(const QString& archive, const std::vector<TItem>& items,
         zip.Close();
         CheckRebuilt(temporaryPath, expected);
 
-        const int out = ::open(temporary.constData(), O_RDWR | O_CLOEXEC);
-        if (out < 0)
+        TFileDescriptor out(::open(temporary.constData(), O_RDWR | O_CLOEXEC));
+        if (!out.IsOpen())
             throw EZipError(QStringLiteral("Cannot reopen the new archive '%1': %2").arg(temporaryPath, SystemError(errno)));
-        try {
-            SetNameFlags(out, temporaryPath, flags);
-        } catch (...) {
-            ::close(out);
-            throw;
-        }
+        SetNameFlags(out, temporaryPath, flags);
         struct stat old {};
         const mode_t mode = ::stat(NativePath(archive).constData(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-        const bool written = ::fchmod(out, mode) == 0 && ::fsync(out) == 0;
+        const bool written = ::fchmod(out.Get(), mode) == 0 && ::fsync(out.Get()) == 0 && out.Close();
         const int error = errno;
-        ::close(out);
         if (!written)
             throw EZipError(QStringLiteral("Cannot flush the new archive '%1': %2").arg(temporaryPath, SystemError(error)));
     } catch (...) {

@@ -30,34 +30,23 @@ QString TAnswerLog::FileNameFor(const QString& className)
 TAnswerLog::TAnswerLog(const QString& className) : FFileName(FileNameFor(className))
 {
     const QByteArray name = QFile::encodeName(FFileName);
-    FFd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (FFd < 0)
+    FFd = TFileDescriptor(::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!FFd.IsOpen())
         throw Exception(QStringLiteral("Cannot create \"%1\": %2").arg(FFileName, QString::fromLocal8Bit(std::strerror(errno))));
     // An older log may have been readable by others.
-    ::fchmod(FFd, 0600);
+    ::fchmod(FFd.Get(), 0600);
 }
 
-TAnswerLog::~TAnswerLog()
-{
-    if (FFd >= 0)
-        ::close(FFd);
-}
+TAnswerLog::~TAnswerLog() = default;
 
 void TAnswerLog::BeginAnswer()
 {
-    if (::ftruncate(FFd, 0) != 0 || ::lseek(FFd, 0, SEEK_SET) < 0)
+    if (::ftruncate(FFd.Get(), 0) != 0 || ::lseek(FFd.Get(), 0, SEEK_SET) < 0)
         throw Exception(QStringLiteral("Cannot empty \"%1\": %2").arg(FFileName, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 void TAnswerLog::Append(const char* data, qint64 count)
 {
-    while (count > 0) {
-        const ssize_t n = ::write(FFd, data, size_t(count));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(FFileName, QString::fromLocal8Bit(std::strerror(errno))));
-        data += n;
-        count -= n;
-    }
+    if (!FFd.WriteAll(data, count))
+        throw Exception(QStringLiteral("Cannot write \"%1\": %2").arg(FFileName, QString::fromLocal8Bit(std::strerror(errno))));
 }

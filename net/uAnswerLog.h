@@ -1,4 +1,5 @@
 #pragma once
+#include "uFileDescriptor.h"
 #include <QString>
 
 // The switch of the answer log ("/log", batch --log); off unless main() turns it on.
@@ -25,5 +26,5 @@ public:
 
 private:
     QString FFileName;
-    int FFd = -1;
+    TFileDescriptor FFd;
 };

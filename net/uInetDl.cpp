@@ -187,17 +187,11 @@ struct TWinInetTransfer::TState {
         auto* s = static_cast<TState*>(user);
         const qint64 room = qint64(qMin<size_t>(size * count, size_t(UploadChunk)));
         const qint64 wanted = qMin(room, s->Total - s->Sent);
-        qint64 got = 0;
-        while (got < wanted) {
-            const ssize_t n = ::read(s->Self->FBodyFd, buffer + got, size_t(wanted - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                const QString reason = n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("file is shorter than before");
-                s->Failure = std::make_exception_ptr(Exception(QStringLiteral("Cannot read the request body: ") + reason));
-                return CURL_READFUNC_ABORT;
-            }
-            got += n;
+        const qint64 got = s->Self->FBodyFd.ReadFull(buffer, wanted);
+        if (got != wanted) {
+            const QString reason = got < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("file is shorter than before");
+            s->Failure = std::make_exception_ptr(Exception(QStringLiteral("Cannot read the request body: ") + reason));
+            return CURL_READFUNC_ABORT;
         }
         s->Sent += got;
         const bool ok = s->Guard([&] {
@@ -320,17 +314,15 @@ void TWinInetTransfer::CreateBodyFile()
 {
     DeleteBodyFile();
     // The login body holds the password: owner-only, and no name left to find.
-    const TTempFile file = CreateTempFile(QStringLiteral("nvul"));
+    TTempFile file = CreateTempFile(QStringLiteral("nvul"));
     ::unlink(QFile::encodeName(file.Path).constData());
-    FBodyFd = file.Fd;
+    FBodyFd = std::move(file.Fd);
     FBodySize = 0;
 }
 
 void TWinInetTransfer::DeleteBodyFile()
 {
-    if (FBodyFd >= 0)
-        ::close(FBodyFd);
-    FBodyFd = -1;
+    FBodyFd.Close();
     FBodySize = 0;
     WipeBodyBuffer();
 }
@@ -342,7 +334,7 @@ void TWinInetTransfer::WriteText(const QString& text)
 
 void TWinInetTransfer::WriteAnsi(QByteArrayView bytes)
 {
-    if (FBodyFd < 0)
+    if (!FBodyFd.IsOpen())
         throw Exception(QStringLiteral("The request body is not open"));
     // Documents arrive a line at a time: collected, so that the file sees few large writes.
     FBodyBuffer.append(bytes);
@@ -355,17 +347,8 @@ void TWinInetTransfer::FlushBody()
 {
     if (Tally)
         Tally->Feed(FBodyBuffer);
-    const char* data = FBodyBuffer.constData();
-    qsizetype left = FBodyBuffer.size();
-    while (left > 0) {
-        const ssize_t n = ::write(FBodyFd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw Exception(QStringLiteral("Cannot write the request body: ") + QString::fromLocal8Bit(std::strerror(errno)));
-        data += n;
-        left -= n;
-    }
+    if (!FBodyFd.WriteAll(FBodyBuffer.constData(), FBodyBuffer.size()))
+        throw Exception(QStringLiteral("Cannot write the request body: ") + QString::fromLocal8Bit(std::strerror(errno)));
     WipeBodyBuffer();
 }
 
@@ -386,9 +369,7 @@ void TWinInetTransfer::WritePreview()
         throw Exception(QStringLiteral("Cannot write the preview %1: %2").arg(PreviewFile, out.errorString()));
     char buffer[64 * 1024];
     for (;;) {
-        const ssize_t n = ::read(FBodyFd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const qint64 n = FBodyFd.ReadSome(buffer, sizeof buffer);
         if (n < 0)
             throw Exception(QStringLiteral("Cannot read the request body: ") + QString::fromLocal8Bit(std::strerror(errno)));
         if (n == 0)
@@ -417,7 +398,7 @@ bool TWinInetTransfer::Send()
 
 bool TWinInetTransfer::SendOnce()
 {
-    if (FBodyFd < 0)
+    if (!FBodyFd.IsOpen())
         throw Exception(QStringLiteral("The request body is not open"));
 
     // The body file goes away whatever happens below.
@@ -427,7 +408,7 @@ bool TWinInetTransfer::SendOnce()
     } bodyGuard{this};
 
     FlushBody();
-    if (::lseek(FBodyFd, 0, SEEK_SET) < 0)
+    if (::lseek(FBodyFd.Get(), 0, SEEK_SET) < 0)
         throw Exception(QStringLiteral("Cannot rewind the request body: ") + QString::fromLocal8Bit(std::strerror(errno)));
     if (!PreviewFile.isEmpty()) {
         WritePreview();

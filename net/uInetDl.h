@@ -1,5 +1,6 @@
 #pragma once
 #include "uException.h"
+#include "uFileDescriptor.h"
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -141,7 +142,7 @@ private:
     static constexpr qsizetype BodyBufferSize = 64 * 1024;
 
     QString FContentType;
-    int FBodyFd = -1;
+    TFileDescriptor FBodyFd;
     qint64 FBodySize = 0;
     QByteArray FBodyBuffer; // written to the body file when full and before sending
     int FProxyAttempts = 0;

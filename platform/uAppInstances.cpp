@@ -1,4 +1,5 @@
 #include "uAppInstances.h"
+#include "uFileDescriptor.h"
 #include "uTempFile.h"
 #include <QByteArray>
 #include <QFile>
@@ -23,19 +24,18 @@ QString ExeNameSetting()
 // exclusive lock. Ours goes away with the descriptor.
 bool IsLockedByLiveProcess(int folderFd, const char* name)
 {
-    const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    const TFileDescriptor fd(::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.IsOpen())
         return false;
     bool held = false;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode)) {
         int rc;
         do
-            rc = ::flock(fd, LOCK_SH | LOCK_NB);
+            rc = ::flock(fd.Get(), LOCK_SH | LOCK_NB);
         while (rc != 0 && errno == EINTR);
         held = rc != 0 && errno == EWOULDBLOCK;
     }
-    ::close(fd);
     return held;
 }
 

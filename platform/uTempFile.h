@@ -1,5 +1,6 @@
 #pragma once
 #include "uException.h"
+#include "uFileDescriptor.h"
 #include <QString>
 
 class ETempFileError : public Exception {
@@ -11,9 +12,9 @@ public:
 QString TempFolder();
 
 // A new, empty file made atomically (mkstemp) in TempFolder(), owner-only (0600),
-// whose name starts with the whole prefix. The caller owns the descriptor.
+// whose name starts with the whole prefix, open for reading and writing.
 struct TTempFile {
-    int Fd = -1;
+    TFileDescriptor Fd;
     QString Path;
 };
 TTempFile CreateTempFile(const QString& prefix);

@@ -1,5 +1,6 @@
 #include "csp2.h"
 #include "csp2_abi.h"
+#include "uFileDescriptor.h"
 #include "uTempFile.h"
 #include <QFile>
 #include <array>
@@ -71,26 +72,15 @@ bool OnNoExecMount(const QByteArray& path)
     return ::statvfs(path.constData(), &info) == 0 && (info.f_flag & ST_NOEXEC);
 }
 
-bool CopyFile(int from, int to)
+bool CopyFile(const TFileDescriptor& from, const TFileDescriptor& to)
 {
     char buffer[16384];
     for (;;) {
-        const ssize_t n = ::read(from, buffer, sizeof buffer);
-        if (n == 0)
-            return true;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const qint64 count = from.ReadSome(buffer, sizeof buffer);
+        if (count <= 0)
+            return count == 0;
+        if (!to.WriteAll(buffer, count))
             return false;
-        }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(to, buffer + done, size_t(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return false;
-            done += w;
-        }
     }
 }
 
@@ -98,34 +88,14 @@ bool CopyFile(int from, int to)
 // anonymous memory file holding the same bytes does not.
 void* LoadFromMemoryFile(const QByteArray& path)
 {
-    const int in = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
+    const TFileDescriptor in(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+    if (!in.IsOpen())
         return nullptr;
-    void* handle = nullptr;
-    const int memory = ::memfd_create("cspdll", MFD_CLOEXEC);
-    if (memory >= 0) {
-        if (CopyFile(in, memory)) {
-            const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(memory);
-            handle = ::dlopen(procPath.constData(), RTLD_NOW | RTLD_LOCAL);
-        }
-        ::close(memory);
-    }
-    ::close(in);
-    return handle;
-}
-
-bool WriteAll(int fd, const QByteArray& data)
-{
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
+    const TFileDescriptor memory(::memfd_create("cspdll", MFD_CLOEXEC));
+    if (!memory.IsOpen() || !CopyFile(in, memory))
+        return nullptr;
+    const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(memory.Get());
+    return ::dlopen(procPath.constData(), RTLD_NOW | RTLD_LOCAL);
 }
 
 } // namespace
@@ -223,13 +193,14 @@ QString ExtractCspLibrary()
     static std::once_flag resourceOnce;
     std::call_once(resourceOnce, InitCspResource);
 
-    const TTempFile file = CreateTempFile(QStringLiteral("cspdll"));
+    TTempFile file = CreateTempFile(QStringLiteral("cspdll"));
     const QByteArray name = QFile::encodeName(file.Path);
     QFile resource(QStringLiteral(":/CS1504"));
     const bool haveResource = resource.open(QIODevice::ReadOnly);
-    const bool written = haveResource && WriteAll(file.Fd, resource.readAll());
+    const QByteArray bytes = haveResource ? resource.readAll() : QByteArray();
+    const bool written = haveResource && file.Fd.WriteAll(bytes.constData(), bytes.size()) && file.Fd.Close();
     const int writeError = errno;
-    ::close(file.Fd);
+    file.Fd.Close();
     if (haveResource && !written) {
         ::unlink(name.constData());
         throw ETempFileError(QStringLiteral("Cannot write the temporary file \"%1\": %2")

@@ -1,5 +1,6 @@
 #include "uSerialPorts.h"
 #include "uAppData.h"
+#include "uFileDescriptor.h"
 #include <QFile>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -20,12 +21,8 @@ namespace {
 // Opened exclusively for a moment, as the scanner library would take it.
 bool CanOpenPort(const QString& device)
 {
-    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool usable = ::isatty(fd) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    return usable;
+    const TFileDescriptor fd(::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    return fd.IsOpen() && ::isatty(fd.Get()) && ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0;
 }
 
 } // namespace

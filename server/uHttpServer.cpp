@@ -1,4 +1,5 @@
 #include "uHttpServer.h"
+#include "uFileDescriptor.h"
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -280,6 +281,6 @@ bool THttpServer::process_and_close_socket(socket_t sock)
     ::shutdown(sock, SHUT_WR);
     if (stream.CloseAfterAnswer && !stream.Cut)
         stream.Drain();
-    ::close(sock);
+    TFileDescriptor(sock).Close();
     return ok;
 }

@@ -1,4 +1,5 @@
 #include "uRawFaultServer.h"
+#include "uFileDescriptor.h"
 #include <QByteArray>
 #include <QList>
 #include <arpa/inet.h>
@@ -110,10 +111,9 @@ int RunRawFaultServer(const QString& host, int port, const QString& mode)
     std::printf("%d\n", int(ntohs(address.sin_port)));
     std::fflush(stdout);
     for (;;) {
-        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
+        const TFileDescriptor fd(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+        if (!fd.IsOpen())
             continue;
-        Serve(fd, mode);
-        ::close(fd);
+        Serve(fd.Get(), mode);
     }
 }

@@ -30,8 +30,7 @@ TEST(TempFile, NewFileCarriesTheWholePrefixAndIsOwnerOnly)
 
     const TTempFile first = CreateTempFile("nvm_config");
     const QString second = CreateTempFileName("nvm_config");
-    ASSERT_GE(first.Fd, 0);
-    ::close(first.Fd);
+    ASSERT_TRUE(first.Fd.IsOpen());
 
     EXPECT_NE(first.Path, second);
     for (const QString& path : {first.Path, second}) {
