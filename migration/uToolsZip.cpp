@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -382,12 +383,47 @@ struct TCentralRecord {
     quint16 Flags = 0;
 };
 
-quint32 LittleEndian(const char* bytes, int size)
+// The records of the zip format read here: their signatures, fixed sizes and
+// the offsets of their fields, all little-endian.
+namespace ZipEnd { // end of the central directory
+constexpr quint32 Signature = 0x06054b50;
+constexpr qsizetype Size = 22;
+constexpr qsizetype EntryCount = 10;
+constexpr qsizetype DirectorySize = 12;
+constexpr qsizetype DirectoryOffset = 16;
+constexpr qsizetype CommentLength = 20;
+constexpr qsizetype MaxComment = 0xFFFF;
+} // namespace ZipEnd
+
+namespace Zip64Locator { // stands right before the end record of a Zip64 archive
+constexpr quint32 Signature = 0x07064b50;
+constexpr qsizetype Size = 20;
+} // namespace Zip64Locator
+
+namespace ZipCentral { // one entry's record in the central directory
+constexpr quint32 Signature = 0x02014b50;
+constexpr qsizetype Size = 46; // the name follows
+constexpr qsizetype Flags = 8;
+constexpr qsizetype NameLength = 28;
+constexpr qsizetype ExtraLength = 30;
+constexpr qsizetype CommentLength = 32;
+constexpr qsizetype LocalOffset = 42;
+} // namespace ZipCentral
+
+namespace ZipLocal { // the header before an entry's data
+constexpr quint32 Signature = 0x04034b50;
+constexpr qsizetype Size = 30;
+constexpr qsizetype Flags = 6;
+} // namespace ZipLocal
+
+quint16 Field16(const char* at)
 {
-    quint32 value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = (value << 8) | static_cast<unsigned char>(bytes[i]);
-    return value;
+    return qFromLittleEndian<quint16>(at);
+}
+
+quint32 Field32(const char* at)
+{
+    return qFromLittleEndian<quint32>(at);
 }
 
 enum class TDirectoryRead { Read, Zip64, Unreadable };
@@ -401,24 +437,24 @@ TDirectoryRead ReadCentralDirectory(const TFileDescriptor& fd, std::vector<TCent
     if (::fstat(fd.Get(), &info) != 0)
         return TDirectoryRead::Unreadable;
     const off_t size = info.st_size;
-    const off_t tailSize = std::min<off_t>(size, 22 + 0xFFFF);
+    const off_t tailSize = std::min<off_t>(size, ZipEnd::Size + ZipEnd::MaxComment);
     QByteArray tail(static_cast<qsizetype>(tailSize), '\0');
     if (fd.ReadFullAt(size - tailSize, tail.data(), tailSize) != tailSize)
         return TDirectoryRead::Unreadable;
     // The end record is the last one whose comment reaches the end of the file.
-    qsizetype end = tail.size() - 22;
+    qsizetype end = tail.size() - ZipEnd::Size;
     while (end >= 0
-           && (LittleEndian(tail.constData() + end, 4) != 0x06054b50
-               || end + 22 + qsizetype(LittleEndian(tail.constData() + end + 20, 2)) != tail.size()))
+           && (Field32(tail.constData() + end) != ZipEnd::Signature
+               || end + ZipEnd::Size + Field16(tail.constData() + end + ZipEnd::CommentLength) != tail.size()))
         --end;
     if (end < 0)
         return TDirectoryRead::Unreadable;
-    if (end >= 20 && LittleEndian(tail.constData() + end - 20, 4) == 0x07064b50)
+    if (end >= Zip64Locator::Size && Field32(tail.constData() + end - Zip64Locator::Size) == Zip64Locator::Signature)
         return TDirectoryRead::Zip64;
     const char* eocd = tail.constData() + end;
-    const quint32 count = LittleEndian(eocd + 10, 2);
-    const quint32 directorySize = LittleEndian(eocd + 12, 4);
-    const quint32 directoryAt = LittleEndian(eocd + 16, 4);
+    const quint32 count = Field16(eocd + ZipEnd::EntryCount);
+    const quint32 directorySize = Field32(eocd + ZipEnd::DirectorySize);
+    const quint32 directoryAt = Field32(eocd + ZipEnd::DirectoryOffset);
     if (off_t(directoryAt) + off_t(directorySize) > size)
         return TDirectoryRead::Unreadable;
     QByteArray directory(static_cast<qsizetype>(directorySize), '\0');
@@ -426,17 +462,18 @@ TDirectoryRead ReadCentralDirectory(const TFileDescriptor& fd, std::vector<TCent
         return TDirectoryRead::Unreadable;
     qsizetype at = 0;
     for (quint32 i = 0; i < count; ++i) {
-        if (at + 46 > directory.size())
+        if (at + ZipCentral::Size > directory.size())
             return TDirectoryRead::Unreadable;
         const char* record = directory.constData() + at;
-        if (LittleEndian(record, 4) != 0x02014b50)
+        if (Field32(record) != ZipCentral::Signature)
             return TDirectoryRead::Unreadable;
-        const quint32 nameLength = LittleEndian(record + 28, 2);
-        const qsizetype next = at + 46 + nameLength + LittleEndian(record + 30, 2) + LittleEndian(record + 32, 2);
+        const quint16 nameLength = Field16(record + ZipCentral::NameLength);
+        const qsizetype next = at + ZipCentral::Size + nameLength + Field16(record + ZipCentral::ExtraLength)
+                               + Field16(record + ZipCentral::CommentLength);
         if (next > directory.size())
             return TDirectoryRead::Unreadable;
-        records.push_back({off_t(directoryAt) + at, off_t(LittleEndian(record + 42, 4)),
-                           directory.mid(at + 46, nameLength), static_cast<quint16>(LittleEndian(record + 8, 2))});
+        records.push_back({off_t(directoryAt) + at, off_t(Field32(record + ZipCentral::LocalOffset)),
+                           directory.mid(at + ZipCentral::Size, nameLength), Field16(record + ZipCentral::Flags)});
         at = next;
     }
     return TDirectoryRead::Read;
@@ -456,16 +493,18 @@ void SetNameFlags(const TFileDescriptor& fd, const QString& path, const QHash<QB
         const auto want = wanted.constFind(record.Name);
         if (want == wanted.constEnd() || ((record.Flags & Utf8Flag) != 0) == *want)
             continue;
-        char local[30];
-        if (fd.ReadFullAt(record.LocalAt, local, sizeof local) != qint64(sizeof local) || LittleEndian(local, 4) != 0x04034b50)
+        char local[ZipLocal::Size];
+        if (fd.ReadFullAt(record.LocalAt, local, sizeof local) != qint64(sizeof local) || Field32(local) != ZipLocal::Signature)
             throw EZipError(QStringLiteral("Cannot read back the new archive '%1'").arg(path));
-        const auto flagged = [&](quint32 flags) {
-            const quint16 value = *want ? quint16(flags | Utf8Flag) : quint16(flags & ~Utf8Flag);
-            return std::array<char, 2>{char(value & 0xFF), char(value >> 8)};
+        const auto flagged = [&](quint16 flags) {
+            std::array<char, 2> field;
+            qToLittleEndian<quint16>(*want ? quint16(flags | Utf8Flag) : quint16(flags & ~Utf8Flag), field.data());
+            return field;
         };
-        const std::array<char, 2> localFlags = flagged(LittleEndian(local + 6, 2));
+        const std::array<char, 2> localFlags = flagged(Field16(local + ZipLocal::Flags));
         const std::array<char, 2> centralFlags = flagged(record.Flags);
-        if (!fd.WriteAllAt(record.LocalAt + 6, localFlags.data(), 2) || !fd.WriteAllAt(record.At + 8, centralFlags.data(), 2))
+        if (!fd.WriteAllAt(record.LocalAt + ZipLocal::Flags, localFlags.data(), 2)
+            || !fd.WriteAllAt(record.At + ZipCentral::Flags, centralFlags.data(), 2))
             throw EZipError(QStringLiteral("Cannot write the new archive '%1': %2").arg(path, SystemError(errno)));
     }
 }
