@@ -292,15 +292,12 @@ TEST_F(ArchiveJobTest, ArchiveSurvivesWhenItsRebuildFails)
     TTestServer server;
     auto job = std::make_unique<TJobArchive>();
     job->AddCustomer(QStringLiteral("5"));
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old {};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 32 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const TJobOutcome outcome = RunJob(std::move(job), server.Url(), &server);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    TJobOutcome outcome;
+    {
+        const TFileSizeLimit limit(32 * 1024);
+        ASSERT_TRUE(limit.IsSet());
+        outcome = RunJob(std::move(job), server.Url(), &server);
+    }
 
     ASSERT_TRUE(outcome.Ended);
     EXPECT_EQ(outcome.ResultCode, 9);

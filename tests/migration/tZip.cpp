@@ -305,20 +305,16 @@ TEST_F(ZipTest, ArchiveSurvivesAFailureWhileTheNewOneIsWritten)
     UnzipToFolder(Archive());
     WriteFileBytes(Unpack() + QStringLiteral("/order_0.xml"), Incompressible(16 * 1024, 99));
 
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old {};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 32 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     bool failed = false;
-    try {
-        RezipAndClean(Archive());
-    } catch (const EZipError&) {
-        failed = true;
+    {
+        const TFileSizeLimit limit(32 * 1024);
+        ASSERT_TRUE(limit.IsSet());
+        try {
+            RezipAndClean(Archive());
+        } catch (const EZipError&) {
+            failed = true;
+        }
     }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_TRUE(failed);
     EXPECT_EQ(ReadFileBytes(Archive()), before);

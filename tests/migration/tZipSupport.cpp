@@ -1,6 +1,8 @@
 #include "tZipSupport.h"
 #include "uTestSupport.h"
 #include <QFile>
+#include <QtEndian>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
@@ -10,19 +12,39 @@
 #include <zip.h>
 
 namespace {
-quint32 Le(const QByteArray& b, qsizetype at, int size)
+
+// The zip records read here, with the offsets of their fields (little-endian).
+const QByteArray EndSignature("PK\x05\x06", 4);
+constexpr qsizetype EndSize = 22;
+constexpr qsizetype EndEntryCount = 10;
+constexpr qsizetype EndDirectoryOffset = 16;
+
+constexpr quint32 CentralSignature = 0x02014b50;
+constexpr qsizetype CentralSize = 46; // the name follows
+constexpr qsizetype CentralFlags = 8;
+constexpr qsizetype CentralNameLength = 28;
+constexpr qsizetype CentralExtraLength = 30;
+constexpr qsizetype CentralCommentLength = 32;
+constexpr qsizetype CentralLocalOffset = 42;
+
+constexpr qsizetype LocalFlags = 6;
+
+constexpr quint16 Utf8Flag = 0x0800;
+
+quint16 Le16(const QByteArray& b, qsizetype at)
 {
-    quint32 v = 0;
-    for (int i = size - 1; i >= 0; --i)
-        v = (v << 8) | static_cast<unsigned char>(b[at + i]);
-    return v;
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
+
+quint32 Le32(const QByteArray& b, qsizetype at)
+{
+    return qFromLittleEndian<quint32>(b.constData() + at);
 }
 
 void SetFlagBit(QByteArray& b, qsizetype at, bool on)
 {
-    const quint32 flags = on ? (Le(b, at, 2) | 0x0800) : (Le(b, at, 2) & ~0x0800u);
-    b[at] = char(flags & 0xFF);
-    b[at + 1] = char(flags >> 8);
+    const quint16 flags = on ? quint16(Le16(b, at) | Utf8Flag) : quint16(Le16(b, at) & ~Utf8Flag);
+    qToLittleEndian<quint16>(flags, b.data() + at);
 }
 
 // libzip flags every name that is valid UTF-8; each entry gets exactly the
@@ -30,20 +52,20 @@ void SetFlagBit(QByteArray& b, qsizetype at, bool on)
 void SetUtf8Flags(const QString& path, const std::vector<TZipEntrySpec>& entries)
 {
     QByteArray zip = ReadFileBytes(path);
-    const qsizetype eocd = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    const qsizetype eocd = zip.lastIndexOf(EndSignature);
     if (eocd < 0)
         return;
-    qsizetype at = Le(zip, eocd + 16, 4);
-    for (quint32 i = 0, count = Le(zip, eocd + 10, 2); i < count; ++i) {
-        const quint32 nameLength = Le(zip, at + 28, 2);
-        const QByteArray name = zip.mid(at + 46, nameLength);
+    qsizetype at = Le32(zip, eocd + EndDirectoryOffset);
+    for (quint32 i = 0, count = Le16(zip, eocd + EndEntryCount); i < count; ++i) {
+        const quint16 nameLength = Le16(zip, at + CentralNameLength);
+        const QByteArray name = zip.mid(at + CentralSize, nameLength);
         for (const TZipEntrySpec& e : entries) {
             if (e.Name == name || (e.Directory && e.Name + '/' == name)) {
-                SetFlagBit(zip, at + 8, e.Utf8Flag);
-                SetFlagBit(zip, Le(zip, at + 42, 4) + 6, e.Utf8Flag);
+                SetFlagBit(zip, at + CentralFlags, e.Utf8Flag);
+                SetFlagBit(zip, Le32(zip, at + CentralLocalOffset) + LocalFlags, e.Utf8Flag);
             }
         }
-        at += 46 + nameLength + Le(zip, at + 30, 2) + Le(zip, at + 32, 2);
+        at += CentralSize + nameLength + Le16(zip, at + CentralExtraLength) + Le16(zip, at + CentralCommentLength);
     }
     WriteFileBytes(path, zip);
 }
@@ -85,8 +107,8 @@ void WriteZip(const QString& path, const std::vector<TZipEntrySpec>& entries)
 
 void WriteEmptyZip(const QString& path)
 {
-    QByteArray eocd("PK\x05\x06", 4);
-    eocd.append(18, '\0');
+    QByteArray eocd = EndSignature;
+    eocd.append(EndSize - EndSignature.size(), '\0');
     WriteFileBytes(path, eocd);
 }
 
@@ -94,20 +116,20 @@ void WriteEmptyZip(const QString& path)
 std::vector<TCentralEntry> CentralDirectory(const QByteArray& zip)
 {
     std::vector<TCentralEntry> entries;
-    const qsizetype eocd = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    const qsizetype eocd = zip.lastIndexOf(EndSignature);
     if (eocd < 0)
         return entries;
-    const quint32 count = Le(zip, eocd + 10, 2);
-    qsizetype at = Le(zip, eocd + 16, 4);
+    const quint16 count = Le16(zip, eocd + EndEntryCount);
+    qsizetype at = Le32(zip, eocd + EndDirectoryOffset);
     for (quint32 i = 0; i < count; ++i) {
-        if (Le(zip, at, 4) != 0x02014b50)
+        if (Le32(zip, at) != CentralSignature)
             break;
-        const quint32 flags = Le(zip, at + 8, 2);
-        const quint32 nameLength = Le(zip, at + 28, 2);
-        const quint32 extraLength = Le(zip, at + 30, 2);
-        const quint32 commentLength = Le(zip, at + 32, 2);
-        entries.push_back({zip.mid(at + 46, nameLength), (flags & 0x0800) != 0});
-        at += 46 + nameLength + extraLength + commentLength;
+        const quint16 flags = Le16(zip, at + CentralFlags);
+        const quint16 nameLength = Le16(zip, at + CentralNameLength);
+        const quint16 extraLength = Le16(zip, at + CentralExtraLength);
+        const quint16 commentLength = Le16(zip, at + CentralCommentLength);
+        entries.push_back({zip.mid(at + CentralSize, nameLength), (flags & Utf8Flag) != 0});
+        at += CentralSize + nameLength + extraLength + commentLength;
     }
     return entries;
 }
@@ -163,4 +185,19 @@ QByteArray Incompressible(int size, unsigned seed)
     for (char& c : bytes)
         c = static_cast<char>(random() & 0xFF);
     return bytes;
+}
+
+TFileSizeLimit::TFileSizeLimit(unsigned long bytes)
+{
+    FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &FOld);
+    rlimit small = FOld;
+    small.rlim_cur = bytes;
+    FSet = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+}
+
+TFileSizeLimit::~TFileSizeLimit()
+{
+    ::setrlimit(RLIMIT_FSIZE, &FOld);
+    std::signal(SIGXFSZ, FOldHandler);
 }

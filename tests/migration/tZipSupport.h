@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <sys/resource.h>
 #include <map>
 #include <vector>
 
@@ -34,3 +35,19 @@ std::map<QByteArray, int> CompressionMethods(const QString& path);
 
 // Random bytes that do not compress.
 QByteArray Incompressible(int size, unsigned seed);
+
+// While it lives, no file of this process grows beyond bytes: a larger write
+// fails (EFBIG) instead of ending the process with SIGXFSZ.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(unsigned long bytes);
+    ~TFileSizeLimit();
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+    bool IsSet() const { return FSet; }
+
+private:
+    rlimit FOld {};
+    void (*FOldHandler)(int) = nullptr;
+    bool FSet = false;
+};

@@ -15,12 +15,12 @@
 #include "uScannerManager.h"
 #include "uTestServer.h"
 #include "uTestSupport.h"
+#include "tZipSupport.h"
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <zip.h>
 
 namespace {
 
@@ -90,13 +90,8 @@ std::unique_ptr<TJobInternetData> JobFor(const QStringList& cids)
 QStringList EntryNames(const QString& archive)
 {
     QStringList names;
-    int error = 0;
-    zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &error);
-    if (!zip)
-        return {QStringLiteral("(cannot open)")};
-    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i)
-        names << DecodeText(QByteArray(zip_get_name(zip, zip_uint64_t(i), ZIP_FL_ENC_RAW)), TCodePage::Dos850);
-    zip_discard(zip);
+    for (const auto& entry : ZipContents(archive))
+        names << DecodeText(entry.first, TCodePage::Dos850);
     names.sort();
     return names;
 }
