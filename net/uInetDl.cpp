@@ -23,8 +23,10 @@
 
 namespace {
 
-std::atomic<int> GConnectSeconds{60};
-std::atomic<int> GStallSeconds{60};
+std::atomic<int> GConnectSeconds{TTransferTimeouts().ConnectSeconds};
+std::atomic<int> GStallSeconds{TTransferTimeouts().StallSeconds};
+std::atomic<int> GSlowSeconds{TTransferTimeouts().SlowSeconds};
+std::atomic<int> GSlowBytesPerSecond{TTransferTimeouts().SlowBytesPerSecond};
 
 void InitCurlOnce()
 {
@@ -116,13 +118,15 @@ bool WorkingOffline()
 
 TTransferTimeouts TransferTimeouts()
 {
-    return {GConnectSeconds.load(), GStallSeconds.load()};
+    return {GConnectSeconds.load(), GStallSeconds.load(), GSlowSeconds.load(), GSlowBytesPerSecond.load()};
 }
 
 void SetTransferTimeouts(const TTransferTimeouts& timeouts)
 {
     GConnectSeconds.store(timeouts.ConnectSeconds);
     GStallSeconds.store(timeouts.StallSeconds);
+    GSlowSeconds.store(timeouts.SlowSeconds);
+    GSlowBytesPerSecond.store(timeouts.SlowBytesPerSecond);
 }
 
 // What one Send shares with the curl callbacks.
@@ -468,6 +472,8 @@ bool TWinInetTransfer::SendOnce()
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &TState::Progress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(GConnectSeconds.load()));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, long(GSlowBytesPerSecond.load()));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(GSlowSeconds.load()));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     QByteArray proxyWithoutUser;
     if (!FProxyUser.isEmpty() || !FProxyPassword.isEmpty()) {

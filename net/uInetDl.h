@@ -62,10 +62,15 @@ QString WinInetErrorText(quint32 code);
 // True when the system is set to work offline (the connectivity backend decides).
 bool WorkingOffline();
 
-// Limits that keep a transfer from hanging for ever. No limit on the total time.
+// Limits that keep a transfer from hanging for ever (each ends as code 12002).
+// No limit on the total time. Tests shorten them; the user cannot set them.
 struct TTransferTimeouts {
     int ConnectSeconds = 60;
-    int StallSeconds = 60; // abort when no byte moved for this long (code 12002)
+    int StallSeconds = 60; // no byte moved for this long
+    // Fewer than SlowBytesPerSecond moved per second for SlowSeconds: a peer that
+    // trickles a byte now and then would otherwise keep the stall time from running out.
+    int SlowSeconds = 60;
+    int SlowBytesPerSecond = 100;
 };
 TTransferTimeouts TransferTimeouts();
 void SetTransferTimeouts(const TTransferTimeouts& timeouts);

@@ -8,6 +8,13 @@
 #include "uTestSupport.h"
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -235,6 +242,128 @@ TEST_F(TransferTest, StatusOtherThan200IsAProtocolErrorAndItsBodyIsNotHandedOn)
         }
         EXPECT_TRUE(r.DataCounts.isEmpty());
         EXPECT_EQ(r.Headers, 0);
+    }
+}
+
+namespace {
+
+// A raw server on loopback that moves one byte every two seconds: either its
+// answer (after reading the request) or, with a tiny receive buffer, the
+// request body it reads. It gives up after MaxBytes bytes and closes.
+class TTrickleServer {
+public:
+    enum class TMode { Answer, Upload };
+    static constexpr int MaxBytes = 10;
+
+    explicit TTrickleServer(TMode mode) : FMode(mode)
+    {
+        FListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (mode == TMode::Upload) {
+            const int small = 1; // the kernel's minimum: the client's writes soon block
+            ::setsockopt(FListener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        }
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(FListener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(FListener, 1);
+        socklen_t length = sizeof address;
+        ::getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &length);
+        FPort = ntohs(address.sin_port);
+        FThread = std::thread([this] { Serve(); });
+    }
+    ~TTrickleServer()
+    {
+        FStop = true;
+        FThread.join();
+        ::close(FListener);
+    }
+    QString HostPort() const { return QStringLiteral("127.0.0.1:%1").arg(FPort); }
+
+private:
+    // Waits up to ms for fd to become ready; false when the test is over.
+    bool Wait(int fd, short events, int ms)
+    {
+        for (int waited = 0; waited < ms && !FStop; waited += 50) {
+            pollfd p{fd, events, 0};
+            if (::poll(&p, 1, 50) > 0)
+                return true;
+        }
+        return !FStop;
+    }
+
+    void Serve()
+    {
+        if (!Wait(FListener, POLLIN, 30000))
+            return;
+        const int peer = ::accept(FListener, nullptr, nullptr);
+        if (peer < 0)
+            return;
+        if (FMode == TMode::Answer) {
+            QByteArray request;
+            char buffer[4096];
+            while (!request.contains("<a/>") && Wait(peer, POLLIN, 10000)) {
+                const ssize_t n = ::recv(peer, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                request.append(buffer, n);
+            }
+            const char head[] = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 1000\r\n\r\n";
+            ::send(peer, head, sizeof head - 1, MSG_NOSIGNAL);
+        }
+        for (int moved = 0; moved < MaxBytes && !FStop; ++moved) {
+            char byte = 'x';
+            const ssize_t n = FMode == TMode::Answer ? ::send(peer, &byte, 1, MSG_NOSIGNAL) : ::recv(peer, &byte, 1, 0);
+            if (n <= 0)
+                break;
+            Wait(-1, 0, 2000); // two seconds, or less when the test ends
+        }
+        ::close(peer);
+    }
+
+    TMode FMode;
+    int FListener = -1;
+    int FPort = 0;
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+};
+
+} // namespace
+
+TEST(TransferTimeoutDefaults, SlowTransferEndsAfterSixtySeconds)
+{
+    EXPECT_EQ(TransferTimeouts().SlowSeconds, 60);
+    EXPECT_EQ(TransferTimeouts().StallSeconds, 60);
+}
+
+TEST_F(TransferTest, TricklingPeerEndsWithTimeout)
+{
+    // The stall time never runs out while a byte moves every two seconds.
+    TTransferTimeouts timeouts;
+    timeouts.StallSeconds = 30;
+    timeouts.SlowSeconds = 3;
+    SetTransferTimeouts(timeouts);
+    for (const auto mode : {TTrickleServer::TMode::Answer, TTrickleServer::TMode::Upload}) {
+        SCOPED_TRACE(mode == TTrickleServer::TMode::Answer ? "answer" : "upload");
+        TTrickleServer server(mode);
+        TWinInetTransfer t(nullptr);
+        Prepare(t, server.HostPort());
+        TRecordedTransfer r;
+        r.Attach(t);
+        t.Open(QStringLiteral("text/xml"));
+        if (mode == TTrickleServer::TMode::Upload)
+            t.WriteAnsi(Bytes(16 * 1024 * 1024)); // more than the socket buffers hold
+        t.WriteText(QStringLiteral("<a/>"));
+        try {
+            t.Send();
+            ADD_FAILURE() << "no failure";
+        } catch (const EWinInetUnknownError& e) {
+            EXPECT_EQ(e.ErrorCode, WinInetError::Timeout);
+            EXPECT_EQ(e.ErrorText, WinInetErrorText(WinInetError::Timeout));
+        } catch (const EWinInetSystemError& e) {
+            ADD_FAILURE() << "code " << e.ErrorCode;
+        }
+        EXPECT_FALSE(r.DataLast.contains(true));
     }
 }
 
