@@ -186,21 +186,29 @@ struct TWinInetTransfer::TState {
         Self->OnHeaders(contentLength, type ? QString::fromLatin1(type) : QString(), QString::number(ResponseCode()));
     }
 
+    // Fills curl's whole upload buffer (few large socket writes), while the owner
+    // still hears of every UploadChunk boundary the body passes, and of its end.
     static size_t Read(char* buffer, size_t size, size_t count, void* user)
     {
         auto* s = static_cast<TState*>(user);
-        const qint64 room = qint64(qMin<size_t>(size * count, size_t(UploadChunk)));
-        const qint64 wanted = qMin(room, s->Total - s->Sent);
+        const qint64 wanted = qMin(qint64(size * count), s->Total - s->Sent);
+        if (wanted <= 0)
+            return 0;
         const qint64 got = s->Self->FBodyFd.ReadFull(buffer, wanted);
         if (got != wanted) {
             const QString reason = got < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("file is shorter than before");
             s->Failure = std::make_exception_ptr(Exception(QStringLiteral("Cannot read the request body: ") + reason));
             return CURL_READFUNC_ABORT;
         }
+        const qint64 before = s->Sent;
         s->Sent += got;
         const bool ok = s->Guard([&] {
-            if (s->Self->OnSendProgress)
-                s->Self->OnSendProgress(quint64(s->Sent), quint64(s->Total));
+            if (s->Self->OnSendProgress) {
+                for (qint64 at = (before / UploadChunk + 1) * UploadChunk; at < s->Sent; at += UploadChunk)
+                    s->Self->OnSendProgress(quint64(at), quint64(s->Total));
+                if (s->Sent % UploadChunk == 0 || s->Sent == s->Total)
+                    s->Self->OnSendProgress(quint64(s->Sent), quint64(s->Total));
+            }
             if (s->Sent == s->Total)
                 s->Status(InternetStatus::RequestSent);
         });
@@ -456,6 +464,7 @@ bool TWinInetTransfer::SendOnce()
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, curlGuard.Headers);
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(state.Total));
+    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, long(UploadBufferSize));
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, &TState::Read);
     curl_easy_setopt(curl, CURLOPT_READDATA, &state);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &TState::Header);

@@ -84,8 +84,9 @@ constexpr quint32 RequestSent = 31;
 } // namespace InternetStatus
 
 // One HTTP POST to the server. The body is written into an owner-only temporary
-// file ("nvul", unlinked at once), sent in 1500-byte pieces, and the answer is
-// handed on in pieces of at most 8192 bytes, ending with an empty piece marked last.
+// file ("nvul", unlinked at once) and sent in large pieces; OnSendProgress still
+// fires at every UploadChunk bytes and at the end. The answer is handed on in
+// pieces of at most 8192 bytes, ending with an empty piece marked last.
 class TWinInetTransfer {
 public:
     using TStatusEvent = std::function<void(void* context, quint32 status)>;
@@ -131,6 +132,7 @@ public:
     qint64 BodySize() const { return FBodySize; }
 
     static constexpr int UploadChunk = 1500;
+    static constexpr int UploadBufferSize = 64 * 1024; // what curl is handed per read
     static constexpr int DownloadChunk = 8192;
     // Repeats after a 407 before it counts as a protocol error.
     static constexpr int MaxProxyAttempts = 3;

@@ -252,7 +252,14 @@ void TJobInternetData::SendProgress(quint64 sent, quint64 total)
         FBytesSent = qint64(sent);
     if (total <= 2048)
         return;
-    DoTaskEvent(2, QCoreApplication::translate("TJobInternetData", "Sende Daten an Server"), UploadPosition(sent, total), 100);
+    const QString text = QCoreApplication::translate("TJobInternetData", "Sende Daten an Server");
+    const qint32 position = UploadPosition(sent, total);
+    // A record like the last one would show nothing new: no call to the GUI thread.
+    const TTaskEventInfo* last = EventInfo();
+    if (last && last->Kind == 2 && last->Position == position && last->Max == 100 && last->Cancelable == Cancelable() &&
+        last->Text == text)
+        return;
+    DoTaskEvent(2, text, position, 100);
 }
 
 void TJobInternetData::DataReceived(const char* buffer, qint32 count, bool last)

@@ -103,6 +103,28 @@ TEST_F(TransferTest, BodyGoesOutInPiecesWithProgressAndStatusOrder)
     EXPECT_EQ(r.StatusText, QStringLiteral("200"));
 }
 
+TEST_F(TransferTest, ProgressOfALargeBodyAtEvery1500Bytes)
+{
+    TCaptureServer server("<ok/>");
+    TWinInetTransfer t(nullptr);
+    Prepare(t, QStringLiteral("127.0.0.1:%1").arg(server.Port()));
+    TRecordedTransfer r;
+    r.Attach(t);
+    t.Open(QStringLiteral("text/xml"));
+    QByteArray body;
+    for (int i = 0; body.size() < 300000; ++i)
+        body += QByteArray::number(i) + ',';
+    t.WriteAnsi(body);
+    EXPECT_FALSE(t.Send());
+    EXPECT_EQ(server.Bodies(), QList<QByteArray>{body});
+    QList<QPair<quint64, quint64>> progress;
+    for (quint64 sent = 0; sent < quint64(body.size()); sent += TWinInetTransfer::UploadChunk)
+        progress << qMakePair(sent, quint64(body.size()));
+    progress << qMakePair(quint64(body.size()), quint64(body.size()));
+    EXPECT_EQ(r.SendProgress, progress);
+    EXPECT_EQ(r.Order.last(), QStringLiteral("status:31"));
+}
+
 TEST_F(TransferTest, EmptyBodyAndEmptyAnswer)
 {
     TCaptureServer server("");

@@ -145,6 +145,35 @@ TEST_F(JobBaseTest, UploadProgressOnlyAbove2048Bytes)
     EXPECT_EQ(TJobInternetData::UploadPosition(5, 200), 2);  // 2.5 to even
 }
 
+TEST_F(JobBaseTest, UploadProgressShowsEachPercentageOnceAtItsPosition)
+{
+    TCaptureServer server("<ok/>");
+    const QString header = TJobInternetData::EnvelopeHeader(QStringLiteral("extart"), true) + QStringLiteral("</extart>");
+    for (const int size : {10000, 200000}) {
+        SCOPED_TRACE(size);
+        // What progress after every 1500 bytes shows, a repeated value being no change on screen.
+        QList<qint32> expected;
+        for (int sent = 0;; sent = qMin(sent + TWinInetTransfer::UploadChunk, size)) {
+            const qint32 position = TJobInternetData::UploadPosition(quint64(sent), quint64(size));
+            if (expected.isEmpty() || expected.last() != position)
+                expected << position;
+            if (sent == size)
+                break;
+        }
+        TTestDataJob job(server.Url(), QStringLiteral("extart"), QString(size - header.size(), QLatin1Char('x')));
+        TEventRecorder events;
+        events.Attach(job);
+        job.Run();
+        EXPECT_EQ(job.ResultCode(), 0);
+        ASSERT_EQ(server.Bodies().last().size(), size);
+        QList<qint32> positions;
+        for (const TTaskEventInfo& e : events.Events)
+            if (e.Text == QStringLiteral("Sende Daten an Server"))
+                positions << e.Position;
+        EXPECT_EQ(positions, expected);
+    }
+}
+
 TEST_F(JobBaseTest, TransportFailuresGiveCode9AndTheirMessages)
 {
     struct TCase {
