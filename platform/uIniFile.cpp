@@ -1,6 +1,7 @@
 #include "uIniFile.h"
 #include "uCodePage.h"
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <utility>
 
@@ -11,9 +12,43 @@ struct TEntry {
     QString Value;
 };
 
+// Names compare without regard to case: the same folding as QString's
+// case-insensitive comparison, per UTF-16 unit.
+QString NameId(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
 struct TSection {
     QString Name;
-    QList<TEntry> Entries;
+    QList<TEntry> Entries; // in file order; the first of equal keys only
+    // NameId -> position in Entries, made once the section is too long to search:
+    // most sections hold a few keys, and a table for each would cost more than them.
+    QHash<QString, qsizetype> Index;
+    static constexpr qsizetype SearchedEntries = 8;
+
+    const TEntry* Find(const QString& key) const
+    {
+        if (Entries.size() <= SearchedEntries) {
+            for (const TEntry& entry : Entries)
+                if (entry.Key.compare(key, Qt::CaseInsensitive) == 0)
+                    return &entry;
+            return nullptr;
+        }
+        const auto found = Index.constFind(NameId(key));
+        return found == Index.cend() ? nullptr : &Entries[*found];
+    }
+
+    void Add(const QString& key, const QString& value)
+    {
+        Entries.append({key, value});
+        if (Entries.size() == SearchedEntries + 1) {
+            for (qsizetype i = 0; i < Entries.size(); ++i)
+                Index.insert(NameId(Entries[i].Key), i);
+        } else if (Entries.size() > SearchedEntries + 1) {
+            Index.insert(NameId(key), Entries.size() - 1);
+        }
+    }
 };
 
 // The profile API trims blanks and tabs, nothing else.
@@ -29,33 +64,22 @@ QString TrimBlanks(QStringView text)
     return text.mid(begin, end - begin).toString();
 }
 
-bool SameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 struct TIniFile::TData {
-    QList<TSection> Sections;
+    QList<TSection> Sections;        // in file order; the first of equal names only
+    QHash<QString, qsizetype> Index; // NameId -> position in Sections
 
     const TSection* Find(const QString& name) const
     {
-        for (const TSection& section : Sections)
-            if (SameName(section.Name, name))
-                return &section;
-        return nullptr;
+        const auto found = Index.constFind(NameId(name));
+        return found == Index.cend() ? nullptr : &Sections[*found];
     }
 
     const TEntry* Find(const QString& sectionName, const QString& key) const
     {
         const TSection* section = Find(sectionName);
-        if (!section)
-            return nullptr;
-        for (const TEntry& entry : section->Entries)
-            if (SameName(entry.Key, key))
-                return &entry;
-        return nullptr;
+        return section ? section->Find(key) : nullptr;
     }
 };
 
@@ -90,8 +114,10 @@ TIniFile TIniFile::FromAnsiText(const QByteArray& bytes)
         if (const qsizetype close = line.startsWith(u'[') ? line.indexOf(u']') : -1; close > 0) {
             const QString name = TrimBlanks(QStringView(line).mid(1, close - 1));
             current = nullptr;
-            if (!ini.D->Find(name)) {
-                ini.D->Sections.append({name, {}});
+            const QString id = NameId(name);
+            if (!ini.D->Index.contains(id)) {
+                ini.D->Index.insert(id, ini.D->Sections.size());
+                ini.D->Sections.append({name, {}, {}});
                 current = &ini.D->Sections.last();
             }
             continue;
@@ -102,11 +128,8 @@ TIniFile TIniFile::FromAnsiText(const QByteArray& bytes)
         const QString key = TrimBlanks(QStringView(line).left(equals));
         if (key.isEmpty())
             continue;
-        bool known = false;
-        for (const TEntry& entry : std::as_const(current->Entries))
-            known = known || SameName(entry.Key, key);
-        if (!known)
-            current->Entries.append({key, TrimBlanks(QStringView(line).mid(equals + 1))});
+        if (!current->Find(key))
+            current->Add(key, TrimBlanks(QStringView(line).mid(equals + 1)));
     }
     return ini;
 }

@@ -16,10 +16,58 @@ enum class TFormat { Regedit4, Regedit5, Wine };
 struct TNamedValue {
     QString Name;
     TRegValue Value;
+    bool Deleted = false; // a later "-" line removed it; its place stays so that Index holds
 };
 
+// Value names compare without regard to case: the same folding as QString's
+// case-insensitive comparison, per UTF-16 unit.
+QString NameId(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
 struct TKey {
-    QList<TNamedValue> Values;
+    QList<TNamedValue> Values; // in file order
+    // NameId -> position of the live value in Values, made once the key is too long
+    // to search: most keys hold a few values, and a table for each would cost more than them.
+    QHash<QString, qsizetype> Index;
+    static constexpr qsizetype SearchedValues = 8;
+
+    qsizetype Position(const QString& name) const
+    {
+        if (Values.size() <= SearchedValues) {
+            for (qsizetype i = 0; i < Values.size(); ++i)
+                if (!Values[i].Deleted && Values[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+                    return i;
+            return -1;
+        }
+        return Index.value(NameId(name), -1);
+    }
+
+    const TNamedValue* Find(const QString& name) const
+    {
+        const qsizetype at = Position(name);
+        return at < 0 ? nullptr : &Values[at];
+    }
+
+    void Add(const QString& name, TRegValue&& value)
+    {
+        Values.append({name, std::move(value)});
+        if (Values.size() == SearchedValues + 1) {
+            for (qsizetype i = 0; i < Values.size(); ++i)
+                if (!Values[i].Deleted)
+                    Index.insert(NameId(Values[i].Name), i);
+        } else if (Values.size() > SearchedValues + 1) {
+            Index.insert(NameId(name), Values.size() - 1);
+        }
+    }
+
+    void Remove(qsizetype at)
+    {
+        Values[at].Deleted = true;
+        if (Values.size() > SearchedValues)
+            Index.remove(NameId(Values[at].Name));
+    }
 };
 
 // Components separated by "\", empty ones (leading, doubled) dropped.
@@ -403,21 +451,19 @@ void TRegistryView::TData::Parse(const QString& text, TFormat format)
         }
         if (cut)
             continue;
-        const auto existing = std::find_if(key->Values.begin(), key->Values.end(), [&](const TNamedValue& v) {
-            return v.Name.compare(name, Qt::CaseInsensitive) == 0;
-        });
+        const qsizetype existing = key->Position(name);
         if (data == u"-") { // a deletion in an export
-            if (existing != key->Values.end())
-                key->Values.erase(existing);
+            if (existing >= 0)
+                key->Remove(existing);
             continue;
         }
         std::optional<TRegValue> value = ParseData(data, format);
         if (!value)
             continue;
-        if (existing != key->Values.end())
-            existing->Value = std::move(*value); // as an import would: the later line wins
+        if (existing >= 0)
+            key->Values[existing].Value = std::move(*value); // as an import would: the later line wins
         else
-            key->Values.append({name, std::move(*value)});
+            key->Add(name, std::move(*value));
     }
 }
 
@@ -469,10 +515,10 @@ std::optional<TRegValue> TRegistryView::Value(const QString& key, const QString&
     const auto found = D->Keys.constFind(KeyId(KeyComponents(key)));
     if (found == D->Keys.cend())
         return std::nullopt;
-    for (const TNamedValue& value : found->Values)
-        if (value.Name.compare(name, Qt::CaseInsensitive) == 0)
-            return value.Value;
-    return std::nullopt;
+    const TNamedValue* value = found->Find(name);
+    if (!value)
+        return std::nullopt;
+    return value->Value;
 }
 
 QStringList TRegistryView::ValueNames(const QString& key) const
@@ -481,7 +527,8 @@ QStringList TRegistryView::ValueNames(const QString& key) const
     const auto found = D->Keys.constFind(KeyId(KeyComponents(key)));
     if (found != D->Keys.cend())
         for (const TNamedValue& value : found->Values)
-            names.append(value.Name);
+            if (!value.Deleted)
+                names.append(value.Name);
     return names;
 }
 

@@ -43,6 +43,32 @@ TEST(IniFile, ReadsSectionsAndKeysWithoutRegardToCase)
     EXPECT_EQ(ini.ReadString("strings", "quoted"), "\"kept\"");
 }
 
+TEST(IniFile, ManySectionsKeepTheFirstOfEachName)
+{
+    const int count = 20000;
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += "[S" + QByteArray::number(i) + "]\r\nk=" + QByteArray::number(i) + "\r\nK=second\r\n";
+    text += "[s7]\r\nk=repeated\r\nnew=repeated\r\n[CustomerInfo]\r\nCidExt=Name\r\n";
+    for (int i = 0; i < 20; ++i)
+        text += "Key" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\n";
+    text += "KEY3=second\r\ncidext=second\r\n";
+    const TIniFile ini = TIniFile::FromAnsiText(text);
+    EXPECT_EQ(ini.ReadString("s0", "K"), "0");
+    EXPECT_EQ(ini.ReadString("S19999", "k"), "19999");
+    EXPECT_EQ(ini.ReadString("S7", "k"), "7");
+    EXPECT_FALSE(ini.ValueExists("S7", "new"));
+    EXPECT_EQ(ini.ReadSection("S3"), QStringList({"k"}));
+    EXPECT_EQ(ini.ReadString("customerinfo", "cidext"), "Name");
+    EXPECT_EQ(ini.ReadString("CustomerInfo", "key3"), "3");
+    EXPECT_EQ(ini.ReadString("CustomerInfo", "Key19"), "19");
+    EXPECT_EQ(ini.ReadSection("CustomerInfo").size(), 21);
+    const QStringList sections = ini.ReadSections();
+    ASSERT_EQ(sections.size(), count + 1);
+    EXPECT_EQ(sections[7], "S7");
+    EXPECT_EQ(sections.last(), "CustomerInfo");
+}
+
 TEST(IniFile, MissingKeysAndSectionsGiveTheDefault)
 {
     const TIniFile ini = TIniFile::FromAnsiText(Sample);

@@ -117,6 +117,28 @@ TEST(Registry, VersionFiveInUtf8AndDefaultValues)
     EXPECT_EQ(view.ValueNames("Software\\A"), QStringList({"", "Path", "Q", "Empty", "Twice"}));
 }
 
+TEST(Registry, ManyValuesInOneKeyKeepTheLookupRules)
+{
+    for (const int count : {8, 9, 30000}) {
+        SCOPED_TRACE(count);
+        QByteArray text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Many]\r\n";
+        for (int i = 0; i < count; ++i)
+            text += "\"V" + QByteArray::number(i) + "\"=dword:" + QByteArray::number(i, 16) + "\r\n";
+        text += "\"v1\"=dword:99\r\n"; // the later line wins, the first spelling stays
+        text += "\"V5\"=-\r\n\"v5\"=dword:7\r\n"; // deleted, then new at the end
+        const TRegistryView view = TRegistryView::FromBytes(text);
+        EXPECT_EQ(view.ReadInteger("software\\many", "v0"), 0);
+        EXPECT_EQ(view.ReadInteger("Software\\Many", "V" + QString::number(count - 1)), count - 1);
+        EXPECT_EQ(view.ReadInteger("Software\\Many", "V1"), 0x99);
+        EXPECT_EQ(view.ReadInteger("Software\\Many", "V5"), 7);
+        EXPECT_FALSE(view.Value("Software\\Many", "V" + QString::number(count)));
+        const QStringList names = view.ValueNames("Software\\Many");
+        ASSERT_EQ(names.size(), count);
+        EXPECT_EQ(names.first(7), QStringList({"V0", "V1", "V2", "V3", "V4", "V6", "V7"}));
+        EXPECT_EQ(names.last(), "v5");
+    }
+}
+
 TEST(Registry, WineEscapes)
 {
     const TRegistryView view = TRegistryView::FromBytes(
