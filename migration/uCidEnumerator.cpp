@@ -6,6 +6,7 @@
 #include <QCollator>
 #include <QFile>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -77,7 +78,7 @@ QString TCustomerInfo::DescriptionOf(const QString& cidExt, const QString& plz, 
     return text;
 }
 
-TCustomerInfo::TCustomerInfo(const QString& modname, const QString& cid) : FCid(cid)
+TCustomerInfo::TCustomerInfo(const QString& modname, const QString& cid, const TRegistrySource& registry) : FCid(cid)
 {
     const QString iniPath = CustomerFolder(modname, cid) + QStringLiteral("/cinfo.ini");
     if (QFile::exists(iniPath)) {
@@ -94,8 +95,7 @@ TCustomerInfo::TCustomerInfo(const QString& modname, const QString& cid) : FCid(
         return;
     }
     FDescription = UnknownDescription;
-    const std::optional<TRegValue> value =
-        TRegistryView::CurrentUser().Value(CustomerRegistryKey(modname, cid), QStringLiteral("CName"));
+    const std::optional<TRegValue> value = registry().Value(CustomerRegistryKey(modname, cid), QStringLiteral("CName"));
     if (value && (value->Type == TRegDataType::String || value->Type == TRegDataType::ExpandString))
         FDescription = value->Text; // REG_EXPAND_SZ as stored, not expanded
 }
@@ -118,8 +118,15 @@ int TCidEnumerator::Refresh()
     const QCollator collator = UserCollator();
     std::stable_sort(names.begin(), names.end(),
                      [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    // One read of the registry for the whole list, and none when every customer has a cinfo.ini.
+    std::optional<TRegistryView> registry;
+    const TCustomerInfo::TRegistrySource source = [&registry]() -> const TRegistryView& {
+        if (!registry)
+            registry = TRegistryView::CurrentUser();
+        return *registry;
+    };
     for (const QString& name : names)
-        FList->push_back(std::make_unique<TCustomerInfo>(FModName, name));
+        FList->push_back(std::make_unique<TCustomerInfo>(FModName, name, source));
     return Count();
 }
 

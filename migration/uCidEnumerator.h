@@ -1,7 +1,10 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
+
+class TRegistryView;
 
 // Locations of the offline installation of module modname. Plain
 // concatenations; nothing is normalised or tested for existence.
@@ -16,8 +19,11 @@ QString CustomerRegistryKey(const QString& modname, const QString& cid);
 // One customer number of the installation with its description.
 class TCustomerInfo {
 public:
+    // HKEY_CURRENT_USER, read when first asked for; the customers of one list share it.
+    using TRegistrySource = std::function<const TRegistryView&()>;
+
     // Builds the description at once from cinfo.ini or the registry value CName.
-    TCustomerInfo(const QString& modname, const QString& cid);
+    TCustomerInfo(const QString& modname, const QString& cid, const TRegistrySource& registry);
 
     const QString& Cid() const { return FCid; }
     const QString& Description() const { return FDescription; }

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +41,34 @@ protected:
             cids.append(cursor->Current().Cid());
         return cids;
     }
+};
+
+// Counts how often a file is opened (inotify), to see how often it is read.
+class TOpenCounter {
+public:
+    explicit TOpenCounter(const QString& path) : FFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        // Closes too: inotify merges an event into an unread one just like it.
+        ::inotify_add_watch(FFd, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE);
+    }
+    ~TOpenCounter() { ::close(FFd); }
+    // Opens since the last call.
+    int Take()
+    {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t got;
+        while ((got = ::read(FFd, buffer, sizeof buffer)) > 0)
+            for (char* p = buffer; p < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                opens += (event->mask & IN_OPEN) ? 1 : 0;
+                p += sizeof(inotify_event) + event->len;
+            }
+        return opens;
+    }
+
+private:
+    int FFd;
 };
 
 QByteArray CustomerKey(const char* cid)
@@ -145,4 +175,30 @@ TEST_F(CidEnumeratorTest, DescriptionsComeFromCinfoOrTheRegistry)
                         QStringLiteral("(unbekannt) [r4]"),
                         QStringLiteral("(unbekannt) [r5]"),
                     }));
+}
+
+TEST_F(CidEnumeratorTest, TheRegistryIsReadOncePerRefreshAndOnlyWhenNeeded)
+{
+    QByteArray registry;
+    for (int i = 0; i < 6; ++i) {
+        const QByteArray cid = "r" + QByteArray::number(i);
+        MakeCustomer(QString::fromLatin1(cid));
+        registry += CustomerKey(cid.constData()) + "\"CName\"=\"Kunde " + QByteArray::number(i) + "\"\r\n\r\n";
+    }
+    WriteRegistry(registry);
+    TOpenCounter opens(Dir.path() + QStringLiteral("/user.reg"));
+    TCidEnumerator list(ModName);
+    ASSERT_EQ(list.Refresh(), 6);
+    EXPECT_EQ(opens.Take(), 1);
+    EXPECT_EQ(list.Items(0).Description(), QStringLiteral("Kunde 0"));
+    EXPECT_EQ(list.Items(5).Description(), QStringLiteral("Kunde 5"));
+    // Each Refresh reads it anew.
+    ASSERT_EQ(list.Refresh(), 6);
+    EXPECT_EQ(opens.Take(), 1);
+
+    for (int i = 0; i < 6; ++i)
+        WriteCinfo(QStringLiteral("r%1").arg(i), "[CustomerInfo]\r\nCidExt=Aus cinfo\r\n");
+    ASSERT_EQ(list.Refresh(), 6);
+    EXPECT_EQ(opens.Take(), 0);
+    EXPECT_EQ(list.Items(3).Description(), QStringLiteral("Aus cinfo"));
 }
