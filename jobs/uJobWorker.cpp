@@ -3,13 +3,66 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
+#include <utility>
 
 // ---------------------------------------------------------------------------
 // TWorkerThread
 
-TWorkerThread::TWorkerThread(TJob& job) : FJob(job)
+namespace {
+
+// A per-item message ("reading order 17"): shown for a moment, then replaced.
+bool IsItemMessage(const TTaskEventInfo& info)
 {
+    return info.Kind == 2 && info.Position == 0 && info.Max == -1;
+}
+
+// The GUI repaints about this often: item messages that follow one handed over
+// within this time are only queued.
+std::atomic<std::chrono::steady_clock::rep> GItemInterval{
+    std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::milliseconds(16)).count()};
+// Item messages waiting at most; beyond that the job waits for the GUI.
+constexpr size_t MaxQueuedItems = 4096;
+
+std::chrono::steady_clock::duration ItemInterval()
+{
+    return std::chrono::steady_clock::duration(GItemInterval.load());
+}
+
+} // namespace
+
+void SetItemMessageInterval(std::chrono::milliseconds interval)
+{
+    GItemInterval.store(std::chrono::duration_cast<std::chrono::steady_clock::duration>(interval).count());
+}
+
+// Events on their way from the job thread to the GUI thread, first in first out.
+// Shared with the calls posted to the GUI thread, which may outlive the thread object.
+struct TWorkerThread::TEventQueue {
+    struct TEntry {
+        TTaskEventInfo Copy;                 // an item message
+        const TTaskEventInfo* Own = nullptr; // the job's record, while the job thread waits
+    };
+    std::mutex Mutex;
+    std::condition_variable Handled;
+    std::deque<TEntry> Entries;
+    quint64 Queued = 0;  // events ever queued
+    quint64 Done = 0;    // events the listener has returned from
+    bool WakeUpPosted = false;
+    std::chrono::steady_clock::time_point LastItemHandOver; // of an item message the job waited for
+    std::exception_ptr Failure; // of the listener, for the job thread
+    // Set and cleared on the GUI thread only; none once the thread has ended.
+    TWorkerThread* Thread = nullptr;
+};
+
+TWorkerThread::TWorkerThread(TJob& job) : FJob(job), FEvents(std::make_shared<TEventQueue>())
+{
+    FEvents->Thread = this;
     FJob.OnTaskEvent = [this](TJob&, const TTaskEventInfo& info) { TaskEvent(info); };
     FJob.RunInMainThread = [this](quint32 arg, const TJob::TMainThreadCallback& callback) {
         SyncCall(arg, callback);
@@ -36,6 +89,7 @@ void TWorkerThread::Execute()
 {
     try {
         FJob.Run();
+        FlushEvents(); // a listener's failure is the job's, as when it happens during the run
     } catch (const std::exception& e) {
         FJob.SetErrorMessage(LocalDataFailurePrefixShown() + ExceptionMessage(e));
     } catch (...) {
@@ -44,10 +98,16 @@ void TWorkerThread::Execute()
     // The job outlives this thread object; its hooks must not point here.
     FJob.OnTaskEvent = nullptr;
     FJob.RunInMainThread = nullptr;
+    try {
+        FlushEvents(); // after a failure of the job itself
+    } catch (...) {
+        // The job has already failed.
+    }
     // The end-of-thread call: the last job may be freed while it runs, so
     // neither the job nor the handlers are touched after it.
     try {
         RunOnGuiThread([this] {
+            FEvents->Thread = nullptr;
             if (OnEnded)
                 OnEnded(*this);
         });
@@ -59,16 +119,115 @@ void TWorkerThread::Execute()
 
 void TWorkerThread::TaskEvent(const TTaskEventInfo& info)
 {
-    FPendingInfo = &info;
-    RunOnGuiThread([this] {
+    if (!QCoreApplication::instance() || IsGuiThread()) {
+        // No GUI thread to hand over to: the listener runs here, as RunOnGuiThread would.
         if (OnProgress)
-            OnProgress(*this, *FPendingInfo);
-    });
+            OnProgress(*this, info);
+        return;
+    }
+    TEventQueue& queue = *FEvents;
+    std::unique_lock lock(queue.Mutex);
+    if (queue.Failure)
+        std::rethrow_exception(std::exchange(queue.Failure, nullptr));
+    const auto now = std::chrono::steady_clock::now();
+    const auto nextFrame = queue.LastItemHandOver + ItemInterval();
+    if (IsItemMessage(info) && now < nextFrame && queue.Entries.size() < MaxQueuedItems) {
+        // Shown within the frame of the one before it: queued, and handed over with the next frame.
+        queue.Entries.push_back({info, nullptr});
+        ++queue.Queued;
+        if (queue.WakeUpPosted)
+            return;
+        queue.WakeUpPosted = true;
+        const int ms = int(std::chrono::ceil<std::chrono::milliseconds>(nextFrame - now).count());
+        PostToGuiThread([events = FEvents, ms] {
+            QTimer::singleShot(ms, QCoreApplication::instance(), [events] { DeliverEvents(events); });
+        });
+        return;
+    }
+    if (IsItemMessage(info))
+        queue.LastItemHandOver = now;
+    queue.Entries.push_back({{}, &info});
+    const quint64 number = ++queue.Queued;
+    // Handed over at once, after what is queued, and the job waits until it is handled.
+    FPendingInfo = &info;
+    lock.unlock();
+    PostToGuiThread([events = FEvents] { DeliverEvents(events); });
+    lock.lock();
+    queue.Handled.wait(lock, [&] { return queue.Done >= number; });
     FPendingInfo = nullptr;
+    if (queue.Failure)
+        std::rethrow_exception(std::exchange(queue.Failure, nullptr));
+}
+
+void TWorkerThread::FlushEvents()
+{
+    if (!QCoreApplication::instance() || IsGuiThread())
+        return;
+    TEventQueue& queue = *FEvents;
+    std::unique_lock lock(queue.Mutex);
+    if (queue.Done < queue.Queued) {
+        const quint64 number = queue.Queued;
+        lock.unlock();
+        PostToGuiThread([events = FEvents] { DeliverEvents(events); });
+        lock.lock();
+        queue.Handled.wait(lock, [&] { return queue.Done >= number; });
+    }
+    if (queue.Failure)
+        std::rethrow_exception(std::exchange(queue.Failure, nullptr));
+}
+
+// On the GUI thread: hands the events queued so far to the listener, oldest
+// first, then returns to the event loop (which repaints) and comes back for
+// later ones. A listener that processes events may come back here early: the
+// next event is then taken from the front as well, so the order stays.
+void TWorkerThread::DeliverEvents(const std::shared_ptr<TEventQueue>& events)
+{
+    TEventQueue& queue = *events;
+    size_t count;
+    {
+        std::lock_guard lock(queue.Mutex);
+        count = queue.Entries.size();
+    }
+    for (; count > 0; --count) {
+        TEventQueue::TEntry entry;
+        {
+            std::lock_guard lock(queue.Mutex);
+            if (queue.Entries.empty())
+                break;
+            entry = std::move(queue.Entries.front());
+            queue.Entries.pop_front();
+        }
+        std::exception_ptr failure;
+        try {
+            TWorkerThread* thread = queue.Thread;
+            if (thread && thread->OnProgress)
+                thread->OnProgress(*thread, entry.Own ? *entry.Own : entry.Copy);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        {
+            std::lock_guard lock(queue.Mutex);
+            ++queue.Done;
+            if (failure && !queue.Failure)
+                queue.Failure = failure;
+        }
+        queue.Handled.notify_all();
+    }
+    std::lock_guard lock(queue.Mutex);
+    if (queue.Entries.empty()) {
+        queue.WakeUpPosted = false;
+        return;
+    }
+    // Item messages that came meanwhile wait for the next frame; a waiting job does not.
+    queue.WakeUpPosted = true;
+    const auto wait = queue.Entries.front().Own ? std::chrono::milliseconds(0)
+                                                : std::chrono::ceil<std::chrono::milliseconds>(ItemInterval());
+    QTimer::singleShot(wait, QCoreApplication::instance(), [events] { DeliverEvents(events); });
 }
 
 void TWorkerThread::SyncCall(quint32 arg, const TJob::TMainThreadCallback& callback)
 {
+    FlushEvents();
     FSyncArg = arg;
     FSyncCallback = callback;
     RunOnGuiThread([this] {

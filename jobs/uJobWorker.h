@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <concepts>
 #include <functional>
 #include <memory>
@@ -24,6 +25,10 @@ struct TJobListItem {
 
 // Runs one job on a thread of its own. Everything it hands to the GUI thread
 // goes through blocking calls, so the job thread waits while the GUI reads.
+// Only per-item messages (kind 2, position 0, no maximum), which can come by
+// the thousand, are coalesced: those that follow one handed over within the
+// same frame are queued as copies and handed over, in order with the rest,
+// with the next frame, without waiting.
 class TWorkerThread {
 public:
     using TProgressHandler = std::function<void(TWorkerThread& thread, const TTaskEventInfo& info)>;
@@ -52,11 +57,16 @@ public:
     TEndedHandler OnEnded;
 
 private:
+    struct TEventQueue;
     void Execute();
     void TaskEvent(const TTaskEventInfo& info);
     void SyncCall(quint32 arg, const TJob::TMainThreadCallback& callback);
+    // Waits until the GUI thread has handled every event handed over so far.
+    void FlushEvents();
+    static void DeliverEvents(const std::shared_ptr<TEventQueue>& queue);
 
     TJob& FJob;
+    std::shared_ptr<TEventQueue> FEvents;
     const TTaskEventInfo* FPendingInfo = nullptr;
     quint32 FSyncArg = 0;
     TJob::TMainThreadCallback FSyncCallback;
@@ -131,6 +141,9 @@ private:
     // Context of calls posted to the GUI thread: they are dropped with the worker.
     QObject FContext;
 };
+
+// The frame of coalesced item messages (16 ms); tests lengthen it.
+void SetItemMessageInterval(std::chrono::milliseconds interval);
 
 // The singleton, created on first use.
 TJobWorker& JobWorker();

@@ -6,17 +6,20 @@
 #include <condition_variable>
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 namespace {
 
-// One call waiting for the GUI thread; it lives on the waiting thread's stack.
+// One call for the GUI thread. A waiting call lives on the waiting thread's
+// stack; a posted one (Posted set) on the heap, freed by the GUI thread.
 struct TGuiCall {
     const std::function<void()>* Fn;
     std::exception_ptr Failure;
     std::atomic<bool> Done{false};
     TGuiCall* Next = nullptr;
+    std::function<void()> Posted;
 };
 
 // Runs the waiting calls on the GUI thread. The calls are handed over through
@@ -41,8 +44,19 @@ void TGuiCallRelay::RunPending()
     for (TGuiCall* call = newestFirst; call; call = call->Next)
         calls.push_back(call);
     // Oldest first; a call's Next is not read again once it is done (its owner may be gone).
+    std::exception_ptr postedFailure;
     for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
         TGuiCall* call = *it;
+        if (call->Posted) {
+            const std::unique_ptr<TGuiCall> owned(call);
+            try {
+                owned->Posted();
+            } catch (...) {
+                if (!postedFailure)
+                    postedFailure = std::current_exception();
+            }
+            continue;
+        }
         try {
             (*call->Fn)();
         } catch (...) {
@@ -54,6 +68,9 @@ void TGuiCallRelay::RunPending()
         }
         CallDone.notify_all();
     }
+    // Nobody waits for a posted call: its failure goes to the GUI thread's own reporting.
+    if (postedFailure)
+        std::rethrow_exception(postedFailure);
 }
 
 // Made on the GUI thread as each application starts, so that the relay's own
@@ -66,9 +83,37 @@ void CreateRelay()
     RelayApplication = QCoreApplication::instance();
 }
 
+// Hands the call to the GUI thread; CallMutex is held.
+void Enqueue(QCoreApplication* app, TGuiCall* call)
+{
+    if (!Relay || RelayApplication != app) {
+        // Only when the application was made on another thread than this unit's start-up call saw.
+        Relay = new TGuiCallRelay;
+        Relay->moveToThread(app->thread());
+        RelayApplication = app;
+    }
+    call->Next = PendingCalls.load(std::memory_order_relaxed);
+    while (!PendingCalls.compare_exchange_weak(call->Next, call, std::memory_order_release, std::memory_order_relaxed)) {
+    }
+    QMetaObject::invokeMethod(Relay, "RunPending", Qt::QueuedConnection);
+}
+
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(CreateRelay)
+
+void PostToGuiThread(std::function<void()> fn)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        fn();
+        return;
+    }
+    auto call = std::make_unique<TGuiCall>();
+    call->Posted = std::move(fn);
+    std::lock_guard lock(CallMutex);
+    Enqueue(app, call.release());
+}
 
 bool IsGuiThread()
 {
@@ -86,16 +131,7 @@ void RunOnGuiThread(const std::function<void()>& fn)
     TGuiCall call;
     call.Fn = &fn;
     std::unique_lock lock(CallMutex);
-    if (!Relay || RelayApplication != app) {
-        // Only when the application was made on another thread than this unit's start-up call saw.
-        Relay = new TGuiCallRelay;
-        Relay->moveToThread(app->thread());
-        RelayApplication = app;
-    }
-    call.Next = PendingCalls.load(std::memory_order_relaxed);
-    while (!PendingCalls.compare_exchange_weak(call.Next, &call, std::memory_order_release, std::memory_order_relaxed)) {
-    }
-    QMetaObject::invokeMethod(Relay, "RunPending", Qt::QueuedConnection);
+    Enqueue(app, &call);
     CallDone.wait(lock, [&call] { return call.Done.load(std::memory_order_acquire); });
     lock.unlock();
     if (call.Failure)

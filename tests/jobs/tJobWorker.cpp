@@ -469,6 +469,70 @@ TEST_F(JobWorkerTest, FailingProgressListenerFailsTheJobOnly)
     EXPECT_EQ(messages, (QStringList{LocalDataFailurePrefix + "listener failed", ""}));
 }
 
+// Per-item messages come by the thousand: those within the frame of the one
+// before are handed over without waiting for the GUI thread, and every one
+// still arrives, in order with the rest.
+TEST_F(JobWorkerTest, ItemMessagesArriveInOrderWithoutStoppingTheJob)
+{
+    constexpr int ItemCount = 1000;
+    // One frame for the whole test, however slow the machine.
+    SetItemMessageInterval(60s);
+    struct TRestore {
+        ~TRestore() { SetItemMessageInterval(16ms); }
+    } restore;
+    std::atomic<bool> firstShown{false};
+    std::atomic<bool> go{false};
+    std::atomic<int> emitted{0};
+    Queue("Archiv", [&](TTestJob& job) {
+        job.DoTaskEvent(2, "Bestellung 0", 0, -1); // waits: the first of its frame
+        firstShown = true;
+        while (!go)
+            std::this_thread::sleep_for(1ms);
+        for (int i = 1; i < ItemCount; ++i) {
+            job.DoTaskEvent(2, QString("Bestellung %1").arg(i), 0, -1);
+            if (i == ItemCount / 2) {
+                emitted = i;
+                job.DoTaskEvent(0, "Schritt", -1, -1); // waits, after the queued ones
+            }
+        }
+        job.DoTaskEvent(0, "fertig", -1, -1);
+    });
+    Worker->Run();
+    ASSERT_TRUE(WaitUntil([&] { return firstShown.load(); }));
+    // The GUI thread handles nothing meanwhile: the job gets as far as the step.
+    go = true;
+    const auto giveUp = std::chrono::steady_clock::now() + 10s;
+    while (emitted < ItemCount / 2 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(emitted, ItemCount / 2);
+    EXPECT_EQ(Delivered, (QStringList{"", "Bestellung 0"}));
+    ASSERT_TRUE(WaitUntil([this] { return AllDone; }));
+    QStringList expected = {""};
+    for (int i = 0; i < ItemCount; ++i) {
+        expected << QString("Bestellung %1").arg(i);
+        if (i == ItemCount / 2)
+            expected << "Schritt";
+    }
+    expected << "fertig";
+    EXPECT_EQ(Delivered, expected);
+    EXPECT_EQ(OffGuiThreadEvents, 0);
+    EXPECT_EQ(Events.last(), "done");
+}
+
+TEST_F(JobWorkerTest, FailingListenerOfAnItemMessageFailsTheJob)
+{
+    Worker->OnProgress = [](TJobWorker&, const TTaskEventInfo& info) {
+        if (info.Text == "boom")
+            throw std::runtime_error("listener failed");
+    };
+    Queue("first", [](TTestJob& job) { job.DoTaskEvent(2, "boom", 0, -1); });
+    Queue("second");
+    QStringList messages;
+    Worker->OnJobEnd = [&](TJobWorker&, TJob& job) { messages.append(job.ErrorMessage()); };
+    RunToEnd();
+    EXPECT_EQ(messages, (QStringList{LocalDataFailurePrefix + "listener failed", ""}));
+}
+
 TEST_F(JobWorkerTest, FailingStartListenerStillRunsTheQueueToItsEnd)
 {
     Worker->OnJobStart = [this](TJobWorker&, TJob& job) {
