@@ -1,9 +1,7 @@
 #include "uConfiguration.h"
-#include "uTempFile.h"
 #include <QFile>
 #include <atomic>
 #include <mutex>
-#include <unistd.h>
 
 // A .qrc inside a static library is dropped by the linker unless registered.
 static void InitConfigResource()
@@ -13,18 +11,6 @@ static void InitConfigResource()
 }
 
 namespace {
-
-// Removes the temporary copy on every way out of the constructor.
-class TTempFileGuard {
-public:
-    explicit TTempFileGuard(const QString& path) : FPath(path) {}
-    ~TTempFileGuard() { ::unlink(QFile::encodeName(FPath).constData()); }
-    TTempFileGuard(const TTempFileGuard&) = delete;
-    TTempFileGuard& operator=(const TTempFileGuard&) = delete;
-
-private:
-    QString FPath;
-};
 
 QString ResourceName(const QString& resourcePath)
 {
@@ -106,13 +92,9 @@ TConfiguration::TConfiguration(const QString& resourcePath)
 {
     InitConfigResource();
     try {
-        const QByteArray bytes = ReadConfigurationBytes(resourcePath);
-        TTempFile temp = CreateTempFile(QStringLiteral("nvm_config"));
-        TTempFileGuard removeTemp(temp.Path);
-        if (!temp.Fd.WriteAll(bytes.constData(), bytes.size()) || !temp.Fd.Close())
-            throw Exception(QStringLiteral("Cannot write the temporary file \"%1\"").arg(temp.Path));
-
-        FIni = TIniFile::FromFile(temp.Path);
+        // Parsed straight from the bytes: no temporary copy that a full or
+        // missing temporary folder could turn into "no configuration".
+        FIni = TIniFile::FromAnsiText(ReadConfigurationBytes(resourcePath));
         const QString config = QStringLiteral("config");
         FModName = FIni.ReadString(config, QStringLiteral("modname"));
         FUrl = FIni.ReadString(config, QStringLiteral("url"));

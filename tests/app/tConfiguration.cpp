@@ -134,13 +134,13 @@ TEST_F(ConfigurationTest, UnreadableOverrideFailsAsAMissingResource)
               "Configuration resource not found: Resource NO_SUCH not found");
 }
 
-TEST_F(ConfigurationTest, UnusableTemporaryFolderFails)
+TEST_F(ConfigurationTest, AnUnusableTemporaryFolderDoesNotHideTheConfiguration)
 {
     Tmp.emplace("TMPDIR", Dir.filePath("missing-tmp").toLocal8Bit());
     Override.emplace("NIVORA_MIGRATION_CONFIG", std::nullopt);
-    const QString message = FailureOf([] { TConfiguration config; });
-    EXPECT_TRUE(message.startsWith("Configuration resource not found: Cannot create a temporary file \"nvm_config"))
-        << message.toStdString();
+    const TConfiguration config;
+    EXPECT_EQ(config.ModName(), "custom_aw");
+    EXPECT_EQ(config.GetString("appname"), "Ardenwald Brisko");
 }
 
 TEST_F(ConfigurationTest, SingletonIsCreatedOnce)
