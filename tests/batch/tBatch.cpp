@@ -189,7 +189,10 @@ TEST_F(BatchTest, OpenBrowserShowsThePublicPageOfTheSessionAfterASuccessfulRun)
     const QString bin = FHome.filePath(QStringLiteral("bin"));
     ASSERT_TRUE(QDir().mkpath(bin));
     const QString opened = FHome.filePath(QStringLiteral("opened"));
-    WriteFileBytes(bin + QStringLiteral("/xdg-open"), "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened.toUtf8() + "'\n");
+    // Written aside and renamed, so that the file is whole once it exists.
+    WriteFileBytes(bin + QStringLiteral("/xdg-open"),
+                   "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened.toUtf8() + ".part' && mv '" + opened.toUtf8() + ".part' '" +
+                       opened.toUtf8() + "'\n");
     QFile::setPermissions(bin + QStringLiteral("/xdg-open"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QProcessEnvironment env = FEnv;
     env.insert(QStringLiteral("PATH"), bin + QStringLiteral(":/usr/bin:/bin"));
