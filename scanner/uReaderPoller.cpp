@@ -2,7 +2,6 @@
 #include "csp2.h"
 #include "uGuiThread.h"
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -117,8 +116,8 @@ void TReaderPoller::PostReport(std::unique_lock<std::mutex>& lock)
         lock.lock();
         return;
     }
-    QMetaObject::invokeMethod(
-        app, [shared = FShared, poller = this] { Report(shared, poller); }, Qt::QueuedConnection);
+    // Through the program's own queue: the race detector sees the hand-over there.
+    PostToGuiThread([shared = FShared, poller = this] { Report(shared, poller); });
 }
 
 // On the GUI thread: OnPoll, then pause. Dropped when the poller was told to
