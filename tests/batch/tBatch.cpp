@@ -54,7 +54,7 @@ protected:
     void MakeSample(const QString& folder)
     {
         QProcess sample;
-        sample.start(BinaryDir() + QStringLiteral("/scripts/sample/nivora-make-sample"),
+        sample.start(BinaryDir() + QStringLiteral("/tools/sample/nivora-make-sample"),
                      {QStringLiteral("--customers"), QStringLiteral("3"), QStringLiteral("--orders"), QStringLiteral("2"), folder});
         ASSERT_TRUE(sample.waitForFinished(60000));
         ASSERT_EQ(sample.exitCode(), 0) << sample.readAllStandardError().toStdString();

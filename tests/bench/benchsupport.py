@@ -93,7 +93,7 @@ class Binaries:
     def __init__(self, build):
         self.program = os.path.join(build, "app", "nivora-migration")
         self.server = os.path.join(build, "server", "nivora-migration-server")
-        self.make_sample = os.path.join(build, "scripts", "sample", "nivora-make-sample")
+        self.make_sample = os.path.join(build, "tools", "sample", "nivora-make-sample")
         for binary in (self.program, self.server, self.make_sample):
             if not os.access(binary, os.X_OK):
                 raise Failure("%s is missing: build it first" % binary)

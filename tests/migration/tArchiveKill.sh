@@ -21,7 +21,7 @@ done
 
 program=$binary_dir/app/nivora-migration
 server=$binary_dir/server/nivora-migration-server
-make_sample=$binary_dir/scripts/sample/nivora-make-sample
+make_sample=$binary_dir/tools/sample/nivora-make-sample
 for binary in "$program" "$server" "$make_sample"; do
   [ -x "$binary" ] || { echo "FAILED: $binary is missing"; exit 1; }
 done

@@ -46,7 +46,7 @@ program=$root/usr/bin/nivora-migration
 
 # The same preview from the package and from the build, on one sample and with
 # the edition's own configuration.
-sample=$("$build/scripts/sample/nivora-make-sample" --customers 2 --orders 2 "$work/sample" 2>/dev/null) \
+sample=$("$build/tools/sample/nivora-make-sample" --customers 2 --orders 2 "$work/sample" 2>/dev/null) \
   || { echo "FAILED: nivora-make-sample"; exit 1; }
 mkdir -m 700 "$work/run"
 preview() { # program, folder

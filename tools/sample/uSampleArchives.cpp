@@ -1,7 +1,6 @@
 #include "uSampleArchives.h"
 #include "uCodePage.h"
 #include "uSampleFiles.h"
-#include "uToolsXml.h"
 #include <QDateTime>
 #include <QFile>
 #include <array>
@@ -32,7 +31,7 @@ QDateTime OrderTime(int n, bool german)
 
 QString Element(const QString& indent, const QString& tag, const QString& text)
 {
-    return indent + QLatin1Char('<') + tag + QLatin1Char('>') + XmlEscape(text) + QStringLiteral("</") + tag + QLatin1Char('>');
+    return indent + QLatin1Char('<') + tag + QLatin1Char('>') + XmlText(text) + QStringLiteral("</") + tag + QLatin1Char('>');
 }
 
 // One order file: ordersets with direct children, a foreign article marked by
@@ -43,7 +42,7 @@ QByteArray OrderXml(const TSampleCustomer& customer, const TSampleCatalogue& cat
     QStringList lines = {
         QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"),
         QStringLiteral("<order custid=\"%1\" number=\"%1-%2%3\" date=\"%4\" lang=\"%5\">")
-            .arg(XmlEscape(customer.Cid), german ? QStringLiteral("D") : QStringLiteral("F"))
+            .arg(XmlText(customer.Cid), german ? QStringLiteral("D") : QStringLiteral("F"))
             .arg(n + 1, 4, 10, QLatin1Char('0'))
             .arg(OrderTime(n, german).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                  german ? QStringLiteral("de") : QStringLiteral("fr")),

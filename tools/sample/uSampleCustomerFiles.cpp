@@ -1,7 +1,6 @@
 #include "uSampleCustomerFiles.h"
 #include "uCodePage.h"
 #include "uSampleFiles.h"
-#include "uToolsXml.h"
 #include <QDateTime>
 #include <array>
 
@@ -48,23 +47,23 @@ QStringList OrdersetLines(int variant, int item, const TSampleCustomer& customer
         return {QStringLiteral("    <orderset") + q + QLatin1Char('>'),
                 in + QStringLiteral("<lookupcode>") + product->LookupNr + QStringLiteral("</lookupcode>"),
                 in + QStringLiteral("<artnrh>") + product->CustArt + QStringLiteral("</artnrh>"),
-                in + QStringLiteral("<descr>") + XmlEscape(product->Description) + QStringLiteral("</descr>"),
+                in + QStringLiteral("<descr>") + XmlText(product->Description) + QStringLiteral("</descr>"),
                 QStringLiteral("    </orderset>")};
     case 1: // own article; the lookup code is empty
         return {QStringLiteral("    <orderset") + q + QLatin1Char('>'), in + QStringLiteral("<lookupcode></lookupcode>"),
                 in + QStringLiteral("<artnrh>") + article.ArtNrH + QStringLiteral("</artnrh>"),
-                in + QStringLiteral("<descr>") + XmlEscape(article.Name) + QStringLiteral("</descr>"),
+                in + QStringLiteral("<descr>") + XmlText(article.Name) + QStringLiteral("</descr>"),
                 QStringLiteral("    </orderset>")};
     case 2: // foreign article by vendor and EAN
         return {QStringLiteral("    <orderset") + q + QLatin1Char('>'),
                 in + QStringLiteral("<vendor>") + QString::number(product->Vendor) + QStringLiteral("</vendor>"),
                 in + QStringLiteral("<ean1>") + product->LookupNr + QStringLiteral("</ean1>"),
-                in + QStringLiteral("<descr>") + XmlEscape(product->Description) + QStringLiteral("</descr>"),
+                in + QStringLiteral("<descr>") + XmlText(product->Description) + QStringLiteral("</descr>"),
                 QStringLiteral("    </orderset>")};
     case 3: // only the key attribute; the vendor is empty
         return {QStringLiteral("    <orderset key=\"") + article.ArtNrH + QLatin1Char('"') + q + QLatin1Char('>'),
                 in + QStringLiteral("<vendor></vendor>"),
-                in + QStringLiteral("<descr>") + XmlEscape(article.Name) + QStringLiteral("</descr>"),
+                in + QStringLiteral("<descr>") + XmlText(article.Name) + QStringLiteral("</descr>"),
                 QStringLiteral("    </orderset>")};
     case 4: // own article without a quantity
         return {QStringLiteral("    <orderset>"), in + QStringLiteral("<artnrh>") + article.ArtNrH + QStringLiteral("</artnrh>"),
@@ -72,7 +71,7 @@ QStringList OrdersetLines(int variant, int item, const TSampleCustomer& customer
     default: // an article taken off the list: its article number was emptied
         return {QStringLiteral("    <orderset key=\"") + article.ArtNrH + QLatin1Char('"') + q + QLatin1Char('>'),
                 in + QStringLiteral("<artnrh></artnrh>"),
-                in + QStringLiteral("<descr>(ausgelistet) ") + XmlEscape(article.Name) + QStringLiteral("</descr>"),
+                in + QStringLiteral("<descr>(ausgelistet) ") + XmlText(article.Name) + QStringLiteral("</descr>"),
                 QStringLiteral("    </orderset>")};
     }
 }
@@ -86,8 +85,8 @@ void WriteTemplates(const QString& customerFolder, const TSampleCustomer& custom
     for (int t = 0; t < names.size(); ++t) {
         QStringList lines = {
             QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
-            QStringLiteral("<nvtemplate version=\"3\" customer=\"") + XmlEscape(customer.Cid) + QStringLiteral("\">"),
-            QStringLiteral("  <title>") + XmlEscape(names[t]) + QStringLiteral("</title>"),
+            QStringLiteral("<nvtemplate version=\"3\" customer=\"") + XmlText(customer.Cid) + QStringLiteral("\">"),
+            QStringLiteral("  <title>") + XmlText(names[t]) + QStringLiteral("</title>"),
             QStringLiteral("  <changed>") +
                 firstChange.addDays(customer.Index % 30 + 9 * t).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
                 QStringLiteral("</changed>"),
