@@ -33,7 +33,7 @@ bool IsElementName(const QString& name)
     return pattern.match(name).hasMatch() && FromAnsi(ToAnsi(name)) == name;
 }
 
-// How one further product column is sent (line 20).
+// How one further product column is sent: one element line inside the product.
 struct TProductColumn {
     int Index;
     QByteArray Open;  // "          <element>"
@@ -75,7 +75,7 @@ std::vector<TProductColumn> ProductColumns(const TQuery& products)
     return columns;
 }
 
-// Line 20 of one column: the element names are checked by ProductColumns.
+// The element line of one column: the element names are checked by ProductColumns.
 void AppendColumnLine(QByteArray& out, const TQuery& products, const TProductColumn& column, QByteArrayView point)
 {
     out.append(column.Open);
@@ -99,7 +99,8 @@ struct TProductLayout {
     std::vector<TProductColumn> Columns;
 };
 
-// Lines 17 to 21 of one product row, appended; throws when a value cannot be read.
+// The product element of one product row (id, artnr, lookup and the further
+// columns), appended; throws when a value cannot be read.
 void AppendProduct(QByteArray& out, const TQuery& products, const TProductLayout& layout, QByteArrayView point)
 {
     if (layout.LookupNr < 0 || layout.CustArt < 0)
@@ -144,8 +145,9 @@ void AppendProductsOf(QByteArray& out, std::unique_ptr<TQuery>& products, const 
     }
 }
 
-// Lines 8 to 15 of a vendor, all values read first: a vendor whose own values
-// cannot be read is left out whole, like a product, and the document stays well-formed.
+// A vendor's start tag and its name, address and phone lines, all values read
+// first: a vendor whose own values cannot be read is left out whole, like a
+// product, and the document stays well-formed.
 void AppendVendorLines(QByteArray& text, const TQuery& vendors, const QString& name)
 {
     const qint32 id = vendors.AsInteger(QStringLiteral("ID"));

@@ -82,7 +82,7 @@ struct TArticleColumns {
         Contents = 0, Vendor = 0, Location = 0, Rating = 0, Price = 0;
 };
 
-// Lines 16 to 30 of one article line, appended; throws when a value cannot be read.
+// The set element of one article line, appended; throws when a value cannot be read.
 void AppendSet(QByteArray& out, const TQuery& a, const TArticleColumns& c)
 {
     const bool foreign = a.AsInteger(c.OwnArt) == -1;

@@ -63,7 +63,8 @@ public:
 
     // The envelope's version line value: "major.minor.release.build".
     static QString VersionText();
-    // Lines 1 to 6 of the envelope for root element kind (authkey only with withAuthKey).
+    // The envelope's head for root element kind: the XML declaration, the root's
+    // start tag and the client_info block (its authkey only with withAuthKey).
     static QString EnvelopeHeader(const QString& kind, bool withAuthKey);
     // The end tag, with CR LF after it when lineBreak is true (inventory).
     static QString EnvelopeFooter(const QString& kind, bool lineBreak);

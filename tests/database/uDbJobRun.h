@@ -9,7 +9,8 @@ class TTestServer;
 // Logs in at the server and runs job after it, posting to the same server.
 TJobOutcome RunAfterLogin(TTestServer& server, std::unique_ptr<TJobInternetData> job);
 
-// The envelope lines 1 to 6 of a data document of kind, for the current session.
+// The envelope's head of a data document of kind (declaration, root, client_info),
+// for the current session.
 inline QString EnvelopeOf(const QString& kind)
 {
     return ExpectedEnvelopeText(kind);

@@ -24,7 +24,7 @@ TConfiguration TestConfiguration(const QString& testDataFile);
 // worker, processing Qt events until the queue is done. url: where the job posts.
 TJobOutcome RunJob(std::unique_ptr<TJobInternetData> job, const QString& url, TTestServer* loginServer);
 
-// Envelope lines 1 to 6 of a data document of kind for the current session,
-// written out from the protocol.
+// The envelope's head of a data document of kind (declaration, root, client_info)
+// for the current session, written out from the protocol.
 QString ExpectedEnvelopeText(const QString& kind);
 QByteArray ExpectedEnvelope(const QString& kind); // in Windows-1252
