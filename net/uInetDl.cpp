@@ -511,13 +511,13 @@ bool TWinInetTransfer::SendOnce()
             status = connectCode;
     }
     if (state.HeaderBlockDone && status != 0 && status != 200) {
-        if (status == 407) {
+        if (status == EWinInetProtocolError::ProxyAuthenticationRequired) {
             if (FProxyAttempts >= MaxProxyAttempts)
-                throw EWinInetProtocolError(407);
+                throw EWinInetProtocolError(EWinInetProtocolError::ProxyAuthenticationRequired);
             ++FProxyAttempts;
             const auto credentials = AskProxyCredentialsOnGuiThread(ProxySetting(Secure), FProxyAttempts);
             if (!credentials)
-                throw EWinInetProtocolError(407);
+                throw EWinInetProtocolError(EWinInetProtocolError::ProxyAuthenticationRequired);
             FProxyUser = credentials->User.toUtf8();
             FProxyPassword.fill('\0');
             FProxyPassword = credentials->Password.toUtf8();
@@ -530,7 +530,7 @@ bool TWinInetTransfer::SendOnce()
     // A status line curl could not read (not a number, no HTTP version it knows):
     // the address is always http or https, so the protocol complaint is about the reply.
     if ((rc == CURLE_UNSUPPORTED_PROTOCOL && status == 0) || rc == CURLE_WEIRD_SERVER_REPLY)
-        throw EWinInetProtocolError(999);
+        throw EWinInetProtocolError(EWinInetProtocolError::UnreadableStatus);
     if (rc != CURLE_OK) {
         const QString detail = QString::fromLocal8Bit(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
         RaiseSystemError(WinInetCodeOf(rc), QStringLiteral("\u00dcbertragungsfehler (%1)").arg(detail));

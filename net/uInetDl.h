@@ -31,6 +31,11 @@ public:
 
 class EWinInetProtocolError : public EWinInetException {
 public:
+    // The proxy wants credentials; also what is left when the user gives none.
+    static constexpr qint32 ProxyAuthenticationRequired = 407;
+    // The answer's status line holds no status number.
+    static constexpr qint32 UnreadableStatus = 999;
+
     explicit EWinInetProtocolError(qint32 statusCode)
         : EWinInetException(QStringLiteral("HTTP-Protocol Error")), StatusCode(statusCode) {}
     qint32 StatusCode;
