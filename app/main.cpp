@@ -102,7 +102,7 @@ int main(int argc, char** argv)
     }
     if (first.startsWith(QLatin1String("--"))) {
         Print(stderr, QStringLiteral("Unbekannte Option: %1\n\n").arg(first) + UsageText());
-        return 2;
+        return BatchUsageError; // the one usage-error code of the command line
     }
 
     SetAnswerLogEnabled(first == QLatin1String("/log"));
