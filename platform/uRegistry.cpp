@@ -204,19 +204,19 @@ TRegValue MakeValue(quint32 type, const QString& text, const QByteArray& raw)
     TRegValue value;
     value.RawType = type;
     switch (type) {
-    case 1:
+    case RegSzType:
         value.Type = TRegDataType::String;
         value.Text = UpToNul(text);
         break;
-    case 2:
+    case RegExpandSzType:
         value.Type = TRegDataType::ExpandString;
         value.Text = UpToNul(text);
         break;
-    case 7:
+    case RegMultiSzType:
         value.Type = TRegDataType::MultiString;
         value.Strings = SplitMulti(text);
         break;
-    case 4:
+    case RegDWordType:
         if (raw.size() == 4) {
             value.Type = TRegDataType::DWord;
             value.DWord = quint32(quint8(raw[0])) | quint32(quint8(raw[1])) << 8 | quint32(quint8(raw[2])) << 16
@@ -226,7 +226,7 @@ TRegValue MakeValue(quint32 type, const QString& text, const QByteArray& raw)
         value.Type = TRegDataType::Other;
         value.Data = raw;
         break;
-    case 3:
+    case RegBinaryType:
         value.Type = TRegDataType::Binary;
         value.Data = raw;
         break;
@@ -297,7 +297,7 @@ std::optional<TRegValue> ParseData(QStringView data, TFormat format)
         const std::optional<QString> text = quoted(0);
         if (!text)
             return std::nullopt;
-        return MakeValue(1, *text, {});
+        return MakeValue(RegSzType, *text, {});
     }
     if (data.startsWith(u"str(", Qt::CaseInsensitive)) {
         const qsizetype close = data.indexOf(u"):");
@@ -315,11 +315,11 @@ std::optional<TRegValue> ParseData(QStringView data, TFormat format)
             return std::nullopt;
         TRegValue value;
         value.Type = TRegDataType::DWord;
-        value.RawType = 4;
+        value.RawType = RegDWordType;
         value.DWord = *number;
         return value;
     }
-    quint32 type = 3;
+    quint32 type = RegBinaryType; // "hex:"
     qsizetype bytesStart = -1;
     if (data.startsWith(u"hex:", Qt::CaseInsensitive)) {
         bytesStart = 4;
