@@ -20,6 +20,8 @@ extern "C" {
 #define CSP2_COMMAND_LRC_ERROR (-7)
 #define CSP2_RECEIVED_CHARACTER_ERROR (-8)
 #define CSP2_GENERAL_ERROR (-9)
+/* csp2GetSystemStatus before a scanner has answered. */
+#define CSP2_NO_SYSTEM_STATUS (-1)
 
 /* Ordinals of the twelve operations. */
 #define CSP2_ORD_CLEAR_DATA 1

@@ -379,7 +379,7 @@ int32_t csp2GetDeviceId(char* buffer, int32_t size)
 int32_t csp2GetSystemStatus(void)
 {
     pthread_mutex_lock(&Lock);
-    const int32_t result = HaveIdentity ? SystemStatus : -1;
+    const int32_t result = HaveIdentity ? SystemStatus : CSP2_NO_SYSTEM_STATUS;
     pthread_mutex_unlock(&Lock);
     return result;
 }

@@ -55,11 +55,11 @@ protected:
 TEST(Csp2Frames, CrcMatchesTheKnownVectors)
 {
     EXPECT_EQ(Crc("123456789"), 0xB4C8);
-    EXPECT_EQ(Cs1504Frame(0x01), Hex("0102009FDE"));
-    EXPECT_EQ(Cs1504Frame(0x07), Hex("0702009E3E"));
+    EXPECT_EQ(Cs1504Frame(Cs1504::Interrogate), Hex("0102009FDE"));
+    EXPECT_EQ(Cs1504Frame(Cs1504::Upload), Hex("0702009E3E"));
     // A reply captured from a device.
     EXPECT_EQ(Crc(Hex("0602310000020000000E1A764E4252494B41414500")), 0x6221);
-    EXPECT_EQ(Cs1504Frame(0x03, Hex("09264142433132333435")), Hex("0302092641424331323334350 0B860"));
+    EXPECT_EQ(Cs1504Frame(Cs1504::SetParameter, Hex("09264142433132333435")), Hex("0302092641424331323334350 0B860"));
     EXPECT_EQ(TCs1504Simulator::EncodeTimestamp(QDateTime(QDate(2007, 9, 1), QTime(21, 25, 43))), Hex("AD9A8647"));
 }
 
@@ -97,8 +97,8 @@ TEST(Csp2Binding, WrappersFailWhileNoLibraryIsLoaded)
         [&] { return csp2GetPacket(buffer, 0, 16); },
         [&] { return csp2GetDeviceId(buffer, 10); },
         [] { return csp2GetSystemStatus(); },
-        [&] { return csp2SetParam(10, buffer, 4); },
-        [&] { return csp2GetParam(38, buffer, 15); },
+        [&] { return csp2SetParam(Cs1504::ParamHostConnect, buffer, 4); },
+        [&] { return csp2GetParam(Cs1504::ParamCustomerId, buffer, 15); },
         [] { return csp2GetCTS(); },
     };
     for (const auto& call : calls) {
@@ -111,14 +111,14 @@ TEST(Csp2Binding, WrappersFailWhileNoLibraryIsLoaded)
     }
     // Nothing was bound: a loaded library now answers.
     ASSERT_TRUE(LoadCspLibrary(Csp2LibraryPath()));
-    EXPECT_EQ(csp2GetSystemStatus(), -1);
+    EXPECT_EQ(csp2GetSystemStatus(), CSP2_NO_SYSTEM_STATUS);
     FreeCspLibrary();
 }
 
 TEST(Csp2Binding, UnloadingForgetsEveryEntryAndReallyUnloads)
 {
     ASSERT_TRUE(LoadCspLibrary(Csp2LibraryPath()));
-    EXPECT_EQ(csp2Init(-1), -1); // binds csp2Init
+    EXPECT_EQ(csp2Init(-1), CSP2_COMMUNICATIONS_ERROR); // binds csp2Init
     // Loading another library passes through the unloaded state: the old
     // address of csp2Init must not be used.
     ASSERT_TRUE(LoadCspLibrary(Csp2WithoutInitLibraryPath()));
@@ -133,7 +133,7 @@ TEST(Csp2Binding, UnloadingForgetsEveryEntryAndReallyUnloads)
             EXPECT_EQ(e.Message(), QStringLiteral("LoadLibrary(17) failed"));
         }
     }
-    EXPECT_EQ(csp2GetSystemStatus(), -1); // the other entries still work
+    EXPECT_EQ(csp2GetSystemStatus(), CSP2_NO_SYSTEM_STATUS); // the other entries still work
     FreeCspLibrary();
     EXPECT_EQ(::dlopen(QFile::encodeName(Csp2WithoutInitLibraryPath()).constData(), RTLD_NOW | RTLD_NOLOAD), nullptr);
     EXPECT_FALSE(LoadCspLibrary(QStringLiteral("/nonexistent/libcsp2.so")));
@@ -147,7 +147,7 @@ TEST_F(Csp2Library, ReadsBarcodesDeviceIdAndStatus)
     Simulator.AddBarcode("4006381333931", 0x0B, QDateTime(QDate(2063, 12, 31), QTime(23, 59, 58)));
     ASSERT_EQ(csp2Init(2), 0);
     EXPECT_EQ(csp2WakeUp(), 0);
-    EXPECT_EQ(csp2GetSystemStatus(), -1);
+    EXPECT_EQ(csp2GetSystemStatus(), CSP2_NO_SYSTEM_STATUS);
     ASSERT_EQ(csp2ReadData(), 2);
     EXPECT_EQ(QByteArray(Simulator.Commands()), Hex("0108080705"));
 
@@ -161,8 +161,8 @@ TEST_F(Csp2Library, ReadsBarcodesDeviceIdAndStatus)
     EXPECT_EQ(QByteArray(buffer, 8), Hex("120B") + "978xxx");
     EXPECT_EQ(csp2GetPacket(buffer, 0, 0), 0);
     for (qint32 index : {-1, 2, 1000})
-        EXPECT_EQ(csp2GetPacket(nullptr, index, 0), -3) << index;
-    EXPECT_EQ(csp2GetPacket(nullptr, 0, 10), -3);
+        EXPECT_EQ(csp2GetPacket(nullptr, index, 0), CSP2_SETUP_ERROR) << index;
+    EXPECT_EQ(csp2GetPacket(nullptr, 0, 10), CSP2_SETUP_ERROR);
 
     char id[10] = {};
     EXPECT_EQ(csp2GetDeviceId(id, 10), 8);
@@ -180,33 +180,33 @@ TEST_F(Csp2Library, ParametersGoOutUnchangedAndComeBack)
 {
     ASSERT_EQ(csp2Init(2), 0);
     char customer[] = "ABC12345";
-    EXPECT_EQ(csp2SetParam(38, customer, 8), 0);
+    EXPECT_EQ(csp2SetParam(Cs1504::ParamCustomerId, customer, 8), 0);
     quint32 zero = 0;
-    EXPECT_EQ(csp2SetParam(10, reinterpret_cast<char*>(&zero), 4), 0);
+    EXPECT_EQ(csp2SetParam(Cs1504::ParamHostConnect, reinterpret_cast<char*>(&zero), 4), 0);
     const QList<QByteArray> frames = Simulator.Frames();
     ASSERT_EQ(frames.size(), 4);
     EXPECT_EQ(frames[1], Hex("030209264142433132333435 00B860"));
     EXPECT_EQ(frames[3], Hex("0302050A00000000008C35"));
 
     char value[256] = {};
-    EXPECT_EQ(csp2GetParam(38, value, 255), 0);
+    EXPECT_EQ(csp2GetParam(Cs1504::ParamCustomerId, value, 255), 0);
     EXPECT_EQ(QByteArray(value), QByteArray("ABC12345"));
     EXPECT_EQ(Simulator.Frames().last(), Hex("08020126002670"));
     char small[4] = {'-', '-', '-', '-'};
-    EXPECT_EQ(csp2GetParam(38, small, 3), 0);
+    EXPECT_EQ(csp2GetParam(Cs1504::ParamCustomerId, small, 3), 0);
     EXPECT_EQ(QByteArray(small, 4), QByteArray("ABC-"));
     // Where there is room, the text ends with a zero byte.
     char roomy[12];
     std::memset(roomy, 'x', sizeof roomy);
-    EXPECT_EQ(csp2GetParam(38, roomy, 11), 0);
+    EXPECT_EQ(csp2GetParam(Cs1504::ParamCustomerId, roomy, 11), 0);
     EXPECT_EQ(QByteArray(roomy, 12), QByteArray("ABC12345\0xxx", 12));
-    EXPECT_EQ(csp2SetParam(38, nullptr, 8), -2);
-    EXPECT_EQ(csp2SetParam(38, customer, 0), -2);
+    EXPECT_EQ(csp2SetParam(Cs1504::ParamCustomerId, nullptr, 8), CSP2_BAD_PARAM);
+    EXPECT_EQ(csp2SetParam(Cs1504::ParamCustomerId, customer, 0), CSP2_BAD_PARAM);
 }
 
 TEST_F(Csp2Library, RecordsWithoutTimestampGetAZeroOne)
 {
-    Simulator.SetParam(0x23, QByteArray(1, '\0'));
+    Simulator.SetParam(Cs1504::ParamStoreTimestamp, QByteArray(1, '\0'));
     Simulator.AddRawRecord(Hex("0B") + "123");
     ASSERT_EQ(csp2Init(2), 0);
     ASSERT_EQ(csp2ReadData(), 1);
@@ -222,13 +222,14 @@ TEST_F(Csp2Library, AFullMemoryComesThroughAndAnOversizedOneFailsCleanly)
     EXPECT_EQ(Packet(399).mid(2, 30), QByteArray("000000000000000000000000000399"));
     for (int i = 0; i < 100; ++i)
         Simulator.AddBarcode(QByteArray(30, 'm'));
-    EXPECT_EQ(csp2ReadData(), -1); // beyond the 16 kB a frame may have
-    EXPECT_EQ(csp2GetPacket(nullptr, 0, 0), -3);
+    EXPECT_EQ(csp2ReadData(), CSP2_COMMUNICATIONS_ERROR); // beyond the 16 kB a frame may have
+    EXPECT_EQ(csp2GetPacket(nullptr, 0, 0), CSP2_SETUP_ERROR);
 }
 
 TEST_F(Csp2Library, FaultsGiveAnErrorInBoundedTimeAndTheLineRecovers)
 {
     using F = TCs1504Simulator::TFault;
+    constexpr int Any = TCs1504Simulator::AnyCommand;
     struct TCase {
         const char* Name;
         F Fault;
@@ -237,13 +238,13 @@ TEST_F(Csp2Library, FaultsGiveAnErrorInBoundedTimeAndTheLineRecovers)
         qint32 Expected;
     };
     const TCase cases[] = {
-        {"silent", F::Silent, -1, 0, -1},
-        {"bad crc", F::BadCrc, -1, 0, -7},
-        {"general error", F::Status, -1, 0x09, -9},
-        {"invalid command", F::Status, 0x07, 0x05, -4},
-        {"truncated upload", F::Truncated, 0x07, 0, -1},
-        {"huge length byte", F::HugeLength, 0x07, 0, -1},
-        {"garbage", F::Garbage, 0x08, 0, -1},
+        {"silent", F::Silent, Any, 0, CSP2_COMMUNICATIONS_ERROR},
+        {"bad crc", F::BadCrc, Any, 0, CSP2_COMMAND_LRC_ERROR},
+        {"general error", F::Status, Any, Cs1504::StatusGeneralError, CSP2_GENERAL_ERROR},
+        {"invalid command", F::Status, Cs1504::Upload, Cs1504::StatusInvalidCommand, CSP2_INVALID_COMMAND_NUMBER},
+        {"truncated upload", F::Truncated, Cs1504::Upload, 0, CSP2_COMMUNICATIONS_ERROR},
+        {"huge length byte", F::HugeLength, Cs1504::Upload, 0, CSP2_COMMUNICATIONS_ERROR},
+        {"garbage", F::Garbage, Cs1504::GetParameter, 0, CSP2_COMMUNICATIONS_ERROR},
     };
     Simulator.AddBarcode("12345");
     ASSERT_EQ(csp2Init(2), 0);
@@ -254,7 +255,7 @@ TEST_F(Csp2Library, FaultsGiveAnErrorInBoundedTimeAndTheLineRecovers)
         timer.start();
         EXPECT_EQ(csp2ReadData(), c.Expected);
         EXPECT_LT(timer.elapsed(), 4000); // loose: the port search allows 5000 ms
-        EXPECT_EQ(csp2GetPacket(nullptr, 0, 0), -3);
+        EXPECT_EQ(csp2GetPacket(nullptr, 0, 0), CSP2_SETUP_ERROR);
         Simulator.SetFault(F::None);
         EXPECT_EQ(csp2ReadData(), 1);
     }
@@ -273,7 +274,7 @@ TEST_F(Csp2Library, APortThatIsHeldMissingOrNoTerminalIsRefused)
     Prefix.Attach(6, plainFile);
     EXPECT_NE(csp2Init(6), 0);
     EXPECT_NE(csp2Init(-1), 0);
-    EXPECT_EQ(csp2ReadData(), -1); // nothing open
+    EXPECT_EQ(csp2ReadData(), CSP2_COMMUNICATIONS_ERROR); // nothing open
     // While the library holds the port, nobody else gets it.
     ASSERT_EQ(csp2Init(2), 0);
     EXPECT_FALSE(PortIsFree(Simulator.SlavePath()));

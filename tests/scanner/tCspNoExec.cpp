@@ -1,6 +1,7 @@
 // A temporary folder mounted without execution rights still yields a loaded
 // library. Runs where a private mount namespace can be had (else skipped).
 #include "csp2.h"
+#include "csp2_abi.h"
 #include "uTestSupport.h"
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,8 +30,8 @@ TEST(CspLibraryNoExec, LoadsFromMemoryWhenTheTemporaryFolderIsNoexec)
         const QByteArray maps = ReadFileBytes(QStringLiteral("/proc/self/maps"));
         EXPECT_TRUE(maps.contains("/memfd:cspdll"));
         EXPECT_FALSE(maps.contains(QFile::encodeName(path)));
-        EXPECT_EQ(csp2GetSystemStatus(), -1);
-        EXPECT_EQ(csp2Init(-1), -1);
+        EXPECT_EQ(csp2GetSystemStatus(), CSP2_NO_SYSTEM_STATUS);
+        EXPECT_EQ(csp2Init(-1), CSP2_COMMUNICATIONS_ERROR);
         ReleaseCspLibrary(path);
         EXPECT_TRUE(FilesWithPrefix(dir.path(), QStringLiteral("cspdll")).isEmpty());
         EXPECT_THROW(csp2GetCTS(), LibraryNotLoadedException);

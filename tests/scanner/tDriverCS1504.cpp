@@ -82,8 +82,8 @@ TEST_F(DriverCS1504, AFailedReadKeepsThePortOpenUntilTheDriverGoes)
         const char* Message;
     };
     const TCase cases[] = {
-        {F::Status, 0x08, "Error while reading customerID"},
-        {F::Silent, 0x07, "Cannot read Data"},
+        {F::Status, Cs1504::GetParameter, "Error while reading customerID"},
+        {F::Silent, Cs1504::Upload, "Cannot read Data"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Message);

@@ -1,5 +1,6 @@
 // The scanner manager with the real embedded library, against the simulator.
 #include "csp2.h"
+#include "csp2_abi.h"
 #include "uCs1504Simulator.h"
 #include "uDriverCS1504.h"
 #include "uManagerTestSupport.h"
@@ -141,7 +142,7 @@ TEST_F(ScannerManager, AFailedReadKeepsTheSerialAndLeavesNothingBehind)
     }
     EXPECT_EQ(manager.ScannerSerial(), first);
 
-    Simulator.SetFault(TCs1504Simulator::TFault::Silent, 0x07);
+    Simulator.SetFault(TCs1504Simulator::TFault::Silent, Cs1504::Upload);
     EXPECT_EQ(MessageOf([&] { manager.ReadSerial(); }), QStringLiteral("Cannot read Data"));
     EXPECT_EQ(manager.ScannerSerial(), first);
     ExpectNothingLeft();
@@ -164,12 +165,12 @@ TEST_F(ScannerManager, AScannerThatMisbehavesEndsTheReadCleanly)
         const char* Message;
     };
     const TCase cases[] = {
-        {"no answer at all", F::Silent, -1, 0, "Error while reading customerID"},
-        {"refused", F::Status, 0x08, 0x09, "Error while reading customerID"},
-        {"wrong crc", F::BadCrc, 0x07, 0, "Cannot read Data"},
-        {"truncated frame", F::Truncated, 0x07, 0, "Cannot read Data"},
-        {"huge length byte", F::HugeLength, 0x07, 0, "Cannot read Data"},
-        {"garbage", F::Garbage, 0x07, 0, "Cannot read Data"},
+        {"no answer at all", F::Silent, TCs1504Simulator::AnyCommand, 0, "Error while reading customerID"},
+        {"refused", F::Status, Cs1504::GetParameter, Cs1504::StatusGeneralError, "Error while reading customerID"},
+        {"wrong crc", F::BadCrc, Cs1504::Upload, 0, "Cannot read Data"},
+        {"truncated frame", F::Truncated, Cs1504::Upload, 0, "Cannot read Data"},
+        {"huge length byte", F::HugeLength, Cs1504::Upload, 0, "Cannot read Data"},
+        {"garbage", F::Garbage, Cs1504::Upload, 0, "Cannot read Data"},
     };
     TScannerManager manager(QStringLiteral("custom_aw"));
     manager.ReadSerial();
@@ -192,7 +193,7 @@ TEST(ScannerLibraryExtraction, EachExtractionHasItsOwnFileAndReleaseDeletesIt)
     EXPECT_TRUE(QFileInfo(first).fileName().startsWith(QStringLiteral("cspdll")));
     EXPECT_EQ(QFileInfo(first).absolutePath(), QFileInfo(env.Temp()).absoluteFilePath());
     EXPECT_EQ(QFileInfo(first).size(), QFileInfo(Csp2LibraryPath()).size());
-    EXPECT_EQ(csp2GetSystemStatus(), -1);
+    EXPECT_EQ(csp2GetSystemStatus(), CSP2_NO_SYSTEM_STATUS);
     EXPECT_TRUE(ReadFileBytes(QStringLiteral("/proc/self/maps")).contains(QFile::encodeName(first)));
     const QString second = ExtractCspLibrary(); // the first one is unloaded, its file stays
     EXPECT_NE(first, second);

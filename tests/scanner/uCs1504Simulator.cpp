@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr quint8 Ok = 0x06;
 constexpr quint8 Stx = 0x02;
 
 QByteArray WithCrc(QByteArray frame)
@@ -37,8 +36,8 @@ QByteArray Cs1504Frame(quint8 code, const QByteArray& body)
 TCs1504Simulator::TCs1504Simulator()
     : FDeviceId(QByteArray::fromHex("0002000000 0E1A76"))
 {
-    FParams[0x23] = QByteArray(1, '\x01');
-    FParams[0x4F] = QByteArray(1, '\x01');
+    FParams[Cs1504::ParamStoreTimestamp] = QByteArray(1, '\x01');
+    FParams[Cs1504::ParamAsciiMode] = QByteArray(1, '\x01');
     FMaster = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (FMaster < 0 || ::grantpt(FMaster) != 0 || ::unlockpt(FMaster) != 0)
         throw std::runtime_error("no pseudo-terminal");
@@ -188,9 +187,9 @@ void TCs1504Simulator::HandleInput()
 {
     while (!FInput.isEmpty()) {
         const quint8 code = quint8(FInput.at(0));
-        if (code < 0x01 || code > 0x0A) {
+        if (code < Cs1504::Interrogate || code > Cs1504::LastCommand) {
             FInput.clear();
-            Send(QByteArray(1, '\x05'));
+            Send(QByteArray(1, char(Cs1504::StatusInvalidCommand)));
             return;
         }
         if (FInput.size() < 2)
@@ -214,7 +213,7 @@ void TCs1504Simulator::HandleInput()
         const QByteArray frame = FInput.left(at + 2);
         FInput.remove(0, at + 2);
         if (WithCrc(frame.left(at)) != frame) {
-            Send(QByteArray(1, '\x07'));
+            Send(QByteArray(1, char(Cs1504::StatusCrcError)));
             continue;
         }
         Answer(frame);
@@ -231,31 +230,31 @@ void TCs1504Simulator::Answer(const QByteArray& frame)
     {
         std::lock_guard lock(FLock);
         FFrames.append(frame);
-        fault = (FFaultCommand == -1 || FFaultCommand == code) ? FFault : TFault::None;
+        fault = (FFaultCommand == AnyCommand || FFaultCommand == code) ? FFault : TFault::None;
         faultStatus = FFaultStatus;
-        reply.append(char(Ok));
+        reply.append(char(Cs1504::StatusOk));
         reply.append(char(Stx));
         switch (code) {
-        case 0x01:
+        case Cs1504::Interrogate:
             reply.append('1');
             reply.append(char(FSystemStatus));
             reply.append(FDeviceId);
             reply.append("NBRIKAAE");
             header = reply.size();
             break;
-        case 0x02:
+        case Cs1504::ClearData:
             FRecords.clear();
             break;
-        case 0x03: {
+        case Cs1504::SetParameter: {
             for (qsizetype at = 2; quint8(frame.at(at)) != 0; at += 1 + quint8(frame.at(at))) {
                 const QByteArray item = frame.mid(at + 1, quint8(frame.at(at)));
                 FParams[quint8(item.at(0))] = item.mid(1);
             }
             break;
         }
-        case 0x05:
+        case Cs1504::PowerDown:
             break;
-        case 0x07:
+        case Cs1504::Upload:
             reply.append(FDeviceId);
             header = reply.size();
             for (const QByteArray& record : FRecords) {
@@ -263,7 +262,7 @@ void TCs1504Simulator::Answer(const QByteArray& frame)
                 reply.append(record);
             }
             break;
-        case 0x08: {
+        case Cs1504::GetParameter: {
             const quint8 param = quint8(frame.at(3));
             const QByteArray value = FParams.count(param) ? FParams[param] : QByteArray();
             reply.append(char(value.size() + 1));
@@ -272,7 +271,7 @@ void TCs1504Simulator::Answer(const QByteArray& frame)
             break;
         }
         default:
-            reply = QByteArray(1, '\x05');
+            reply = QByteArray(1, char(Cs1504::StatusInvalidCommand));
             Send(reply);
             return;
         }

@@ -10,6 +10,28 @@
 #include <mutex>
 #include <thread>
 
+// The command codes and status bytes of the scanner's serial protocol.
+namespace Cs1504 {
+constexpr quint8 Interrogate = 0x01;
+constexpr quint8 ClearData = 0x02;
+constexpr quint8 SetParameter = 0x03;
+constexpr quint8 PowerDown = 0x05;
+constexpr quint8 Upload = 0x07;
+constexpr quint8 GetParameter = 0x08;
+constexpr quint8 LastCommand = 0x0A; // codes above it are no command
+
+constexpr quint8 StatusOk = 0x06;
+constexpr quint8 StatusInvalidCommand = 0x05;
+constexpr quint8 StatusCrcError = 0x07;
+constexpr quint8 StatusCharacterError = 0x08;
+constexpr quint8 StatusGeneralError = 0x09;
+
+constexpr quint8 ParamHostConnect = 0x0A;
+constexpr quint8 ParamStoreTimestamp = 0x23;
+constexpr quint8 ParamCustomerId = 0x26;
+constexpr quint8 ParamAsciiMode = 0x4F;
+} // namespace Cs1504
+
 // A CS1504 on a pseudo-terminal: it answers the scanner's serial protocol
 // from the master side (device id, stored barcodes with time stamps,
 // parameters, clear, power down) and can be told to misbehave. A pty has no
@@ -45,8 +67,9 @@ public:
     void SetParam(quint8 param, const QByteArray& value);
     QByteArray Param(quint8 param) const;
 
-    // The fault applies to the answers to one command code, or to all (-1).
-    void SetFault(TFault fault, int command = -1, quint8 status = 0x09);
+    // The fault applies to the answers to one command code, or to all.
+    static constexpr int AnyCommand = -1;
+    void SetFault(TFault fault, int command = AnyCommand, quint8 status = Cs1504::StatusGeneralError);
     // Pause after each byte sent, like a slow line.
     void SetByteDelayMs(int ms);
 
@@ -76,8 +99,8 @@ private:
     QList<QByteArray> FRecords;
     std::map<quint8, QByteArray> FParams;
     TFault FFault = TFault::None;
-    int FFaultCommand = -1;
-    quint8 FFaultStatus = 0x09;
+    int FFaultCommand = AnyCommand;
+    quint8 FFaultStatus = Cs1504::StatusGeneralError;
     int FByteDelayMs = 0;
     QList<QByteArray> FFrames;
 
