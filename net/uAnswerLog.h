@@ -20,7 +20,6 @@ public:
     // it keeps the last answer that any of them received.
     void BeginAnswer();
     void Append(const char* data, qint64 count);
-    const QString& FileName() const { return FFileName; }
 
     static QString FileNameFor(const QString& className);
 

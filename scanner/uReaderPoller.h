@@ -27,8 +27,6 @@ public:
     // delivered is dropped.
     void Terminate();
 
-    qint32 Port() const { return FPort; }
-
     // Set before the first Resume.
     TPollEvent OnPoll;
 

@@ -35,7 +35,6 @@ public:
 
     void Open(); // prepares when needed; does nothing while the query is open
     void Close();
-    bool Active() const { return FActive; }
     bool Eof() const { return FEof; }
     void Next();
 

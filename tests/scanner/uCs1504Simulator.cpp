@@ -108,13 +108,6 @@ void TCs1504Simulator::SetParam(quint8 param, const QByteArray& value)
     FParams[param] = value;
 }
 
-QByteArray TCs1504Simulator::Param(quint8 param) const
-{
-    std::lock_guard lock(FLock);
-    const auto it = FParams.find(param);
-    return it == FParams.end() ? QByteArray() : it->second;
-}
-
 void TCs1504Simulator::SetFault(TFault fault, int command, quint8 status)
 {
     std::lock_guard lock(FLock);
@@ -141,12 +134,6 @@ QByteArray TCs1504Simulator::Commands() const
     for (const QByteArray& frame : Frames())
         codes.append(frame.at(0));
     return codes;
-}
-
-void TCs1504Simulator::ClearLog()
-{
-    std::lock_guard lock(FLock);
-    FFrames.clear();
 }
 
 QString TCs1504Simulator::CtsFile() const

@@ -65,7 +65,6 @@ public:
     void AddRawRecord(const QByteArray& content);
     int RecordCount() const;
     void SetParam(quint8 param, const QByteArray& value);
-    QByteArray Param(quint8 param) const;
 
     // The fault applies to the answers to one command code, or to all.
     static constexpr int AnyCommand = -1;
@@ -75,7 +74,6 @@ public:
 
     QList<QByteArray> Frames() const; // well-formed commands received
     QByteArray Commands() const;      // their command codes
-    void ClearLog();
 
     QString CtsFile() const;
     void SetCts(bool up);
