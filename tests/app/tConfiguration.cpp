@@ -29,16 +29,6 @@ protected:
         Override.emplace("NIVORA_MIGRATION_CONFIG", path.toLocal8Bit());
         return TConfiguration();
     }
-
-    QString FailureOf(const std::function<void()>& construct)
-    {
-        try {
-            construct();
-        } catch (const ENoConfigurationResouce& e) {
-            return e.Message();
-        }
-        return "no exception";
-    }
 };
 
 } // namespace
@@ -123,14 +113,14 @@ TEST_F(ConfigurationTest, MissingKeysAndSections)
 TEST_F(ConfigurationTest, UnreadableOverrideFailsAsAMissingResource)
 {
     Override.emplace("NIVORA_MIGRATION_CONFIG", Dir.filePath("missing.ini").toLocal8Bit());
-    const QString message = FailureOf([] { TConfiguration config; });
+    const QString message = MessageOf<ENoConfigurationResouce>([] { TConfiguration config; });
     EXPECT_TRUE(message.startsWith("Configuration resource not found: Resource CONFIG not found"))
         << message.toStdString();
     EXPECT_TRUE(message.contains("missing.ini")) << message.toStdString();
     EXPECT_TRUE(FilesWithPrefix(TempDir, "").isEmpty());
 
     Override.emplace("NIVORA_MIGRATION_CONFIG", std::nullopt);
-    EXPECT_EQ(FailureOf([] { TConfiguration config(":/NO_SUCH"); }),
+    EXPECT_EQ(MessageOf<ENoConfigurationResouce>([] { TConfiguration config(":/NO_SUCH"); }),
               "Configuration resource not found: Resource NO_SUCH not found");
 }
 

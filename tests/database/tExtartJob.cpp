@@ -106,13 +106,6 @@ protected:
         return RunAfterLogin(Server, std::move(job));
     }
 
-    // Only the logins of the runs reached the server.
-    void ExpectNothingSent(int runs)
-    {
-        const QStringList journal = Server.Journal();
-        EXPECT_EQ(journal.size(), runs) << journal.join(QLatin1Char('\n')).toStdString();
-    }
-
     TScopedConfiguration Config{TestConfiguration(QStringLiteral("database/config.ini"))};
     QTemporaryDir AppData;
     TScopedEnv AppDataEnv{"APPDATA", AppData.path().toUtf8()};
@@ -219,7 +212,7 @@ TEST_F(ExtartJob, MissingCommonDataEndsTheRunBeforeAnythingIsSent)
     EXPECT_EQ(outcome.ResultCode, 9);
     EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
     EXPECT_TRUE(outcome.ErrorMessage.contains(CommonData())) << outcome.ErrorMessage.toStdString();
-    ExpectNothingSent(1);
+    ExpectNothingSent(Server, 1);
 }
 
 TEST_F(ExtartJob, UnreadableVendorsTableIsReportedNotSentEmpty)
@@ -237,7 +230,7 @@ TEST_F(ExtartJob, UnreadableVendorsTableIsReportedNotSentEmpty)
             "Die Tabelle \"extvend\" mit den Lieferanten der Fremdartikel kann nicht gelesen werden.")))
             << outcome.ErrorMessage.toStdString();
     }
-    ExpectNothingSent(2);
+    ExpectNothingSent(Server, 2);
 }
 
 TEST_F(ExtartJob, BrokenSourcesEndTheRunBeforeAnythingIsSent)
@@ -249,7 +242,7 @@ TEST_F(ExtartJob, BrokenSourcesEndTheRunBeforeAnythingIsSent)
     const TJobOutcome outcome = Run();
     EXPECT_EQ(outcome.ResultCode, 9);
     EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix));
-    ExpectNothingSent(2);
+    ExpectNothingSent(Server, 2);
 }
 
 TEST(DataJobKinds, RegisterUnderTheirKeysAndNames)

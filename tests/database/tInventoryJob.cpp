@@ -116,12 +116,6 @@ protected:
         return RunAfterLogin(Server, std::move(job));
     }
 
-    void ExpectNothingSent(int runs)
-    {
-        const QStringList journal = Server.Journal();
-        EXPECT_EQ(journal.size(), runs) << journal.join(QLatin1Char('\n')).toStdString();
-    }
-
     TScopedConfiguration Config{TestConfiguration(QStringLiteral("database/config.ini"))};
     QTemporaryDir AppData;
     TScopedEnv AppDataEnv{"APPDATA", AppData.path().toUtf8()};
@@ -180,7 +174,7 @@ TEST_F(InventoryJob, ACustomerDatabaseThatCannotBeOpenedEndsTheRun)
     EXPECT_EQ(outcome.ResultCode, 9);
     EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
     EXPECT_TRUE(outcome.ErrorMessage.contains(Customer(QStringLiteral("C")))) << outcome.ErrorMessage.toStdString();
-    ExpectNothingSent(2);
+    ExpectNothingSent(Server, 2);
 }
 
 TEST_F(InventoryJob, AnInventoryRowThatCannotBeReadEndsTheRun)
@@ -196,7 +190,7 @@ TEST_F(InventoryJob, AnInventoryRowThatCannotBeReadEndsTheRun)
               LocalDataFailurePrefix + QStringLiteral("Customer 100: The value 'gestern' of column \"dstmp\" in the database file "
                                                       "\"%1/nivora.db\" is not a date and time (YYYY-MM-DD HH:MM:SS)")
                                            .arg(Customer(QStringLiteral("100"))));
-    ExpectNothingSent(1);
+    ExpectNothingSent(Server, 1);
 }
 
 TEST_F(InventoryJob, LinesThatCannotBeReadAreLeftOutAndCountedPerCustomerAndTable)
@@ -267,5 +261,5 @@ TEST_F(InventoryJob, ADamagedCommonDatabaseEndsTheRunInsteadOfLeavingInventories
     EXPECT_EQ(outcome.ResultCode, 9);
     EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
     EXPECT_TRUE(outcome.ErrorMessage.contains(CommonData() + QStringLiteral("/nivora.db"))) << outcome.ErrorMessage.toStdString();
-    ExpectNothingSent(1);
+    ExpectNothingSent(Server, 1);
 }

@@ -269,7 +269,7 @@ TEST_F(ArchiveJobTest, DangerousOrDamagedArchivesEndTheRunAndStayAsTheyWere)
         EXPECT_EQ(outcome.ResultCode, 9);
         EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
         EXPECT_FALSE(QFileInfo::exists(server.StoreFolder() + u'/' + CredManager().SessionId() + QStringLiteral("/archive-1.xml")));
-        EXPECT_EQ(server.Journal().size(), 1) << server.Journal().join(u'|').toStdString(); // the login only
+        ExpectNothingSent(server, 1);
         EXPECT_EQ(ReadFileBytes(archive), before);
         EXPECT_FALSE(QFileInfo::exists(install.Customer(QStringLiteral("evil.xml"))));
         EXPECT_FALSE(QFileInfo::exists(install.AppData() + QStringLiteral("/Nivora/custom_aw/evil.xml")));

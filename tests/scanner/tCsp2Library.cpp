@@ -101,14 +101,8 @@ TEST(Csp2Binding, WrappersFailWhileNoLibraryIsLoaded)
         [&] { return csp2GetParam(Cs1504::ParamCustomerId, buffer, 15); },
         [] { return csp2GetCTS(); },
     };
-    for (const auto& call : calls) {
-        try {
-            call();
-            ADD_FAILURE() << "no exception";
-        } catch (const LibraryNotLoadedException& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Library not loaded"));
-        }
-    }
+    for (const auto& call : calls)
+        EXPECT_EQ(MessageOf<LibraryNotLoadedException>(call), QStringLiteral("Library not loaded"));
     // Nothing was bound: a loaded library now answers.
     ASSERT_TRUE(LoadCspLibrary(Csp2LibraryPath()));
     EXPECT_EQ(csp2GetSystemStatus(), CSP2_NO_SYSTEM_STATUS);

@@ -131,12 +131,7 @@ TEST_F(ScannerManager, AFailedReadKeepsTheSerialAndLeavesNothingBehind)
     Simulator.SetDeviceId(QByteArray::fromHex("FFEEDDCCBBAA9988"));
     {
         TPortHolder holder(Simulator.SlavePath());
-        try {
-            manager.ReadSerial();
-            ADD_FAILURE() << "no exception";
-        } catch (const EPortOpenException& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("Cannot open port"));
-        }
+        EXPECT_EQ(MessageOf<EPortOpenException>([&] { manager.ReadSerial(); }), QStringLiteral("Cannot open port"));
         EXPECT_TRUE(Env.LibraryFiles().isEmpty());
         EXPECT_FALSE(LibraryLoaded());
     }

@@ -10,21 +10,11 @@ TEST(ScannerManagerGarbage, CannotLoadTheLibraryAndDeletesItsFile)
     TManagerEnvironment env;
     TSimulatedPrefix prefix;
     env.SetComPort(0);
-    try {
-        ExtractCspLibrary();
-        ADD_FAILURE() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Cannot load csp library"));
-    }
+    EXPECT_EQ(MessageOf([] { ExtractCspLibrary(); }), QStringLiteral("Cannot load csp library"));
     EXPECT_TRUE(env.LibraryFiles().isEmpty());
 
     TScannerManager manager(QStringLiteral("custom_aw"));
-    try {
-        manager.ReadSerial();
-        ADD_FAILURE() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Cannot load csp library"));
-    }
+    EXPECT_EQ(MessageOf([&] { manager.ReadSerial(); }), QStringLiteral("Cannot load csp library"));
     EXPECT_TRUE(env.LibraryFiles().isEmpty());
     EXPECT_TRUE(manager.ScannerSerial().isEmpty());
     EXPECT_THROW(csp2GetCTS(), LibraryNotLoadedException);

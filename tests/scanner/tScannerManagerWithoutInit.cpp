@@ -12,12 +12,7 @@ TEST(ScannerManagerWithoutInit, TheReadFailsAndLeavesNothingBehind)
     env.SetComPort(0);
     TScannerManager manager(QStringLiteral("custom_aw"));
     for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            manager.ReadSerial();
-            ADD_FAILURE() << "no exception";
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("LoadLibrary(17) failed"));
-        }
+        EXPECT_EQ(MessageOf([&] { manager.ReadSerial(); }), QStringLiteral("LoadLibrary(17) failed"));
         EXPECT_TRUE(env.LibraryFiles().isEmpty());
         EXPECT_THROW(csp2GetCTS(), LibraryNotLoadedException);
     }

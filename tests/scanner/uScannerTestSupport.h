@@ -49,15 +49,3 @@ bool PortIsFree(const QString& device);
 // The built scanner library and its test builds.
 QString Csp2LibraryPath();
 QString Csp2WithoutInitLibraryPath();
-
-// The message of the exception the call throws, "(no exception)" when none.
-template <typename TException = Exception>
-QString MessageOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const TException& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(no exception)");
-}

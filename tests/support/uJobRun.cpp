@@ -14,6 +14,12 @@ TConfiguration TestConfiguration(const QString& testDataFile)
     return TConfiguration(TestDataPath(testDataFile));
 }
 
+void ExpectNothingSent(const TTestServer& server, int logins)
+{
+    const QStringList journal = server.Journal();
+    EXPECT_EQ(journal.size(), logins) << journal.join(QLatin1Char('\n')).toStdString();
+}
+
 TJobOutcome RunJob(std::unique_ptr<TJobInternetData> job, const QString& url, TTestServer* loginServer)
 {
     TJob* const watched = job.get();

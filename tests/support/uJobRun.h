@@ -24,6 +24,9 @@ TConfiguration TestConfiguration(const QString& testDataFile);
 // worker, processing Qt events until the queue is done. url: where the job posts.
 TJobOutcome RunJob(std::unique_ptr<TJobInternetData> job, const QString& url, TTestServer* loginServer);
 
+// Only the logins of that many runs reached the server: nothing was sent.
+void ExpectNothingSent(const TTestServer& server, int logins);
+
 // The envelope's head of a data document of kind (declaration, root, client_info)
 // for the current session, written out from the protocol.
 QString ExpectedEnvelopeText(const QString& kind);

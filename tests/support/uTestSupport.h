@@ -1,4 +1,5 @@
 #pragma once
+#include "uException.h"
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -26,6 +27,18 @@ QString TestDataPath(const QString& relative);
 QStringList FilesWithPrefix(const QString& folder, const QString& prefix);
 // Processes Qt events until the condition holds or the time runs out.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
+
+// The message of the exception the call throws, "(no exception)" when none.
+template <typename TException = Exception>
+QString MessageOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const TException& e) {
+        return e.Message();
+    }
+    return QStringLiteral("(no exception)");
+}
 
 // Readable failure output of QString and QByteArray in GoogleTest.
 #include <ostream>
