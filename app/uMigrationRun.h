@@ -6,7 +6,7 @@
 #include <QStringList>
 
 class TJob;
-class TJobRegistration;
+struct TJobRegistration;
 class TJobWorker;
 
 // Sending data kinds with no customer to send them for.
