@@ -1,52 +1,42 @@
 #include "uGuiThread.h"
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QObject>
 #include <QThread>
 #include <condition_variable>
-#include <atomic>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 namespace {
 
 // One call for the GUI thread. A waiting call lives on the waiting thread's
 // stack; a posted one (Posted set) on the heap, freed by the GUI thread.
 struct TGuiCall {
-    const std::function<void()>* Fn;
+    const std::function<void()>* Fn = nullptr;
     std::exception_ptr Failure;
-    std::atomic<bool> Done{false};
-    TGuiCall* Next = nullptr;
+    bool Done = false;
     std::function<void()> Posted;
 };
 
-// Runs the waiting calls on the GUI thread. The calls are handed over through
-// an atomic list rather than through Qt's event (whose locking a race detector
-// cannot see in an uninstrumented Qt); the posted event only wakes the GUI.
-class TGuiCallRelay : public QObject {
-    Q_OBJECT
-public:
-    Q_INVOKABLE void RunPending();
-};
-
-std::mutex CallMutex; // guards the relay's creation and the waits
+// The calls travel through this queue under our own mutex, not inside Qt's
+// posted event, which only wakes the GUI thread: a race detector cannot see
+// the locks of an uninstrumented Qt, but it sees this mutex order everything
+// a call reads and writes with both threads.
+std::mutex CallMutex; // guards PendingCalls and each call's Failure and Done
 std::condition_variable CallDone;
-std::atomic<TGuiCall*> PendingCalls{nullptr}; // newest first
-TGuiCallRelay* Relay = nullptr;
-QCoreApplication* RelayApplication = nullptr;
+std::deque<TGuiCall*> PendingCalls; // oldest first
 
-void TGuiCallRelay::RunPending()
+// On the GUI thread. A call may run a nested event loop, which runs the calls
+// queued meanwhile; each call is taken from the queue before it runs.
+void RunPendingCalls()
 {
-    TGuiCall* newestFirst = PendingCalls.exchange(nullptr, std::memory_order_acquire);
-    std::vector<TGuiCall*> calls;
-    for (TGuiCall* call = newestFirst; call; call = call->Next)
-        calls.push_back(call);
-    // Oldest first; a call's Next is not read again once it is done (its owner may be gone).
     std::exception_ptr postedFailure;
-    for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
-        TGuiCall* call = *it;
+    std::unique_lock lock(CallMutex);
+    while (!PendingCalls.empty()) {
+        TGuiCall* call = PendingCalls.front();
+        PendingCalls.pop_front();
+        lock.unlock();
         if (call->Posted) {
             const std::unique_ptr<TGuiCall> owned(call);
             try {
@@ -55,52 +45,34 @@ void TGuiCallRelay::RunPending()
                 if (!postedFailure)
                     postedFailure = std::current_exception();
             }
+            lock.lock();
             continue;
         }
+        std::exception_ptr failure;
         try {
             (*call->Fn)();
         } catch (...) {
-            call->Failure = std::current_exception();
+            failure = std::current_exception();
         }
-        {
-            std::lock_guard lock(CallMutex);
-            call->Done.store(true, std::memory_order_release);
-        }
+        lock.lock();
+        call->Failure = failure;
+        call->Done = true; // the caller may free the call from here on
         CallDone.notify_all();
     }
+    lock.unlock();
     // Nobody waits for a posted call: its failure goes to the GUI thread's own reporting.
     if (postedFailure)
         std::rethrow_exception(postedFailure);
 }
 
-// Made on the GUI thread as each application starts, so that the relay's own
-// data never passes from a job thread to the GUI thread unseen.
-void CreateRelay()
-{
-    std::lock_guard lock(CallMutex);
-    if (!Relay)
-        Relay = new TGuiCallRelay; // lives for the rest of the process
-    RelayApplication = QCoreApplication::instance();
-}
-
 // Hands the call to the GUI thread; CallMutex is held.
 void Enqueue(QCoreApplication* app, TGuiCall* call)
 {
-    if (!Relay || RelayApplication != app) {
-        // Only when the application was made on another thread than this unit's start-up call saw.
-        Relay = new TGuiCallRelay;
-        Relay->moveToThread(app->thread());
-        RelayApplication = app;
-    }
-    call->Next = PendingCalls.load(std::memory_order_relaxed);
-    while (!PendingCalls.compare_exchange_weak(call->Next, call, std::memory_order_release, std::memory_order_relaxed)) {
-    }
-    QMetaObject::invokeMethod(Relay, "RunPending", Qt::QueuedConnection);
+    PendingCalls.push_back(call);
+    QMetaObject::invokeMethod(app, [] { RunPendingCalls(); }, Qt::QueuedConnection);
 }
 
 } // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(CreateRelay)
 
 void PostToGuiThread(std::function<void()> fn)
 {
@@ -132,10 +104,8 @@ void RunOnGuiThread(const std::function<void()>& fn)
     call.Fn = &fn;
     std::unique_lock lock(CallMutex);
     Enqueue(app, &call);
-    CallDone.wait(lock, [&call] { return call.Done.load(std::memory_order_acquire); });
+    CallDone.wait(lock, [&call] { return call.Done; });
     lock.unlock();
     if (call.Failure)
         std::rethrow_exception(call.Failure);
 }
-
-#include "uGuiThread.moc"
