@@ -1,6 +1,5 @@
 #include "uJobWorker.h"
 #include "uGuiThread.h"
-#include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -69,14 +68,9 @@ TWorkerThread::TWorkerThread(TJob& job) : FJob(job), FEvents(std::make_shared<TE
     };
 }
 
-TWorkerThread::~TWorkerThread()
-{
-    Join();
-}
-
 void TWorkerThread::Start()
 {
-    FThread = std::thread([this] { Execute(); });
+    FThread = std::jthread([this] { Execute(); });
 }
 
 void TWorkerThread::Join()
@@ -244,23 +238,7 @@ TJobWorker::TJobWorker() = default;
 
 TJobWorker::~TJobWorker()
 {
-    if (FCurrentThread) {
-        if (IsGuiThread()) {
-            Shutdown();
-        } else {
-            // No event loop to hand over to: the thread's calls run on the thread.
-            OnJobStart = nullptr;
-            OnJobEnd = nullptr;
-            OnAllDone = nullptr;
-            OnProgress = nullptr;
-            if (FRunning)
-                AbortAll();
-            TWorkerThread* running = FCurrentThread.get();
-            running->Join();
-        }
-    }
-    JoinEndedThreads();
-    FCurrentThread.reset();
+    Shutdown();
     FJobs.clear();
 }
 
@@ -362,6 +340,8 @@ void TJobWorker::FinishRun()
     FNextIndex = -1;
     FJobs.clear();
     FRunning = false;
+    if (FShutdownLoop)
+        FShutdownLoop->quit();
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -428,14 +408,26 @@ void TJobWorker::Shutdown()
     OnProgress = nullptr;
     if (FRunning)
         AbortAll();
-    if (FCurrentThread) {
-        // The thread may be waiting in a call into this thread: keep serving it.
-        QTimer wakeUp;
-        wakeUp.start(20);
-        while (FCurrentThread)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
+    WaitForRunEnd();
     JoinEndedThreads();
+}
+
+void TJobWorker::WaitForRunEnd()
+{
+    if (!FCurrentThread)
+        return;
+    if (!IsGuiThread()) {
+        // No event loop here: the thread's calls run on the thread itself.
+        TWorkerThread* running = FCurrentThread.get();
+        running->Join();
+        return;
+    }
+    // The thread may be waiting in a call into this thread: keep serving it
+    // until the aborted run has finished (FinishRun quits the loop).
+    QEventLoop loop;
+    FShutdownLoop = &loop;
+    loop.exec();
+    FShutdownLoop = nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 #include "uException.h"
 #include "uJob.h"
+#include <QEventLoop>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -35,9 +36,8 @@ public:
     using TEndedHandler = std::function<void(TWorkerThread& thread)>;
 
     // Hooks the job's OnTaskEvent and RunInMainThread to this thread.
+    // The destructor joins the thread if it was started and not joined yet.
     explicit TWorkerThread(TJob& job);
-    // Joins the thread if it was started and not joined yet.
-    ~TWorkerThread();
     TWorkerThread(const TWorkerThread&) = delete;
     TWorkerThread& operator=(const TWorkerThread&) = delete;
 
@@ -71,7 +71,7 @@ private:
     quint32 FSyncArg = 0;
     TJob::TMainThreadCallback FSyncCallback;
     std::atomic<bool> FFinished{false};
-    std::thread FThread;
+    std::jthread FThread; // last: joined before the fields it uses go
 };
 
 // The process-wide queue of a migration run: runs its jobs one after another,
@@ -84,7 +84,7 @@ public:
     using TProgressHandler = std::function<void(TJobWorker& worker, const TTaskEventInfo& info)>;
 
     TJobWorker();
-    // Shuts down first (see Shutdown), then frees the queue.
+    // Shuts down (see Shutdown), then frees the queue.
     ~TJobWorker();
     TJobWorker(const TJobWorker&) = delete;
     TJobWorker& operator=(const TJobWorker&) = delete;
@@ -105,9 +105,10 @@ public:
     // job was not cancelable. Never lets a job run a second time.
     bool Abort(bool keepLast);
     bool AbortAll();
-    // Cancels the run, waits for its thread while the GUI thread keeps
+    // Cancels the run, waits for its end while the GUI thread keeps
     // processing events, and joins every thread. The handlers are dropped first:
-    // the windows that listen are about to go.
+    // the windows that listen are about to go. Off the GUI thread (no event
+    // loop to serve the job thread's calls there) it joins the running thread.
     void Shutdown();
 
     // One item per queued job, in queue order; replaces the list's contents.
@@ -129,6 +130,7 @@ private:
     void FinishRun();
     void ThreadEnded(TWorkerThread& thread);
     void RelayProgress(TWorkerThread& thread, const TTaskEventInfo& info);
+    void WaitForRunEnd();
     void SweepEndedThreads();
     void JoinEndedThreads();
 
@@ -138,6 +140,8 @@ private:
     // Threads past their end-of-thread call, joined and freed soon after.
     std::vector<std::unique_ptr<TWorkerThread>> FEndedThreads;
     std::vector<std::unique_ptr<TJob>> FJobs;
+    // The event loop Shutdown waits in; the run's end quits it.
+    QEventLoop* FShutdownLoop = nullptr;
     // Context of calls posted to the GUI thread: they are dropped with the worker.
     QObject FContext;
 };

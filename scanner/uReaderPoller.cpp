@@ -25,7 +25,7 @@ TReaderPoller::TReaderPoller(qint32 port)
     : FShared(std::make_shared<TShared>())
     , FPort(port)
 {
-    FThread = std::thread([this] { Execute(); });
+    FThread = std::jthread([this] { Execute(); });
 }
 
 TReaderPoller::~TReaderPoller()

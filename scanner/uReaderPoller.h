@@ -38,5 +38,5 @@ private:
 
     std::shared_ptr<TShared> FShared;
     qint32 FPort;
-    std::thread FThread;
+    std::jthread FThread; // last: joined before the fields it uses go
 };
