@@ -6,15 +6,10 @@ TCheckThread::TCheckThread(TWaitableEvent& done)
 {
 }
 
-TCheckThread::~TCheckThread()
-{
-    Join();
-}
-
 void TCheckThread::Start()
 {
     if (!FThread.joinable())
-        FThread = std::thread([this] { Execute(); });
+        FThread = std::jthread([this] { Execute(); });
 }
 
 void TCheckThread::Join()
@@ -27,16 +22,16 @@ void TCheckThread::Execute()
 {
     try {
         if (csp2ReadData() < 0) {
-            FState = NotAnswered;
+            FState = TState::NotAnswered;
         } else {
-            FState = Answered;
+            FState = TState::Answered;
             csp2PowerDown();
             csp2Restore();
         }
     } catch (...) {
         // A binding failure on this thread: the port counts as silent.
-        if (FState == NoAnswerYet)
-            FState = NotAnswered;
+        if (FState == TState::NoAnswerYet)
+            FState = TState::NotAnswered;
     }
     FDone.Signal();
 }

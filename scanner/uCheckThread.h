@@ -10,24 +10,26 @@
 // killed.
 class TCheckThread {
 public:
-    static constexpr quint8 NoAnswerYet = 2;
-    static constexpr quint8 Answered = 0;
-    static constexpr quint8 NotAnswered = 1;
+    enum class TState : quint8 {
+        Answered = 0,
+        NotAnswered = 1,
+        NoAnswerYet = 2,
+    };
 
     // Created paused; done is signalled when the work is over (not owned).
+    // The destructor joins.
     explicit TCheckThread(TWaitableEvent& done);
-    ~TCheckThread(); // joins
     TCheckThread(const TCheckThread&) = delete;
     TCheckThread& operator=(const TCheckThread&) = delete;
 
     void Start();
     void Join();
-    quint8 State() const { return FState.load(); }
+    TState State() const { return FState.load(); }
 
 private:
     void Execute();
 
     TWaitableEvent& FDone;
-    std::atomic<quint8> FState{NoAnswerYet};
-    std::thread FThread;
+    std::atomic<TState> FState{TState::NoAnswerYet};
+    std::jthread FThread; // last: joined before the fields it uses go
 };

@@ -213,11 +213,11 @@ qint32 TDriverCS1504::FindPort()
         TCheckThread check(done);
         check.Start();
         done.Wait(PortAnswerMs);
-        const quint8 state = check.State();
+        const TCheckThread::TState state = check.State();
         // The library bounds the check's work: wait for its end rather than
         // leaving a thread inside the library.
         check.Join();
-        if (state == TCheckThread::Answered) {
+        if (state == TCheckThread::TState::Answered) {
             FPort = port;
             DoEndOperation();
             csp2Restore();
