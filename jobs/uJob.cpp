@@ -10,7 +10,7 @@ void TJob::RemoveCustomer(const QString&) {}
 
 void TJob::Run()
 {
-    DoTaskEvent(0, QString(), -1, -1);
+    DoTaskEvent(TaskEventStep, QString(), -1, -1);
     Execute();
 }
 

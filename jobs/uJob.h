@@ -11,8 +11,12 @@ public:
     using Exception::Exception;
 };
 
-// The kind of a task event that tells of data left out rather than of a task:
-// batch mode prints it as a warning.
+// Kinds of task events. Only batch mode tells them apart, to print warnings.
+// The start of a job and the announcement of a step.
+constexpr quint8 TaskEventStep = 0;
+// A message about one item, and the upload's progress.
+constexpr quint8 TaskEventProgress = 2;
+// Data left out rather than a task.
 constexpr quint8 TaskEventWarning = 3;
 
 struct TTaskEventInfo {

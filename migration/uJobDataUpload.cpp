@@ -36,7 +36,7 @@ void TJobDataUpload::ReceiveAnswer(const char* buffer, qint32 count, bool last)
 
 void TJobDataUpload::ReportTask(const QString& text)
 {
-    DoTaskEvent(2, text, 0, -1);
+    DoTaskEvent(TaskEventProgress, text, 0, -1);
 }
 
 void TJobDataUpload::ReportWarning(const QString& text)

@@ -10,7 +10,7 @@ TJobGoOffline::TJobGoOffline() : TJob(QStringLiteral("TJobGoOffline"))
 
 void TJobGoOffline::Execute()
 {
-    DoTaskEvent(0, QCoreApplication::translate("TJob", "Trennen"), -1, -1);
+    DoTaskEvent(TaskEventStep, QCoreApplication::translate("TJob", "Trennen"), -1, -1);
     if (!Cancelled())
         HangUp();
 }

@@ -13,7 +13,7 @@ TJobGoOnline::TJobGoOnline() : TJob(QStringLiteral("TJobGoOnline")), FUrl(Config
 
 void TJobGoOnline::Execute()
 {
-    DoTaskEvent(0, QCoreApplication::translate("TJob", "Einwahl"), -1, -1);
+    DoTaskEvent(TaskEventStep, QCoreApplication::translate("TJob", "Einwahl"), -1, -1);
     if (Cancelled())
         return;
     if (WorkingOffline()) {

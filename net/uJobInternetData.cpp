@@ -11,6 +11,9 @@
 
 namespace {
 
+// Documents up to this size go out without upload progress events.
+constexpr quint64 QuietUploadMaxBytes = 2048;
+
 [[noreturn]] void RaiseParseFailure(const QString& reason)
 {
     throw EJobException(QCoreApplication::translate("TJobInternetData", "Fehler beim Auswerten der Antwort des Servers: ") + reason);
@@ -243,23 +246,23 @@ void TJobInternetData::StatusCallback(quint32 status)
     default:
         return;
     }
-    DoTaskEvent(0, text, -1, -1);
+    DoTaskEvent(TaskEventStep, text, -1, -1);
 }
 
 void TJobInternetData::SendProgress(quint64 sent, quint64 total)
 {
     if (FPreviewFile.isEmpty())
         FBytesSent = qint64(sent);
-    if (total <= 2048)
+    if (total <= QuietUploadMaxBytes)
         return;
     const QString text = QCoreApplication::translate("TJobInternetData", "Sende Daten an Server");
     const qint32 position = UploadPosition(sent, total);
     // A record like the last one would show nothing new: no call to the GUI thread.
     const TTaskEventInfo* last = EventInfo();
-    if (last && last->Kind == 2 && last->Position == position && last->Max == 100 && last->Cancelable == Cancelable() &&
+    if (last && last->Kind == TaskEventProgress && last->Position == position && last->Max == 100 && last->Cancelable == Cancelable() &&
         last->Text == text)
         return;
-    DoTaskEvent(2, text, position, 100);
+    DoTaskEvent(TaskEventProgress, text, position, 100);
 }
 
 void TJobInternetData::DataReceived(const char* buffer, qint32 count, bool last)

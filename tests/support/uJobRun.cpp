@@ -38,7 +38,7 @@ TJobOutcome RunJob(std::unique_ptr<TJobInternetData> job, const QString& url, TT
         outcome.ErrorMessage = serverJob.ErrorMessage();
     };
     worker.OnProgress = [&](TJobWorker&, const TTaskEventInfo& info) {
-        if (info.Kind == 2 && info.Position == 0 && info.Max == -1)
+        if (info.Kind == TaskEventProgress && info.Position == 0 && info.Max == -1)
             outcome.Tasks.append(info.Text);
         else if (info.Kind == TaskEventWarning)
             outcome.Warnings.append(info.Text);
