@@ -7,10 +7,10 @@
 #include "uCrashReport.h"
 #include "uDataJobKinds.h"
 #include "uGuard.h"
-#include "uJobRegistration.h"
 #include "uJobWorker.h"
 #include "uMain.h"
 #include "uMessageBox.h"
+#include "uProcessObjects.h"
 #include "uProgressReport.h"
 #include "uTestHooks.h"
 #include "uTranslations.h"
@@ -36,6 +36,20 @@ void Print(FILE* stream, const QString& text)
     std::fflush(stream);
 }
 
+// Ends the run while the windows still exist: no job may be freed while its
+// thread runs, and a running job may be waiting for a window.
+class TWindowsEnd {
+public:
+    TWindowsEnd() = default;
+    ~TWindowsEnd()
+    {
+        ShutdownJobWorker();
+        FreeProgressReport();
+    }
+    TWindowsEnd(const TWindowsEnd&) = delete;
+    TWindowsEnd& operator=(const TWindowsEnd&) = delete;
+};
+
 // Start-up and shut-down of the wizard with its windows.
 int RunWizard(TNivoraApplication& app)
 {
@@ -44,6 +58,7 @@ int RunWizard(TNivoraApplication& app)
     // Wayland shows the icon of the desktop entry the windows name.
     app.setDesktopFileName(QStringLiteral("nivora-migration"));
     InstallTranslations();
+    const TProcessObjects processObjects;
     try {
         // Each data kind asks the configuration whether it is enabled; the
         // configuration must exist before the guard even when none registers.
@@ -57,22 +72,13 @@ int RunWizard(TNivoraApplication& app)
         }
 
         app.setApplicationName(ApplicationTitle());
-        int exitCode = 0;
-        {
-            // Only the main window's close ends the program (TfrmMain::closeEvent).
-            app.setQuitOnLastWindowClosed(false);
-            TfrmMain mainWindow;
-            mainWindow.show();
-            WatchForTest(&mainWindow, QStringLiteral("main"), QString());
-            exitCode = app.exec();
-            // No job may be freed while its thread runs: cancel the run and
-            // wait for it while the windows still exist.
-            ShutdownJobWorker();
-            FreeProgressReport();
-        }
-        FreeJobWorker();
-        FreeJobRepository();
-        return exitCode;
+        // Only the main window's close ends the program (TfrmMain::closeEvent).
+        app.setQuitOnLastWindowClosed(false);
+        TfrmMain mainWindow;
+        const TWindowsEnd windowsEnd;
+        mainWindow.show();
+        WatchForTest(&mainWindow, QStringLiteral("main"), QString());
+        return app.exec();
     } catch (const std::exception& e) {
         ShowCrashReport(&e);
     } catch (...) {

@@ -13,6 +13,7 @@
 #include "uJobRegistration.h"
 #include "uJobWorker.h"
 #include "uMigrationRun.h"
+#include "uProcessObjects.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -214,16 +215,16 @@ int RunBatch(const QStringList& args)
 
     TBatchReport report(options.Mode == TBatchOptions::TMode::Preview);
     int exitCode = BatchUnexpectedError;
-    try {
-        exitCode = RunBatchSteps(options, progress, report);
-    } catch (const std::exception& e) {
-        progress.Unexpected(ExceptionClassName(e), ExceptionMessage(e));
-    } catch (...) {
-        progress.Unexpected(QStringLiteral("(unbekannt)"), QString());
+    {
+        // Gone before the report is written: no job outlives the run.
+        const TProcessObjects processObjects;
+        try {
+            exitCode = RunBatchSteps(options, progress, report);
+        } catch (const std::exception& e) {
+            progress.Unexpected(ExceptionClassName(e), ExceptionMessage(e));
+        } catch (...) {
+            progress.Unexpected(QStringLiteral("(unbekannt)"), QString());
+        }
     }
-    // The one place every path passes: no job may outlive the run.
-    ShutdownJobWorker();
-    FreeJobWorker();
-    FreeJobRepository();
     return WriteReport(report, options.ReportFile, exitCode, progress);
 }

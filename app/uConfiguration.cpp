@@ -1,6 +1,7 @@
 #include "uConfiguration.h"
 #include <QFile>
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 // A .qrc inside a static library is dropped by the linker unless registered.
@@ -136,16 +137,24 @@ bool TConfiguration::IsModuleEnabled(const QString& key) const
 namespace {
 
 std::atomic<TConfiguration*> InstalledConfiguration{nullptr};
-
+std::mutex TheConfigurationLock; // job threads read the configuration too
+std::unique_ptr<TConfiguration> TheConfiguration;
 } // namespace
 
 TConfiguration& Configuration()
 {
     if (TConfiguration* const installed = InstalledConfiguration.load(std::memory_order_acquire))
         return *installed;
-    // Created once, never freed: job threads may read it until the process ends.
-    static TConfiguration* const instance = new TConfiguration();
-    return *instance;
+    std::lock_guard lock(TheConfigurationLock);
+    if (!TheConfiguration)
+        TheConfiguration = std::make_unique<TConfiguration>();
+    return *TheConfiguration;
+}
+
+void FreeConfiguration()
+{
+    std::lock_guard lock(TheConfigurationLock);
+    TheConfiguration.reset();
 }
 
 TScopedConfiguration::TScopedConfiguration(TConfiguration configuration)

@@ -36,9 +36,12 @@ private:
     std::optional<QHash<QString, QString>> FStrings;
 };
 
-// The process-wide configuration, created on first call; while a
-// TScopedConfiguration lives, the one it holds.
+// The process-wide configuration, created on first call (from any thread);
+// while a TScopedConfiguration lives, the one it holds.
 TConfiguration& Configuration();
+// Frees the created one, if it exists: at the very end, once nothing reads it
+// any more.
+void FreeConfiguration();
 
 // Makes a configuration the one Configuration() answers with until the end of
 // the scope, then restores the one before; for tests, which choose their

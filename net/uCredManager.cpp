@@ -2,6 +2,8 @@
 #include "uConfiguration.h"
 #include "uGuiThread.h"
 #include <QCoreApplication>
+#include <memory>
+#include <mutex>
 
 TCredManager::~TCredManager()
 {
@@ -46,8 +48,21 @@ void TCredManager::ClearPassword()
     FPassword.clear();
 }
 
+namespace {
+std::mutex TheCredManagerLock; // job threads reach the holder too
+std::unique_ptr<TCredManager> TheCredManager;
+} // namespace
+
 TCredManager& CredManager()
 {
-    static TCredManager instance;
-    return instance;
+    std::lock_guard lock(TheCredManagerLock);
+    if (!TheCredManager)
+        TheCredManager = std::make_unique<TCredManager>();
+    return *TheCredManager;
+}
+
+void FreeCredManager()
+{
+    std::lock_guard lock(TheCredManagerLock);
+    TheCredManager.reset();
 }

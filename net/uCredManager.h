@@ -44,4 +44,7 @@ private:
     QString FSessionId;
 };
 
+// The process-wide holder, created on first use.
 TCredManager& CredManager();
+// Frees it (wiping the password), if it exists: at shut-down, after the job worker.
+void FreeCredManager();
