@@ -1,5 +1,6 @@
 #include "uJobWorker.h"
 #include "uGuiThread.h"
+#include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -18,7 +19,7 @@ namespace {
 // A per-item message ("reading order 17"): shown for a moment, then replaced.
 bool IsItemMessage(const TTaskEventInfo& info)
 {
-    return info.Kind == 2 && info.Position == 0 && info.Max == -1;
+    return info.Kind == TaskEventProgress && info.Position == 0 && info.Max == -1;
 }
 
 // The GUI repaints about this often: item messages that follow one handed over
