@@ -408,6 +408,47 @@ bool TWinInetTransfer::Send()
     return again;
 }
 
+TExchangeOutcome JudgeExchange(const TExchangeEnd& end)
+{
+    long status = end.Status;
+    // A proxy that refused the tunnel (https): its answer is the one that counts.
+    if (status == 0 && end.ConnectStatus != 0 && end.ConnectStatus / 100 != 2)
+        status = end.ConnectStatus;
+    if (end.HeaderBlockDone && status != 0 && status != 200) {
+        if (status == EWinInetProtocolError::ProxyAuthenticationRequired)
+            return TExchangeOutcome::ProxyAuthenticationRequired;
+        throw EWinInetProtocolError(qint32(status));
+    }
+    if (end.Stalled)
+        RaiseSystemError(WinInetError::Timeout, QString());
+    // A status line curl could not read (not a number, no HTTP version it knows):
+    // the address is always http or https, so the protocol complaint is about the reply.
+    const auto rc = CURLcode(end.CurlResult);
+    if ((rc == CURLE_UNSUPPORTED_PROTOCOL && status == 0) || rc == CURLE_WEIRD_SERVER_REPLY)
+        throw EWinInetProtocolError(EWinInetProtocolError::UnreadableStatus);
+    if (rc != CURLE_OK)
+        RaiseSystemError(WinInetCodeOf(rc), QStringLiteral("\u00dcbertragungsfehler (%1)").arg(end.CurlErrorText));
+    if (!end.HeaderBlockDone)
+        RaiseSystemError(WinInetError::ConnectionAborted, QString()); // cut inside the header block
+    if (end.DeclaredLength >= 0 && end.Received != end.DeclaredLength)
+        return TExchangeOutcome::AnswerCut;
+    return TExchangeOutcome::Answered;
+}
+
+bool TWinInetTransfer::AskProxyCredentials()
+{
+    if (FProxyAttempts >= MaxProxyAttempts)
+        throw EWinInetProtocolError(EWinInetProtocolError::ProxyAuthenticationRequired);
+    ++FProxyAttempts;
+    const auto credentials = AskProxyCredentialsOnGuiThread(ProxySetting(Secure), FProxyAttempts);
+    if (!credentials)
+        throw EWinInetProtocolError(EWinInetProtocolError::ProxyAuthenticationRequired);
+    FProxyUser = credentials->User.toUtf8();
+    FProxyPassword.fill('\0');
+    FProxyPassword = credentials->Password.toUtf8();
+    return true;
+}
+
 bool TWinInetTransfer::SendOnce()
 {
     if (!FBodyFd.IsOpen())
@@ -502,47 +543,24 @@ bool TWinInetTransfer::SendOnce()
     if (state.Failure)
         std::rethrow_exception(state.Failure);
 
-    long status = state.ResponseCode();
-    if (status == 0) {
-        // A proxy that refused the tunnel (https): its answer is the one that counts.
-        long connectCode = 0;
-        curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectCode);
-        if (connectCode != 0 && connectCode / 100 != 2)
-            status = connectCode;
-    }
-    if (state.HeaderBlockDone && status != 0 && status != 200) {
-        if (status == EWinInetProtocolError::ProxyAuthenticationRequired) {
-            if (FProxyAttempts >= MaxProxyAttempts)
-                throw EWinInetProtocolError(EWinInetProtocolError::ProxyAuthenticationRequired);
-            ++FProxyAttempts;
-            const auto credentials = AskProxyCredentialsOnGuiThread(ProxySetting(Secure), FProxyAttempts);
-            if (!credentials)
-                throw EWinInetProtocolError(EWinInetProtocolError::ProxyAuthenticationRequired);
-            FProxyUser = credentials->User.toUtf8();
-            FProxyPassword.fill('\0');
-            FProxyPassword = credentials->Password.toUtf8();
-            return true;
-        }
-        throw EWinInetProtocolError(qint32(status));
-    }
-    if (state.Stalled)
-        RaiseSystemError(WinInetError::Timeout, QString());
-    // A status line curl could not read (not a number, no HTTP version it knows):
-    // the address is always http or https, so the protocol complaint is about the reply.
-    if ((rc == CURLE_UNSUPPORTED_PROTOCOL && status == 0) || rc == CURLE_WEIRD_SERVER_REPLY)
-        throw EWinInetProtocolError(EWinInetProtocolError::UnreadableStatus);
-    if (rc != CURLE_OK) {
-        const QString detail = QString::fromLocal8Bit(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
-        RaiseSystemError(WinInetCodeOf(rc), QStringLiteral("\u00dcbertragungsfehler (%1)").arg(detail));
-    }
-    if (!state.HeaderBlockDone)
-        RaiseSystemError(WinInetError::ConnectionAborted, QString()); // cut inside the header block
-
-    if (!state.HeadersFired)
-        state.FireHeaders();
+    TExchangeEnd end;
+    end.CurlResult = int(rc);
+    end.CurlErrorText = QString::fromLocal8Bit(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
+    end.Status = state.ResponseCode();
+    curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &end.ConnectStatus);
+    end.HeaderBlockDone = state.HeaderBlockDone;
+    end.Stalled = state.Stalled;
     curl_off_t length = -1;
     curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    if (length >= 0 && curl_off_t(state.Received) != length)
+    end.DeclaredLength = length;
+    end.Received = qint64(state.Received);
+
+    const TExchangeOutcome outcome = JudgeExchange(end);
+    if (outcome == TExchangeOutcome::ProxyAuthenticationRequired)
+        return AskProxyCredentials();
+    if (!state.HeadersFired)
+        state.FireHeaders();
+    if (outcome == TExchangeOutcome::AnswerCut)
         RaiseSystemError(WinInetError::ConnectionAborted, QString());
     if (OnData)
         OnData("", 0, true);

@@ -67,6 +67,28 @@ QString WinInetErrorText(quint32 code);
 // True when the system is set to work offline (the connectivity backend decides).
 bool WorkingOffline();
 
+// How one exchange ended, as curl leaves it.
+struct TExchangeEnd {
+    int CurlResult = 0;         // a CURLcode; 0 is success
+    QString CurlErrorText;      // curl's words for a failure
+    long Status = 0;            // the answer's status; 0 when no status line was read
+    long ConnectStatus = 0;     // a proxy's answer to a tunnel request; 0 when none
+    bool HeaderBlockDone = false;
+    bool Stalled = false;       // the stall timer ended it
+    qint64 DeclaredLength = -1; // the answer's Content-Length; -1 when none
+    qint64 Received = 0;        // answer body bytes received
+};
+
+enum class TExchangeOutcome {
+    Answered,                    // status 200 and the whole body
+    ProxyAuthenticationRequired, // 407: ask for the proxy's credentials, send again
+    AnswerCut,                   // status 200, but the body is shorter than declared
+};
+
+// The transfer's exception for a failed exchange (thrown); otherwise what came back.
+// No side effects, so every case can be tried without a server.
+TExchangeOutcome JudgeExchange(const TExchangeEnd& end);
+
 // Limits that keep a transfer from hanging for ever (each ends as code 12002).
 // No limit on the total time. Tests shorten them; the user cannot set them.
 struct TTransferTimeouts {
@@ -145,6 +167,9 @@ public:
 private:
     struct TState;
     bool SendOnce();
+    // After a 407: the proxy's credentials for the next attempt (true), or the
+    // protocol error when none are given or the attempts are used up.
+    bool AskProxyCredentials();
     void WritePreview();
     void CreateBodyFile();
     void DeleteBodyFile();
