@@ -69,6 +69,24 @@ QByteArray Bytes(int n)
 
 } // namespace
 
+namespace {
+
+// Send ends as the time-out 12002 with its text, and as nothing else.
+void ExpectTimeout(TWinInetTransfer& t)
+{
+    try {
+        t.Send();
+        ADD_FAILURE() << "no failure";
+    } catch (const EWinInetUnknownError& e) {
+        EXPECT_EQ(e.ErrorCode, WinInetError::Timeout);
+        EXPECT_EQ(e.ErrorText, WinInetErrorText(WinInetError::Timeout));
+    } catch (const EWinInetSystemError& e) {
+        ADD_FAILURE() << "code " << e.ErrorCode;
+    }
+}
+
+} // namespace
+
 TEST_F(TransferTest, BodyGoesOutInPiecesWithProgressAndStatusOrder)
 {
     TCaptureServer server("<ok/>");
@@ -376,15 +394,7 @@ TEST_F(TransferTest, TricklingPeerEndsWithTimeout)
         if (mode == TTrickleServer::TMode::Upload)
             t.WriteAnsi(Bytes(16 * 1024 * 1024)); // more than the socket buffers hold
         t.WriteText(QStringLiteral("<a/>"));
-        try {
-            t.Send();
-            ADD_FAILURE() << "no failure";
-        } catch (const EWinInetUnknownError& e) {
-            EXPECT_EQ(e.ErrorCode, WinInetError::Timeout);
-            EXPECT_EQ(e.ErrorText, WinInetErrorText(WinInetError::Timeout));
-        } catch (const EWinInetSystemError& e) {
-            ADD_FAILURE() << "code " << e.ErrorCode;
-        }
+        ExpectTimeout(t);
         EXPECT_FALSE(r.DataLast.contains(true));
     }
 }
@@ -397,13 +407,7 @@ TEST_F(TransferTest, StalledServerEndsWithTimeout)
     Prepare(t, server.HostPort());
     t.Open(QStringLiteral("text/xml"));
     t.WriteText(QStringLiteral("<a/>"));
-    try {
-        t.Send();
-        ADD_FAILURE() << "no failure";
-    } catch (const EWinInetUnknownError& e) {
-        EXPECT_EQ(e.ErrorCode, WinInetError::Timeout);
-        EXPECT_EQ(e.ErrorText, WinInetErrorText(WinInetError::Timeout));
-    }
+    ExpectTimeout(t);
 }
 
 namespace {
