@@ -57,7 +57,7 @@ TEST(Job, CancelAnswersWhetherTheJobIsNotCancelable)
 TEST(Job, TaskEventWithoutListenerCreatesNoRecord)
 {
     TPlainJob job;
-    job.DoTaskEvent(2, QStringLiteral("Lese Kunde 1"), 0, -1);
+    job.DoTaskEvent(TaskEventProgress, QStringLiteral("Lese Kunde 1"), 0, -1);
     EXPECT_EQ(job.EventInfo(), nullptr);
     job.Run();
     EXPECT_TRUE(job.Executed);
@@ -77,7 +77,7 @@ TEST(Job, RunSendsTheStartEventThenExecutes)
     ASSERT_EQ(events.size(), 1u);
     EXPECT_FALSE(executedBeforeEvent);
     EXPECT_TRUE(job.Executed);
-    EXPECT_EQ(events[0].Kind, 0);
+    EXPECT_EQ(events[0].Kind, TaskEventStep);
     EXPECT_EQ(events[0].Text, "");
     EXPECT_EQ(events[0].Position, -1);
     EXPECT_EQ(events[0].Max, -1);
@@ -89,13 +89,13 @@ TEST(Job, EventCarriesTheValuesAndTheCancelableOfThatMoment)
     TPlainJob job;
     std::vector<TRecordedEvent> events;
     Record(job, events);
-    job.DoTaskEvent(0, QStringLiteral("Einwahl"), -1, -1);
+    job.DoTaskEvent(TaskEventStep, QStringLiteral("Einwahl"), -1, -1);
     job.SetCancelable(true);
-    job.DoTaskEvent(2, QStringLiteral("Sende Daten an Server"), 40, 100);
+    job.DoTaskEvent(TaskEventProgress, QStringLiteral("Sende Daten an Server"), 40, 100);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].Text, "Einwahl");
     EXPECT_FALSE(events[0].Cancelable);
-    EXPECT_EQ(events[1].Kind, 2);
+    EXPECT_EQ(events[1].Kind, TaskEventProgress);
     EXPECT_EQ(events[1].Text, "Sende Daten an Server");
     EXPECT_EQ(events[1].Position, 40);
     EXPECT_EQ(events[1].Max, 100);
@@ -119,9 +119,9 @@ TEST(Job, PreviousRecordIsFreedByTheNextEventAndTheLastWithTheJob)
             if (info.Text == second)
                 firstFreedBeforeSecondEvent = first.isDetached();
         };
-        job.DoTaskEvent(2, first, 0, -1);
+        job.DoTaskEvent(TaskEventProgress, first, 0, -1);
         EXPECT_FALSE(first.isDetached()) << "the job keeps its last record";
-        job.DoTaskEvent(2, second, 0, -1);
+        job.DoTaskEvent(TaskEventProgress, second, 0, -1);
         EXPECT_TRUE(firstFreedBeforeSecondEvent);
         EXPECT_TRUE(first.isDetached());
         EXPECT_FALSE(second.isDetached());

@@ -65,7 +65,7 @@ public:
         const auto giveUp = std::chrono::steady_clock::now() + 60s;
         while (!Cancelled() && std::chrono::steady_clock::now() < giveUp) {
             if (reportWhileWaiting)
-                DoTaskEvent(2, QStringLiteral("warte"), 0, -1);
+                DoTaskEvent(TaskEventProgress, QStringLiteral("warte"), 0, -1);
             std::this_thread::sleep_for(1ms);
         }
         Trace->SawCancelled = Cancelled();
@@ -132,7 +132,7 @@ protected:
     {
         return [this, steps](TTestJob& job) {
             for (const QString& step : steps) {
-                job.DoTaskEvent(0, step, -1, -1);
+                job.DoTaskEvent(TaskEventStep, step, -1, -1);
                 if (Delivered.isEmpty() || Delivered.last() != step)
                     ++job.Trace->UndeliveredEvents;
             }
@@ -231,7 +231,7 @@ TEST_F(JobWorkerTest, ManyEventsOfManyJobsArriveInOrder)
         Queue(QString("job%1").arg(i), [this](TTestJob& job) {
             for (int position = 0; position < EventCount; ++position) {
                 const QString text = QString("%1 %2").arg(job.Name()).arg(position);
-                job.DoTaskEvent(2, text, position, EventCount);
+                job.DoTaskEvent(TaskEventProgress, text, position, EventCount);
                 if (Delivered.isEmpty() || Delivered.last() != text)
                     ++job.Trace->UndeliveredEvents;
             }
@@ -283,7 +283,7 @@ TEST_F(JobWorkerTest, ProgressRecordIsTheJobsOwnAndValidDuringTheCall)
     };
     Queue("Login", [](TTestJob& job) {
         job.SetCancelable(true);
-        job.DoTaskEvent(2, "Sende Daten an Server", 40, 100);
+        job.DoTaskEvent(TaskEventProgress, "Sende Daten an Server", 40, 100);
     });
     RunToEnd();
     EXPECT_NE(seen, nullptr);
@@ -484,18 +484,18 @@ TEST_F(JobWorkerTest, ItemMessagesArriveInOrderWithoutStoppingTheJob)
     std::atomic<bool> go{false};
     std::atomic<int> emitted{0};
     Queue("Archiv", [&](TTestJob& job) {
-        job.DoTaskEvent(2, "Bestellung 0", 0, -1); // waits: the first of its frame
+        job.DoTaskEvent(TaskEventProgress, "Bestellung 0", 0, -1); // waits: the first of its frame
         firstShown = true;
         while (!go)
             std::this_thread::sleep_for(1ms);
         for (int i = 1; i < ItemCount; ++i) {
-            job.DoTaskEvent(2, QString("Bestellung %1").arg(i), 0, -1);
+            job.DoTaskEvent(TaskEventProgress, QString("Bestellung %1").arg(i), 0, -1);
             if (i == ItemCount / 2) {
                 emitted = i;
-                job.DoTaskEvent(0, "Schritt", -1, -1); // waits, after the queued ones
+                job.DoTaskEvent(TaskEventStep, "Schritt", -1, -1); // waits, after the queued ones
             }
         }
-        job.DoTaskEvent(0, "fertig", -1, -1);
+        job.DoTaskEvent(TaskEventStep, "fertig", -1, -1);
     });
     Worker->Run();
     ASSERT_TRUE(WaitUntil([&] { return firstShown.load(); }));
@@ -525,7 +525,7 @@ TEST_F(JobWorkerTest, FailingListenerOfAnItemMessageFailsTheJob)
         if (info.Text == "boom")
             throw std::runtime_error("listener failed");
     };
-    Queue("first", [](TTestJob& job) { job.DoTaskEvent(2, "boom", 0, -1); });
+    Queue("first", [](TTestJob& job) { job.DoTaskEvent(TaskEventProgress, "boom", 0, -1); });
     Queue("second");
     QStringList messages;
     Worker->OnJobEnd = [&](TJobWorker&, TJob& job) { messages.append(job.ErrorMessage()); };

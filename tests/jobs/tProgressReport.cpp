@@ -71,7 +71,7 @@ public:
     {
         for (const TStep& step : FSteps) {
             SetCancelable(step.Cancelable);
-            DoTaskEvent(2, step.Text, step.Position, step.Max);
+            DoTaskEvent(TaskEventProgress, step.Text, step.Position, step.Max);
         }
         SetCancelable(FCancelableAtGate);
         FGate.Pass();

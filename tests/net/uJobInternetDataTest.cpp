@@ -124,7 +124,7 @@ TEST_F(JobBaseTest, UploadProgressOnlyAbove2048Bytes)
         for (const TTaskEventInfo& e : events.Events)
             if (e.Text == QStringLiteral("Sende Daten an Server")) {
                 positions << e.Position;
-                EXPECT_EQ(e.Kind, 2);
+                EXPECT_EQ(e.Kind, TaskEventProgress);
                 EXPECT_EQ(e.Max, 100);
             }
         if (size == 3000) {
