@@ -1,6 +1,7 @@
 #include "uJobWorker.h"
 #include "uGuiThread.h"
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -103,13 +104,13 @@ void TWorkerThread::Execute()
     try {
         RunOnGuiThread([this] {
             FEvents->Thread = nullptr;
+            const auto returned = qScopeGuard([this] { FEndCallReturned = true; });
             if (OnEnded)
                 OnEnded(*this);
         });
     } catch (...) {
         // ThreadEnded passes its listeners' failures on to the GUI thread itself.
     }
-    FFinished.store(true, std::memory_order_release);
 }
 
 void TWorkerThread::TaskEvent(const TTaskEventInfo& info)
@@ -364,7 +365,8 @@ void TJobWorker::ThreadEnded(TWorkerThread& thread)
         if (!failure)
             failure = std::current_exception();
     }
-    // The ended thread leaves its end-of-thread call only after this returns.
+    // Queued, so it runs after this end-of-thread call has returned; nothing
+    // between here and that return runs events.
     QMetaObject::invokeMethod(&FContext, [this] { SweepEndedThreads(); }, Qt::QueuedConnection);
     // A listener's failure belongs to the GUI thread's exception reporting,
     // not to the job thread that is waiting here.
@@ -381,16 +383,15 @@ void TJobWorker::RelayProgress(TWorkerThread&, const TTaskEventInfo& info)
 
 void TJobWorker::SweepEndedThreads()
 {
-    // A thread that has not left its end-of-thread call yet may be waiting for
-    // this very thread (a listener running a nested event loop): never join it.
+    // A thread still in its end-of-thread call (this sweep runs in a listener's
+    // nested event loop) waits for this very thread: never join it. Its own
+    // sweep follows when its call returns.
     std::erase_if(FEndedThreads, [](const std::unique_ptr<TWorkerThread>& thread) {
-        if (!thread->Finished())
+        if (!thread->EndCallReturned())
             return false;
         thread->Join();
         return true;
     });
-    if (!FEndedThreads.empty())
-        QTimer::singleShot(1, &FContext, [this] { SweepEndedThreads(); });
 }
 
 void TJobWorker::JoinEndedThreads()

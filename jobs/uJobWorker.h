@@ -5,7 +5,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <atomic>
 #include <chrono>
 #include <concepts>
 #include <functional>
@@ -46,9 +45,10 @@ public:
     // Waits until the thread has finished. Never call it while the thread may
     // still wait for the calling thread.
     void Join();
-    // True once the thread has returned from its end-of-thread call; it then
-    // touches neither its job nor this object's handlers any more.
-    bool Finished() const { return FFinished.load(std::memory_order_acquire); }
+    // True once the GUI thread has returned from the thread's end-of-thread
+    // call. The thread then only leaves, touching neither its job nor this
+    // object's handlers, so joining it is safe. Read on the GUI thread.
+    bool EndCallReturned() const { return FEndCallReturned; }
 
     TJob& Job() const { return FJob; }
 
@@ -70,7 +70,7 @@ private:
     const TTaskEventInfo* FPendingInfo = nullptr;
     quint32 FSyncArg = 0;
     TJob::TMainThreadCallback FSyncCallback;
-    std::atomic<bool> FFinished{false};
+    bool FEndCallReturned = false; // written and read on the GUI thread
     std::jthread FThread; // last: joined before the fields it uses go
 };
 
@@ -137,7 +137,8 @@ private:
     bool FRunning = false;
     int FNextIndex = -1;
     std::unique_ptr<TWorkerThread> FCurrentThread;
-    // Threads past their end-of-thread call, joined and freed soon after.
+    // Threads in or past their end-of-thread call; each is joined and freed
+    // by the sweep its end-of-thread call queues as its last step.
     std::vector<std::unique_ptr<TWorkerThread>> FEndedThreads;
     std::vector<std::unique_ptr<TJob>> FJobs;
     // The event loop Shutdown waits in; the run's end quits it.
