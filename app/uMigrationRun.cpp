@@ -14,20 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-
-// Customer folders that would count but for being read-only.
-int ReadOnlyCustomerFolders(const QString& cidFolder)
-{
-    int count = 0;
-    for (const TDirEntry& entry : ListFolder(cidFolder, QStringLiteral("*.*")))
-        if (entry.IsDirectory && !entry.Name.startsWith(u'.') && !UserMayWrite(cidFolder + entry.Name))
-            ++count;
-    return count;
-}
-
-} // namespace
-
 TMigrationRun::TMigrationRun(TJobWorker& worker) : FWorker(worker) {}
 
 bool TMigrationRun::CanSend(int customers, int kinds, const QString& scannerSerial)
@@ -45,7 +31,7 @@ void TMigrationRun::CheckCustomers(const TRunSelection& selection, const QString
     const QFileInfo info(folder);
     if (info.isDir() && !UserMayWrite(folder))
         message += QCoreApplication::translate("TMigrationRun", " Der Ordner ist schreibgesch\u00fctzt.");
-    else if (const int readOnly = ReadOnlyCustomerFolders(folder); readOnly > 0)
+    else if (const int readOnly = ReadOnlyCustomerFolders(modname); readOnly > 0)
         message += QCoreApplication::translate("TMigrationRun", " %1 Kundenordner sind schreibgesch\u00fctzt; das Programm braucht Schreibrechte, "
                                   "weil es die Auftragsarchive neu packt.")
                        .arg(readOnly);

@@ -15,11 +15,14 @@ const QString UnknownDescription = QStringLiteral("(unbekannt)");
 // An entry counts as a customer when Windows would show it with no attribute
 // but "directory": a directory (or a link to one), not hidden, writable.
 // Ordinary files carry the archive bit on Windows, so they never count.
+bool IsVisibleFolder(const TDirEntry& entry)
+{
+    return entry.IsDirectory && !entry.Name.startsWith(u'.');
+}
+
 bool IsCustomerEntry(const QString& folder, const TDirEntry& entry)
 {
-    if (!entry.IsDirectory || entry.Name.startsWith(u'.'))
-        return false;
-    return UserMayWrite(folder + entry.Name);
+    return IsVisibleFolder(entry) && UserMayWrite(folder + entry.Name);
 }
 
 // The user's locale as the C library would choose it (QLocale::system() reads
@@ -42,6 +45,16 @@ QString InstallationFolder(const QString& modname)
 QString CidFolder(const QString& modname)
 {
     return InstallationFolder(modname) + QStringLiteral("/CID/");
+}
+
+int ReadOnlyCustomerFolders(const QString& modname)
+{
+    const QString folder = CidFolder(modname);
+    int count = 0;
+    for (const TDirEntry& entry : ListFolder(folder, QStringLiteral("*.*")))
+        if (IsVisibleFolder(entry) && !UserMayWrite(folder + entry.Name))
+            ++count;
+    return count;
 }
 
 QString CustomerFolder(const QString& modname, const QString& cid)

@@ -15,6 +15,8 @@ QString CommonDataFolder(const QString& modname);   // installation folder + "/C
 // Registry key (HKEY_CURRENT_USER) of the offline application's preferences.
 QString PrefsRegistryKey(const QString& modname);   // "\Software\Corvent\Nivora\" + modname + "\Prefs"
 QString CustomerRegistryKey(const QString& modname, const QString& cid);
+// Folders of the CID folder that would be customers but for being read-only.
+int ReadOnlyCustomerFolders(const QString& modname);
 
 // One customer number of the installation with its description.
 class TCustomerInfo {
