@@ -1,11 +1,11 @@
-#include "tInstallation.h"
-#include "uJobRun.h"
 #include "uCodePage.h"
 #include "uConfiguration.h"
 #include "uCredManager.h"
 #include "uJobRegistration.h"
+#include "uJobRun.h"
 #include "uJobTemplates.h"
 #include "uNetTestSupport.h"
+#include "uTestInstallation.h"
 #include "uTestServer.h"
 #include <QDir>
 #include <gtest/gtest.h>

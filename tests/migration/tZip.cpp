@@ -1,8 +1,8 @@
-#include "tZipSupport.h"
 #include "uCodePage.h"
 #include "uDirListing.h"
 #include "uTestSupport.h"
 #include "uToolsZip.h"
+#include "uZipTestSupport.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -22,7 +22,7 @@ std::unique_ptr<QProcess> StartOfflineApplication(const QProcessEnvironment& env
     {
         // The folder as the program under test will compute it.
         TScopedEnv runtime("XDG_RUNTIME_DIR", env.value(QStringLiteral("XDG_RUNTIME_DIR")).toUtf8());
-        holder->start(BinaryDir() + QStringLiteral("/tests/platform/nv_instance_holder"),
+        holder->start(BinaryDir() + QStringLiteral("/tests/support/nv_instance_holder"),
                       {TAppInstances::InstancesFolder(QString::fromLatin1(OfflineApplicationId))});
     }
     EXPECT_TRUE(holder->waitForStarted(10000));

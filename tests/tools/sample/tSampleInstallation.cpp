@@ -15,7 +15,7 @@
 #include "uScannerManager.h"
 #include "uTestServer.h"
 #include "uTestSupport.h"
-#include "tZipSupport.h"
+#include "uZipTestSupport.h"
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -26,7 +26,7 @@ namespace {
 
 // A sample made in a temporary folder, with the program pointed at it.
 class TSample {
-    TScopedConfiguration FConfig{TestConfiguration(QStringLiteral("database/config.ini"))};
+    TScopedConfiguration FConfig{TestConfiguration(QStringLiteral("migration/config-db.ini"))};
 
 public:
     explicit TSample(const TSampleSize& size, int comPort = 0) : Catalogue(size)

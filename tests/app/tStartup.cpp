@@ -147,7 +147,7 @@ TEST_F(StartupTest, FailingGuiHandlerShowsTheCrashReport)
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(Environment());
-    process->start(BinaryDir() + QStringLiteral("/tests/startup/nv_failing_handler"), QStringList());
+    process->start(BinaryDir() + QStringLiteral("/tests/app/nv_failing_handler"), QStringList());
     ASSERT_TRUE(process->waitForStarted(10000));
     const TRunResult result = Finish(*process);
     EXPECT_EQ(result.ExitCode, 0) << result.Err.toStdString();

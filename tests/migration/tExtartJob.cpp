@@ -106,7 +106,7 @@ protected:
         return RunAfterLogin(Server, std::move(job));
     }
 
-    TScopedConfiguration Config{TestConfiguration(QStringLiteral("database/config.ini"))};
+    TScopedConfiguration Config{TestConfiguration(QStringLiteral("migration/config-db.ini"))};
     QTemporaryDir AppData;
     TScopedEnv AppDataEnv{"APPDATA", AppData.path().toUtf8()};
     TTestServer Server;
@@ -247,7 +247,7 @@ TEST_F(ExtartJob, BrokenSourcesEndTheRunBeforeAnythingIsSent)
 
 TEST(DataJobKinds, RegisterUnderTheirKeysAndNames)
 {
-    TScopedConfiguration config(TestConfiguration(QStringLiteral("database/config.ini")));
+    TScopedConfiguration config(TestConfiguration(QStringLiteral("migration/config-db.ini")));
     RegisterJobExtart();
     RegisterJobInventory();
     QList<TJobKindItem> items;

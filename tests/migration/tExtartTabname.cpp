@@ -14,7 +14,7 @@
 
 TEST(ExtartConfiguredTable, ProductIdsFromEaidAndElementNamesFromTheConfiguration)
 {
-    TScopedConfiguration config(TestConfiguration(QStringLiteral("database/config-tabname.ini")));
+    TScopedConfiguration config(TestConfiguration(QStringLiteral("migration/config-tabname.ini")));
     QTemporaryDir appData;
     TScopedEnv appDataEnv("APPDATA", appData.path().toUtf8());
     TScopedEnv lcAll("LC_ALL", QByteArray("de_AT.UTF-8"));

@@ -1,4 +1,4 @@
-#include "tZipSupport.h"
+#include "uZipTestSupport.h"
 #include "uTestSupport.h"
 #include <QFile>
 #include <QtEndian>

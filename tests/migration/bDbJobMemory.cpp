@@ -141,7 +141,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const TScopedConfiguration config(TConfiguration(TestDataPath(QStringLiteral("database/config.ini"))));
+    const TScopedConfiguration config(TConfiguration(TestDataPath(QStringLiteral("migration/config-db.ini"))));
     if (args.value(1) == u"--measure")
         return Measure(args.value(2));
 

@@ -116,7 +116,7 @@ protected:
         return RunAfterLogin(Server, std::move(job));
     }
 
-    TScopedConfiguration Config{TestConfiguration(QStringLiteral("database/config.ini"))};
+    TScopedConfiguration Config{TestConfiguration(QStringLiteral("migration/config-db.ini"))};
     QTemporaryDir AppData;
     TScopedEnv AppDataEnv{"APPDATA", AppData.path().toUtf8()};
     TTestServer Server;
