@@ -86,6 +86,15 @@ QString ProxySetting(bool secure)
     return {};
 }
 
+// The limits that end an exchange which cannot connect or barely moves; the stall
+// time is watched by the progress callback.
+void SetTimeouts(CURL* curl)
+{
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(GConnectSeconds.load()));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, long(GSlowBytesPerSecond.load()));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(GSlowSeconds.load()));
+}
+
 } // namespace
 
 QString WinInetErrorText(quint32 code)
@@ -131,9 +140,11 @@ void SetTransferTimeouts(const TTransferTimeouts& timeouts)
 
 // What one Send shares with the curl callbacks.
 struct TWinInetTransfer::TState {
-    TWinInetTransfer* Self = nullptr;
-    CURL* Curl = nullptr;
-    qint64 Total = 0;
+    TState(TWinInetTransfer* self, CURL* curl) : Self(self), Curl(curl), Total(self->FBodySize) {}
+
+    TWinInetTransfer* Self;
+    CURL* Curl;
+    qint64 Total;
     qint64 Sent = 0;
     quint32 Received = 0;
     bool HeaderBlockDone = false;
@@ -184,6 +195,57 @@ struct TWinInetTransfer::TState {
         curl_easy_getinfo(Curl, CURLINFO_CONTENT_TYPE, &type);
         const qint32 contentLength = (length < 0 || length > INT32_MAX) ? 0 : qint32(length);
         Self->OnHeaders(contentLength, type ? QString::fromLatin1(type) : QString(), QString::number(ResponseCode()));
+    }
+
+    // The body comes from the body file, its size announced.
+    void AttachBodySource()
+    {
+        curl_easy_setopt(Curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(Total));
+        curl_easy_setopt(Curl, CURLOPT_UPLOAD_BUFFERSIZE, long(UploadBufferSize));
+        curl_easy_setopt(Curl, CURLOPT_READFUNCTION, &TState::Read);
+        curl_easy_setopt(Curl, CURLOPT_READDATA, this);
+    }
+
+    // The header block is watched for its end, a 200 answer's body goes to the owner.
+    void AttachAnswerCapture()
+    {
+        curl_easy_setopt(Curl, CURLOPT_HEADERFUNCTION, &TState::Header);
+        curl_easy_setopt(Curl, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, &TState::Write);
+        curl_easy_setopt(Curl, CURLOPT_WRITEDATA, this);
+    }
+
+    // Resolving, connecting and sending reach OnStatus.
+    void AttachStatusEvents()
+    {
+        curl_easy_setopt(Curl, CURLOPT_RESOLVER_START_FUNCTION, &TState::ResolverStart);
+        curl_easy_setopt(Curl, CURLOPT_RESOLVER_START_DATA, this);
+        curl_easy_setopt(Curl, CURLOPT_OPENSOCKETFUNCTION, &TState::OpenSocket);
+        curl_easy_setopt(Curl, CURLOPT_OPENSOCKETDATA, this);
+        curl_easy_setopt(Curl, CURLOPT_PREREQFUNCTION, &TState::PreRequest);
+        curl_easy_setopt(Curl, CURLOPT_PREREQDATA, this);
+    }
+
+    void AttachStallWatch()
+    {
+        curl_easy_setopt(Curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(Curl, CURLOPT_XFERINFOFUNCTION, &TState::Progress);
+        curl_easy_setopt(Curl, CURLOPT_XFERINFODATA, this);
+    }
+
+    // What the answer left behind; curl's result is the caller's to add.
+    TExchangeEnd End() const
+    {
+        TExchangeEnd end;
+        end.Status = ResponseCode();
+        curl_easy_getinfo(Curl, CURLINFO_HTTP_CONNECTCODE, &end.ConnectStatus);
+        end.HeaderBlockDone = HeaderBlockDone;
+        end.Stalled = Stalled;
+        curl_off_t length = -1;
+        curl_easy_getinfo(Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        end.DeclaredLength = length;
+        end.Received = qint64(Received);
+        return end;
     }
 
     // Fills curl's whole upload buffer (few large socket writes), while the owner
@@ -296,6 +358,28 @@ struct TWinInetTransfer::TState {
         }
         return 0;
     }
+};
+
+// The curl handle of one exchange, with the header list and error buffer it points to.
+struct TWinInetTransfer::TCurlHandle {
+    CURL* Curl = curl_easy_init();
+    curl_slist* Headers = nullptr;
+    char ErrorBuffer[CURL_ERROR_SIZE] = {};
+
+    TCurlHandle()
+    {
+        if (!Curl)
+            throw EWinInetUnknownError(quint32(CURLE_FAILED_INIT),
+                                       QStringLiteral("Die \u00dcbertragung konnte nicht vorbereitet werden"));
+        curl_easy_setopt(Curl, CURLOPT_ERRORBUFFER, ErrorBuffer);
+    }
+    ~TCurlHandle()
+    {
+        curl_easy_cleanup(Curl);
+        curl_slist_free_all(Headers);
+    }
+    TCurlHandle(const TCurlHandle&) = delete;
+    TCurlHandle& operator=(const TCurlHandle&) = delete;
 };
 
 TWinInetTransfer::TWinInetTransfer(void* context) : Context(context)
@@ -460,102 +544,91 @@ bool TWinInetTransfer::SendOnce()
         ~TBodyGuard() { Self->DeleteBodyFile(); }
     } bodyGuard{this};
 
-    FlushBody();
-    if (::lseek(FBodyFd.Get(), 0, SEEK_SET) < 0)
-        throw Exception(QStringLiteral("Cannot rewind the request body: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    RewindBody();
     if (!PreviewFile.isEmpty()) {
         WritePreview();
         return false;
     }
-
-    TState state;
-    state.Self = this;
-    state.Total = FBodySize;
     if (OnSendProgress)
-        OnSendProgress(0, quint64(state.Total));
+        OnSendProgress(0, quint64(FBodySize));
 
-    CURL* curl = curl_easy_init();
-    if (!curl)
-        throw EWinInetUnknownError(quint32(CURLE_FAILED_INIT), QStringLiteral("Die \u00dcbertragung konnte nicht vorbereitet werden"));
-    state.Curl = curl;
-    struct TCurlGuard {
-        CURL* Curl;
-        curl_slist* Headers = nullptr;
-        ~TCurlGuard()
-        {
-            curl_easy_cleanup(Curl);
-            curl_slist_free_all(Headers);
-        }
-    } curlGuard{curl};
+    TCurlHandle handle;
+    TState state(this, handle.Curl);
+    SetUpExchange(handle, state);
+    const TExchangeEnd end = PerformExchange(handle, state);
+    return FinishExchange(JudgeExchange(end), state);
+}
 
+void TWinInetTransfer::RewindBody()
+{
+    FlushBody();
+    if (::lseek(FBodyFd.Get(), 0, SEEK_SET) < 0)
+        throw Exception(QStringLiteral("Cannot rewind the request body: ") + QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+void TWinInetTransfer::SetUpExchange(TCurlHandle& handle, TState& state) const
+{
+    SetRequest(handle);
+    state.AttachBodySource();
+    state.AttachAnswerCapture();
+    state.AttachStatusEvents();
+    state.AttachStallWatch();
+    SetTimeouts(handle.Curl);
+    SetProxyCredentials(handle);
+}
+
+// The POST to the server's address with the request's headers.
+void TWinInetTransfer::SetRequest(TCurlHandle& handle) const
+{
+    CURL* curl = handle.Curl;
+    // curl copies text options; the header list it only points to.
     const QByteArray url = (Secure ? QByteArrayLiteral("https://") : QByteArrayLiteral("http://")) + ToAnsi(Host) + ToAnsi(Path);
-    const QByteArray contentType = "Content-Type: " + ToAnsi(FContentType);
-    curlGuard.Headers = curl_slist_append(curlGuard.Headers, contentType.constData());
-    curlGuard.Headers = curl_slist_append(curlGuard.Headers, "Expect:");
-    curlGuard.Headers = curl_slist_append(curlGuard.Headers, "Accept:");
-    curlGuard.Headers = curl_slist_append(curlGuard.Headers, "Pragma: no-cache");
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "NivoraMigration");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, curlGuard.Headers);
+    const QByteArray contentType = "Content-Type: " + ToAnsi(FContentType);
+    handle.Headers = curl_slist_append(handle.Headers, contentType.constData());
+    handle.Headers = curl_slist_append(handle.Headers, "Expect:");
+    handle.Headers = curl_slist_append(handle.Headers, "Accept:");
+    handle.Headers = curl_slist_append(handle.Headers, "Pragma: no-cache");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, handle.Headers);
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(state.Total));
-    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, long(UploadBufferSize));
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, &TState::Read);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &state);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &TState::Header);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &TState::Write);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
-    curl_easy_setopt(curl, CURLOPT_RESOLVER_START_FUNCTION, &TState::ResolverStart);
-    curl_easy_setopt(curl, CURLOPT_RESOLVER_START_DATA, &state);
-    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &TState::OpenSocket);
-    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &state);
-    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &TState::PreRequest);
-    curl_easy_setopt(curl, CURLOPT_PREREQDATA, &state);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &TState::Progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(GConnectSeconds.load()));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, long(GSlowBytesPerSecond.load()));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(GSlowSeconds.load()));
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    QByteArray proxyWithoutUser;
-    if (!FProxyUser.isEmpty() || !FProxyPassword.isEmpty()) {
-        // A user name or password written into the proxy setting would win over the answer.
-        QUrl proxy = QUrl::fromUserInput(ProxySetting(Secure));
-        if (proxy.isValid() && !proxy.userInfo().isEmpty()) {
-            proxy.setUserInfo(QString());
-            proxyWithoutUser = proxy.toEncoded();
-            curl_easy_setopt(curl, CURLOPT_PROXY, proxyWithoutUser.constData());
-        }
-        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, FProxyUser.constData());
-        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, FProxyPassword.constData());
-        curl_easy_setopt(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
-    }
+}
 
-    const CURLcode rc = curl_easy_perform(curl);
+// After a 407: the credentials the user gave for the proxy.
+void TWinInetTransfer::SetProxyCredentials(TCurlHandle& handle) const
+{
+    CURL* curl = handle.Curl;
+    if (FProxyUser.isEmpty() && FProxyPassword.isEmpty())
+        return;
+    // A user name or password written into the proxy setting would win over the answer.
+    QUrl proxy = QUrl::fromUserInput(ProxySetting(Secure));
+    if (proxy.isValid() && !proxy.userInfo().isEmpty()) {
+        proxy.setUserInfo(QString());
+        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.toEncoded().constData());
+    }
+    curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, FProxyUser.constData());
+    curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, FProxyPassword.constData());
+    curl_easy_setopt(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+}
+
+// Runs the exchange; an owner's event that failed inside curl fails here.
+TExchangeEnd TWinInetTransfer::PerformExchange(TCurlHandle& handle, TState& state)
+{
+    const CURLcode rc = curl_easy_perform(handle.Curl);
     if (state.Failure)
         std::rethrow_exception(state.Failure);
-
-    TExchangeEnd end;
+    TExchangeEnd end = state.End();
     end.CurlResult = int(rc);
-    end.CurlErrorText = QString::fromLocal8Bit(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
-    end.Status = state.ResponseCode();
-    curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &end.ConnectStatus);
-    end.HeaderBlockDone = state.HeaderBlockDone;
-    end.Stalled = state.Stalled;
-    curl_off_t length = -1;
-    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    end.DeclaredLength = length;
-    end.Received = qint64(state.Received);
+    end.CurlErrorText = QString::fromLocal8Bit(handle.ErrorBuffer[0] ? handle.ErrorBuffer : curl_easy_strerror(rc));
+    return end;
+}
 
-    const TExchangeOutcome outcome = JudgeExchange(end);
+bool TWinInetTransfer::FinishExchange(TExchangeOutcome outcome, TState& state)
+{
     if (outcome == TExchangeOutcome::ProxyAuthenticationRequired)
         return AskProxyCredentials();
     if (!state.HeadersFired)

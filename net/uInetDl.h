@@ -166,7 +166,17 @@ public:
 
 private:
     struct TState;
+    struct TCurlHandle;
     bool SendOnce();
+    // The whole body in the file, read from its start.
+    void RewindBody();
+    // Everything curl is told before the exchange starts.
+    void SetUpExchange(TCurlHandle& handle, TState& state) const;
+    void SetRequest(TCurlHandle& handle) const;
+    void SetProxyCredentials(TCurlHandle& handle) const;
+    static TExchangeEnd PerformExchange(TCurlHandle& handle, TState& state);
+    // What the judged end means: another attempt (true) or the answer's last events.
+    bool FinishExchange(TExchangeOutcome outcome, TState& state);
     // After a 407: the proxy's credentials for the next attempt (true), or the
     // protocol error when none are given or the attempts are used up.
     bool AskProxyCredentials();
