@@ -68,6 +68,23 @@ struct TKey {
         if (Values.size() > SearchedValues)
             Index.remove(NameId(Values[at].Name));
     }
+
+    // As an import would: the later line wins, the first spelling of the name stays.
+    void Set(const QString& name, TRegValue&& value)
+    {
+        const qsizetype at = Position(name);
+        if (at >= 0)
+            Values[at].Value = std::move(value);
+        else
+            Add(name, std::move(value));
+    }
+
+    void Delete(const QString& name)
+    {
+        const qsizetype at = Position(name);
+        if (at >= 0)
+            Remove(at);
+    }
 };
 
 // Components separated by "\", empty ones (leading, doubled) dropped.
@@ -96,6 +113,22 @@ QStringView TrimmedRight(QStringView text)
     return text;
 }
 
+// Without blanks at either end and without the "\r" of a CRLF line end.
+QStringView Stripped(QStringView line)
+{
+    line = TrimmedRight(line);
+    while (!line.isEmpty() && IsBlank(line.front()))
+        line = line.mid(1);
+    return line;
+}
+
+qsizetype SkipBlanks(QStringView text, qsizetype pos)
+{
+    while (pos < text.size() && IsBlank(text[pos]))
+        ++pos;
+    return pos;
+}
+
 int HexDigit(QChar c)
 {
     const char16_t u = c.unicode();
@@ -108,6 +141,63 @@ int HexDigit(QChar c)
     return -1;
 }
 
+// After "\x": up to 4 hex digits, a UTF-16 code; a plain "x" without them.
+QChar HexEscape(QStringView text, qsizetype& pos)
+{
+    char16_t code = 0;
+    int digits = 0;
+    while (digits < 4 && pos < text.size() && HexDigit(text[pos]) >= 0) {
+        code = char16_t(code * 16 + HexDigit(text[pos++]));
+        ++digits;
+    }
+    return digits ? QChar(code) : QChar(u'x');
+}
+
+bool IsOctalDigit(QChar c)
+{
+    return c >= u'0' && c <= u'7';
+}
+
+// "\" and 1 to 3 octal digits, the first already read.
+QChar OctalEscape(QChar first, QStringView text, qsizetype& pos)
+{
+    char16_t code = char16_t(first.unicode() - u'0');
+    for (int digits = 1; digits < 3 && pos < text.size() && IsOctalDigit(text[pos]); ++digits)
+        code = char16_t(code * 8 + (text[pos++].unicode() - u'0'));
+    return QChar(code);
+}
+
+// The character after "\" in a file written by Wine: C escapes, octal, "\x" + hex.
+QChar WineEscape(QStringView text, qsizetype& pos)
+{
+    const QChar e = text[pos++];
+    switch (e.unicode()) {
+    case u'a': return QChar(7);
+    case u'b': return QChar(8);
+    case u't': return QChar(9);
+    case u'n': return QChar(10);
+    case u'v': return QChar(11);
+    case u'f': return QChar(12);
+    case u'r': return QChar(13);
+    case u'e': return QChar(27);
+    case u'x': return HexEscape(text, pos);
+    default: return IsOctalDigit(e) ? OctalEscape(e, text, pos) : e;
+    }
+}
+
+// The character after "\" in an export; an escape it does not know stays as written.
+QString ExportEscape(QChar e)
+{
+    switch (e.unicode()) {
+    case u'\\': return QStringLiteral("\\");
+    case u'"': return QStringLiteral("\"");
+    case u'n': return QStringLiteral("\n");
+    case u'r': return QStringLiteral("\r");
+    case u'0': return QString(QChar(0));
+    default: return QString(u'\\') + e;
+    }
+}
+
 // Decodes the text of a quoted string or a Wine key name, starting after the
 // opening character, up to the unescaped terminator. Wine writes C escapes,
 // octal and "\x" + UTF-16 code in hex; exports only "\\" and "\"".
@@ -118,51 +208,12 @@ std::optional<QString> Unescape(QStringView text, qsizetype& pos, QChar terminat
         const QChar c = text[pos++];
         if (c == terminator)
             return result;
-        if (c != u'\\' || pos >= text.size()) {
+        if (c != u'\\' || pos >= text.size())
             result.append(c);
-            continue;
-        }
-        const QChar e = text[pos++];
-        if (format != TFormat::Wine) {
-            switch (e.unicode()) {
-            case u'\\': result.append(u'\\'); break;
-            case u'"': result.append(u'"'); break;
-            case u'n': result.append(u'\n'); break;
-            case u'r': result.append(u'\r'); break;
-            case u'0': result.append(QChar(0)); break;
-            default: result.append(u'\\'); result.append(e); break;
-            }
-            continue;
-        }
-        switch (e.unicode()) {
-        case u'a': result.append(QChar(7)); break;
-        case u'b': result.append(QChar(8)); break;
-        case u't': result.append(QChar(9)); break;
-        case u'n': result.append(QChar(10)); break;
-        case u'v': result.append(QChar(11)); break;
-        case u'f': result.append(QChar(12)); break;
-        case u'r': result.append(QChar(13)); break;
-        case u'e': result.append(QChar(27)); break;
-        case u'x': {
-            char16_t code = 0;
-            int digits = 0;
-            while (digits < 4 && pos < text.size() && HexDigit(text[pos]) >= 0) {
-                code = char16_t(code * 16 + HexDigit(text[pos++]));
-                ++digits;
-            }
-            result.append(digits ? QChar(code) : QChar(u'x'));
-            break;
-        }
-        default:
-            if (e >= u'0' && e <= u'7') {
-                char16_t code = char16_t(e.unicode() - u'0');
-                for (int digits = 1; digits < 3 && pos < text.size() && text[pos] >= u'0' && text[pos] <= u'7'; ++digits)
-                    code = char16_t(code * 8 + (text[pos++].unicode() - u'0'));
-                result.append(QChar(code));
-            } else {
-                result.append(e);
-            }
-        }
+        else if (format == TFormat::Wine)
+            result.append(WineEscape(text, pos));
+        else
+            result.append(ExportEscape(text[pos++]));
     }
     return std::nullopt; // no terminator: a cut line
 }
@@ -280,63 +331,87 @@ std::optional<quint32> ParseHexNumber(QStringView text)
     return number;
 }
 
+// A quoted string from start to the end of the data, nothing after it.
+std::optional<QString> QuotedToEnd(QStringView data, qsizetype start, TFormat format)
+{
+    if (start >= data.size() || data[start] != u'"')
+        return std::nullopt;
+    qsizetype pos = start + 1;
+    std::optional<QString> text = Unescape(data, pos, u'"', format);
+    if (!text || pos != data.size())
+        return std::nullopt;
+    return text;
+}
+
+// The type number n of "str(n):" or "hex(n):", and where the data after it starts.
+std::optional<std::pair<quint32, qsizetype>> TypeInParentheses(QStringView data)
+{
+    const qsizetype close = data.indexOf(u"):");
+    const std::optional<quint32> type = close < 0 ? std::nullopt : ParseHexNumber(data.mid(4, close - 4));
+    if (!type)
+        return std::nullopt;
+    return std::pair(*type, close + 2);
+}
+
+// "text": REG_SZ.
+std::optional<TRegValue> ParseString(QStringView data, TFormat format)
+{
+    const std::optional<QString> text = QuotedToEnd(data, 0, format);
+    if (!text)
+        return std::nullopt;
+    return MakeValue(RegSzType, *text, {});
+}
+
+// str(n):"text", Wine's form of the string types.
+std::optional<TRegValue> ParseTypedString(QStringView data, TFormat format)
+{
+    const auto type = TypeInParentheses(data);
+    const std::optional<QString> text = type ? QuotedToEnd(data, type->second, format) : std::nullopt;
+    if (!text)
+        return std::nullopt;
+    return MakeValue(type->first, *text, Utf16Bytes(*text));
+}
+
+// dword: and its hexadecimal number.
+std::optional<TRegValue> ParseDWord(QStringView data)
+{
+    const std::optional<quint32> number = ParseHexNumber(data.mid(6));
+    if (!number)
+        return std::nullopt;
+    TRegValue value;
+    value.Type = TRegDataType::DWord;
+    value.RawType = RegDWordType;
+    value.DWord = *number;
+    return value;
+}
+
+// hex: (REG_BINARY) or hex(n): and the bytes as comma separated hex pairs.
+std::optional<TRegValue> ParseHex(QStringView data, TFormat format)
+{
+    std::optional<std::pair<quint32, qsizetype>> type;
+    if (data.startsWith(u"hex:", Qt::CaseInsensitive))
+        type = std::pair(RegBinaryType, qsizetype(4));
+    else if (data.startsWith(u"hex(", Qt::CaseInsensitive))
+        type = TypeInParentheses(data);
+    const std::optional<QByteArray> bytes = type ? ParseHexBytes(data.mid(type->second)) : std::nullopt;
+    if (!bytes)
+        return std::nullopt;
+    return MakeValue(type->first, TextOfBytes(*bytes, format), *bytes);
+}
+
 // The data after "name=". Empty optional: malformed.
 std::optional<TRegValue> ParseData(QStringView data, TFormat format)
 {
     data = TrimmedRight(data);
-    auto quoted = [&](qsizetype start) -> std::optional<QString> {
-        qsizetype pos = start + 1;
-        if (start >= data.size() || data[start] != u'"')
-            return std::nullopt;
-        std::optional<QString> text = Unescape(data, pos, u'"', format);
-        if (!text || pos != data.size())
-            return std::nullopt;
-        return text;
-    };
-    if (data.startsWith(u'"')) {
-        const std::optional<QString> text = quoted(0);
-        if (!text)
-            return std::nullopt;
-        return MakeValue(RegSzType, *text, {});
-    }
-    if (data.startsWith(u"str(", Qt::CaseInsensitive)) {
-        const qsizetype close = data.indexOf(u"):");
-        const std::optional<quint32> type = close < 0 ? std::nullopt : ParseHexNumber(data.mid(4, close - 4));
-        if (!type)
-            return std::nullopt;
-        const std::optional<QString> text = quoted(close + 2);
-        if (!text)
-            return std::nullopt;
-        return MakeValue(*type, *text, Utf16Bytes(*text));
-    }
-    if (data.startsWith(u"dword:", Qt::CaseInsensitive)) {
-        const std::optional<quint32> number = ParseHexNumber(data.mid(6));
-        if (!number)
-            return std::nullopt;
-        TRegValue value;
-        value.Type = TRegDataType::DWord;
-        value.RawType = RegDWordType;
-        value.DWord = *number;
-        return value;
-    }
-    quint32 type = RegBinaryType; // "hex:"
-    qsizetype bytesStart = -1;
-    if (data.startsWith(u"hex:", Qt::CaseInsensitive)) {
-        bytesStart = 4;
-    } else if (data.startsWith(u"hex(", Qt::CaseInsensitive)) {
-        const qsizetype close = data.indexOf(u"):");
-        const std::optional<quint32> number = close < 0 ? std::nullopt : ParseHexNumber(data.mid(4, close - 4));
-        if (!number)
-            return std::nullopt;
-        type = *number;
-        bytesStart = close + 2;
-    }
-    if (bytesStart < 0)
-        return std::nullopt;
-    const std::optional<QByteArray> bytes = ParseHexBytes(data.mid(bytesStart));
-    if (!bytes)
-        return std::nullopt;
-    return MakeValue(type, TextOfBytes(*bytes, format), *bytes);
+    if (data.startsWith(u'"'))
+        return ParseString(data, format);
+    if (data.startsWith(u"str(", Qt::CaseInsensitive))
+        return ParseTypedString(data, format);
+    if (data.startsWith(u"dword:", Qt::CaseInsensitive))
+        return ParseDWord(data);
+    if (data.startsWith(u"hex", Qt::CaseInsensitive))
+        return ParseHex(data, format);
+    return std::nullopt;
 }
 
 bool IsCurrentUserRoot(const QString& root)
@@ -345,30 +420,115 @@ bool IsCurrentUserRoot(const QString& root)
         || root.compare(u"HKCU", Qt::CaseInsensitive) == 0;
 }
 
-std::optional<std::pair<QString, TFormat>> DecodeFile(const QByteArray& bytes)
+// UTF-16LE or UTF-8 after their byte order mark, Windows-1252 for REGEDIT4;
+// without a mark UTF-8 when the bytes are valid UTF-8, else Windows-1252.
+QString DecodeText(const QByteArray& bytes)
 {
-    QString text;
-    if (bytes.startsWith("\xff\xfe")) {
-        text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
-    } else if (bytes.startsWith("\xef\xbb\xbf")) {
-        text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    } else if (bytes.startsWith("REGEDIT4")) {
-        text = FromAnsi(bytes);
-    } else {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        text = utf8(bytes);
-        if (utf8.hasError())
-            text = FromAnsi(bytes);
-    }
+    if (bytes.startsWith("\xff\xfe"))
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    if (bytes.startsWith("\xef\xbb\xbf"))
+        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    if (bytes.startsWith("REGEDIT4"))
+        return FromAnsi(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? FromAnsi(bytes) : text;
+}
+
+// The format the first line names; none when it names no format this view reads.
+std::optional<TFormat> FormatOfHeader(QStringView text)
+{
     const qsizetype end = text.indexOf(u'\n');
-    const QString header = TrimmedRight(QStringView(text).left(end < 0 ? text.size() : end)).toString();
+    const QStringView header = TrimmedRight(text.left(end < 0 ? text.size() : end));
     if (header == u"REGEDIT4")
-        return std::pair(text, TFormat::Regedit4);
+        return TFormat::Regedit4;
     if (header == u"Windows Registry Editor Version 5.00")
-        return std::pair(text, TFormat::Regedit5);
+        return TFormat::Regedit5;
     if (header == u"WINE REGISTRY Version 2")
-        return std::pair(text, TFormat::Wine);
+        return TFormat::Wine;
     return std::nullopt;
+}
+
+// The lines after the header, one at a time; a continued value takes the lines it goes on in.
+class TLineReader {
+public:
+    explicit TLineReader(const QString& text) : FLines(QStringView(text).split(u'\n')) {}
+
+    bool AtEnd() const { return FNext >= FLines.size(); }
+    QStringView Next() { return Stripped(FLines[FNext++]); }
+    // Empty at the end of the file.
+    QStringView NextContinuation() { return AtEnd() ? QStringView() : TrimmedRight(FLines[FNext++]).trimmed(); }
+
+private:
+    QList<QStringView> FLines;
+    qsizetype FNext = 1; // after the header
+};
+
+// The path of a "[...]" line; none for a deletion in an export or a cut line.
+std::optional<QString> KeyPath(QStringView line, TFormat format)
+{
+    if (format == TFormat::Wine) {
+        qsizetype pos = 1;
+        return Unescape(line, pos, u']', format); // a time stamp follows
+    }
+    if (line.endsWith(u']') && !line.startsWith(u"[-"))
+        return line.mid(1, line.size() - 2).toString();
+    return std::nullopt;
+}
+
+// "name"=data or @=data (the default value, name "").
+struct TValueLine {
+    QString Name;
+    QStringView Data;
+};
+
+std::optional<TValueLine> SplitValueLine(QStringView line, TFormat format)
+{
+    TValueLine value;
+    qsizetype pos = 1;
+    if (line.startsWith(u'"')) {
+        std::optional<QString> name = Unescape(line, pos, u'"', format);
+        if (!name)
+            return std::nullopt;
+        value.Name = std::move(*name);
+    }
+    pos = SkipBlanks(line, pos);
+    if (pos >= line.size() || line[pos] != u'=')
+        return std::nullopt;
+    value.Data = line.mid(SkipBlanks(line, pos + 1));
+    return value;
+}
+
+// Hex data ending in "\" goes on in the next line; none when the file ends inside it.
+std::optional<QString> JoinContinuations(QStringView first, TLineReader& lines)
+{
+    QString data = first.toString();
+    if (!data.startsWith(u"hex", Qt::CaseInsensitive))
+        return data;
+    while (data.endsWith(u'\\')) {
+        data.chop(1);
+        // A continuation needs a next line with data: the file may have been cut.
+        const QStringView next = lines.NextContinuation();
+        if (next.isEmpty())
+            return std::nullopt;
+        data += next;
+    }
+    return data;
+}
+
+// A value line and its continuations; a line that cannot be read changes nothing.
+void ReadValueLine(TKey& key, QStringView line, TLineReader& lines, TFormat format)
+{
+    const std::optional<TValueLine> parts = SplitValueLine(line, format);
+    const std::optional<QString> data = parts ? JoinContinuations(parts->Data, lines) : std::nullopt;
+    if (!data)
+        return;
+    if (*data == u"-") { // a deletion in an export
+        key.Delete(parts->Name);
+        return;
+    }
+    if (std::optional<TRegValue> value = ParseData(*data, format))
+        key.Set(parts->Name, std::move(*value));
 }
 
 } // namespace
@@ -384,88 +544,35 @@ struct TRegistryView::TData {
         return Keys[KeyId(components)];
     }
 
-    void Parse(const QString& text, TFormat format);
-};
-
-void TRegistryView::TData::Parse(const QString& text, TFormat format)
-{
-    const QList<QStringView> lines = QStringView(text).split(u'\n');
-    TKey* key = nullptr; // values outside a readable key block are skipped
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        QStringView line = TrimmedRight(lines[i]);
-        while (!line.isEmpty() && IsBlank(line.front()))
-            line = line.mid(1);
-        if (line.startsWith(u'[')) {
-            key = nullptr;
-            qsizetype pos = 1;
-            std::optional<QString> path;
-            if (format == TFormat::Wine) {
-                path = Unescape(line, pos, u']', format);
-            } else if (line.endsWith(u']') && !line.startsWith(u"[-")) {
-                path = line.mid(1, line.size() - 2).toString();
-            }
-            if (!path)
-                continue;
-            QStringList components = KeyComponents(*path);
-            if (format != TFormat::Wine) {
-                // Exports name the root key; the view is relative to the hive.
-                if (components.isEmpty() || !IsCurrentUserRoot(components.first()))
-                    continue;
-                components.removeFirst();
-            }
-            key = &AddKey(components);
-            continue;
+    // The key a "[...]" line opens; none when it cannot be read or lies outside the hive.
+    TKey* OpenKey(QStringView line, TFormat format)
+    {
+        const std::optional<QString> path = KeyPath(line, format);
+        if (!path)
+            return nullptr;
+        QStringList components = KeyComponents(*path);
+        if (format != TFormat::Wine) {
+            // Exports name the root key; the view is relative to the hive.
+            if (components.isEmpty() || !IsCurrentUserRoot(components.first()))
+                return nullptr;
+            components.removeFirst();
         }
-        if (!key || !(line.startsWith(u'"') || line.startsWith(u'@')))
-            continue;
-
-        QString name;
-        qsizetype pos = 1;
-        if (line.startsWith(u'"')) {
-            std::optional<QString> quotedName = Unescape(line, pos, u'"', format);
-            if (!quotedName)
-                continue;
-            name = *quotedName;
-        }
-        while (pos < line.size() && IsBlank(line[pos]))
-            ++pos;
-        if (pos >= line.size() || line[pos] != u'=')
-            continue;
-        ++pos;
-        while (pos < line.size() && IsBlank(line[pos]))
-            ++pos;
-
-        QString data = line.mid(pos).toString();
-        bool cut = false;
-        if (data.startsWith(u"hex", Qt::CaseInsensitive)) {
-            while (data.endsWith(u'\\')) {
-                data.chop(1);
-                // A continuation needs a next line with data: the file may have been cut.
-                const QStringView next = ++i < lines.size() ? TrimmedRight(lines[i]).trimmed() : QStringView();
-                if (next.isEmpty()) {
-                    cut = true;
-                    break;
-                }
-                data += next;
-            }
-        }
-        if (cut)
-            continue;
-        const qsizetype existing = key->Position(name);
-        if (data == u"-") { // a deletion in an export
-            if (existing >= 0)
-                key->Remove(existing);
-            continue;
-        }
-        std::optional<TRegValue> value = ParseData(data, format);
-        if (!value)
-            continue;
-        if (existing >= 0)
-            key->Values[existing].Value = std::move(*value); // as an import would: the later line wins
-        else
-            key->Add(name, std::move(*value));
+        return &AddKey(components);
     }
-}
+
+    void Parse(const QString& text, TFormat format)
+    {
+        TLineReader lines(text);
+        TKey* key = nullptr; // values outside a readable key block are skipped
+        while (!lines.AtEnd()) {
+            const QStringView line = lines.Next();
+            if (line.startsWith(u'['))
+                key = OpenKey(line, format);
+            else if (key && (line.startsWith(u'"') || line.startsWith(u'@')))
+                ReadValueLine(*key, line, lines, format);
+        }
+    }
+};
 
 TRegistryView::TRegistryView() : D(std::make_shared<TData>()) {}
 TRegistryView::~TRegistryView() = default;
@@ -475,9 +582,10 @@ TRegistryView& TRegistryView::operator=(const TRegistryView&) = default;
 TRegistryView TRegistryView::FromBytes(const QByteArray& bytes)
 {
     TRegistryView view;
-    if (const auto decoded = DecodeFile(bytes)) {
+    const QString text = DecodeText(bytes);
+    if (const std::optional<TFormat> format = FormatOfHeader(text)) {
         auto data = std::make_shared<TData>();
-        data->Parse(decoded->first, decoded->second);
+        data->Parse(text, *format);
         view.D = std::move(data);
     }
     return view;
