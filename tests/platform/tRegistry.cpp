@@ -6,6 +6,8 @@
 namespace {
 
 const QString Nivora = QStringLiteral("Software\\Corvent\\Nivora");
+// REG_QWORD: the product reads no such value, so the view keeps it as raw bytes.
+constexpr quint32 RegQWordType = 11;
 
 QByteArray BlobBytes()
 {
@@ -28,13 +30,13 @@ TEST_P(RegistryFixture, StringsKeepTheirTypeAndText)
     const auto name = View.Value(Nivora + "\\custom_aw\\CID\\1234", "CName");
     ASSERT_TRUE(name);
     EXPECT_EQ(name->Type, TRegDataType::String);
-    EXPECT_EQ(name->RawType, 1u);
+    EXPECT_EQ(name->RawType, RegSzType);
     EXPECT_EQ(name->Text, QString::fromUtf16(u"Muster AG, 8000 Zürich"));
 
     const auto expand = View.Value(Nivora + "\\custom_aw\\CID\\20", "CName");
     ASSERT_TRUE(expand);
     EXPECT_EQ(expand->Type, TRegDataType::ExpandString);
-    EXPECT_EQ(expand->RawType, 2u);
+    EXPECT_EQ(expand->RawType, RegExpandSzType);
     EXPECT_EQ(expand->Text, "%USERPROFILE%\\Kunde 20");
     EXPECT_EQ(View.ReadString(Nivora + "\\custom_aw\\CID\\20", "CName"), "%USERPROFILE%\\Kunde 20");
 
@@ -53,13 +55,13 @@ TEST_P(RegistryFixture, NumbersBinaryAndMultiStrings)
     const auto blob = View.Value(Nivora + "\\custom_aw\\Misc", "Blob");
     ASSERT_TRUE(blob);
     EXPECT_EQ(blob->Type, TRegDataType::Binary);
-    EXPECT_EQ(blob->RawType, 3u);
+    EXPECT_EQ(blob->RawType, RegBinaryType);
     EXPECT_EQ(blob->Data, BlobBytes());
 
     const auto lines = View.Value(Nivora + "\\custom_aw\\Misc", "Lines");
     ASSERT_TRUE(lines);
     EXPECT_EQ(lines->Type, TRegDataType::MultiString);
-    EXPECT_EQ(lines->RawType, 7u);
+    EXPECT_EQ(lines->RawType, RegMultiSzType);
     EXPECT_EQ(lines->Strings, QStringList({"Erste Zeile", "Zweite Zeile", QString::fromUtf16(u"Grüße")}));
     EXPECT_EQ(View.ValueNames(Nivora + "\\custom_aw\\Misc"), QStringList({"Blob", "Lines"}));
 }
@@ -110,7 +112,7 @@ TEST(Registry, VersionFiveInUtf8AndDefaultValues)
     const auto q = view.Value("Software\\A", "Q");
     ASSERT_TRUE(q);
     EXPECT_EQ(q->Type, TRegDataType::Other);
-    EXPECT_EQ(q->RawType, 11u);
+    EXPECT_EQ(q->RawType, RegQWordType);
     EXPECT_EQ(q->Data, QByteArray("\x01\0\0\0\0\0\0\0", 8));
     EXPECT_EQ(view.Value("Software\\A", "Empty")->Data, QByteArray());
     EXPECT_EQ(view.ReadInteger("Software\\A", "twice"), 2);
