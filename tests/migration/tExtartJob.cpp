@@ -1,14 +1,12 @@
 #include "uCodePage.h"
-#include "uCredManager.h"
-#include "uDbJobRun.h"
+#include "uDbJobTest.h"
 #include "uDbTestFiles.h"
 #include "uJobExtart.h"
 #include "uJobInventory.h"
 #include "uJobRegistration.h"
-#include "uTestServer.h"
+#include "uJobRun.h"
 #include "uTestSupport.h"
 #include <QDir>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,7 +45,7 @@ const QString VendorEnd = QStringLiteral("      </products>\r\n    </vendor>\r\n
 // The document of VendorsScript and ProductsScript; point (for ~) is the user's decimal separator.
 QString ExpectedDocument(const QString& point)
 {
-    QString d = EnvelopeOf(QStringLiteral("extart")) + QStringLiteral("  <entries>\r\n");
+    QString d = ExpectedEnvelopeText(QStringLiteral("extart")) + QStringLiteral("  <entries>\r\n");
     d += VendorLines(1, QStringLiteral("M\u00fcller &amp; S\u00f6hne"), QStringLiteral("Hauptstr. 1"), QString(), 50667,
                      QStringLiteral("K\u00f6ln"), QStringLiteral("0221 1"), QStringLiteral("0221 2"));
     d += QStringLiteral("        <product id=\"L&amp;1\">\r\n"
@@ -93,23 +91,14 @@ QString ExpectedDocument(const QString& point)
     return d;
 }
 
-class ExtartJob : public ::testing::Test {
+class ExtartJob : public TDbJobTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(AppData.isValid()); }
-
-    QString CommonData() const { return AppData.path() + QStringLiteral("/Nivora/custom_aw/CommonData"); }
-
     TJobOutcome Run()
     {
         auto job = std::make_unique<TJobExtart>();
         job->AddCustomer(QStringLiteral("100")); // changes nothing
         return RunAfterLogin(Server, std::move(job));
     }
-
-    TScopedConfiguration Config{TestConfiguration(QStringLiteral("migration/config-db.ini"))};
-    QTemporaryDir AppData;
-    TScopedEnv AppDataEnv{"APPDATA", AppData.path().toUtf8()};
-    TTestServer Server;
 };
 
 } // namespace
@@ -175,7 +164,7 @@ TEST_F(ExtartJob, EachVendorRowGetsItsProductsInTheProductTablesOrder)
         const TJobOutcome outcome = Run();
         EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
         EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("extart")),
-                  ToAnsi(EnvelopeOf(QStringLiteral("extart")) + QStringLiteral("  <entries>\r\n") + entries
+                  ToAnsi(ExpectedEnvelopeText(QStringLiteral("extart")) + QStringLiteral("  <entries>\r\n") + entries
                          + QStringLiteral("  </entries>\r\n</extart>")))
             << index;
     }
@@ -189,7 +178,7 @@ TEST_F(ExtartJob, EmptyVendorsTableGivesEmptyEntries)
     const TJobOutcome outcome = Run();
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
     EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("extart")),
-              ToAnsi(EnvelopeOf(QStringLiteral("extart")) + QStringLiteral("  <entries>\r\n  </entries>\r\n</extart>")));
+              ToAnsi(ExpectedEnvelopeText(QStringLiteral("extart")) + QStringLiteral("  <entries>\r\n  </entries>\r\n</extart>")));
 }
 
 TEST_F(ExtartJob, WithoutProductsTableEveryVendorHasEmptyProducts)
@@ -197,7 +186,7 @@ TEST_F(ExtartJob, WithoutProductsTableEveryVendorHasEmptyProducts)
     CreateDatabase(CommonData(), QString::fromUtf8(VendorsScript));
     const TJobOutcome outcome = Run();
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
-    const QString expected = EnvelopeOf(QStringLiteral("extart")) + QStringLiteral("  <entries>\r\n")
+    const QString expected = ExpectedEnvelopeText(QStringLiteral("extart")) + QStringLiteral("  <entries>\r\n")
         + VendorLines(1, QStringLiteral("M\u00fcller &amp; S\u00f6hne"), QStringLiteral("Hauptstr. 1"), QString(), 50667,
                       QStringLiteral("K\u00f6ln"), QStringLiteral("0221 1"), QStringLiteral("0221 2"))
         + VendorEnd + VendorLines(2, QStringLiteral("Leer &quot;&lt;GmbH&gt;&quot;"), {}, {}, 0, {}, {}, {}) + VendorEnd

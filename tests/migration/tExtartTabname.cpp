@@ -4,22 +4,26 @@
 // product id comes from EAID; CUSTART supplies artnr and, as the exclusion of
 // the read columns minds case, is sent as an element too.
 #include "uCodePage.h"
-#include "uDbJobRun.h"
+#include "uDbJobTest.h"
 #include "uDbTestFiles.h"
 #include "uJobExtart.h"
-#include "uTestServer.h"
+#include "uJobRun.h"
 #include "uTestSupport.h"
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-TEST(ExtartConfiguredTable, ProductIdsFromEaidAndElementNamesFromTheConfiguration)
+namespace {
+
+class ExtartConfiguredTable : public TDbJobTest {
+protected:
+    ExtartConfiguredTable() : TDbJobTest(QStringLiteral("migration/config-tabname.ini")) {}
+};
+
+} // namespace
+
+TEST_F(ExtartConfiguredTable, ProductIdsFromEaidAndElementNamesFromTheConfiguration)
 {
-    TScopedConfiguration config(TestConfiguration(QStringLiteral("migration/config-tabname.ini")));
-    QTemporaryDir appData;
-    TScopedEnv appDataEnv("APPDATA", appData.path().toUtf8());
     TScopedEnv lcAll("LC_ALL", QByteArray("de_AT.UTF-8"));
-    TTestServer server;
-    CreateDatabase(appData.path() + QStringLiteral("/Nivora/custom_aw/CommonData"), QStringLiteral(
+    CreateDatabase(CommonData(), QStringLiteral(
         "create table extvend (ID integer, Name varchar(40), addr1 varchar(40), addr2 varchar(40), plz integer,"
         " loc varchar(40), fax varchar(20), tel varchar(20));"
         "insert into extvend values (1, 'Eins', '', '', 1010, 'Wien', '', '');"
@@ -31,7 +35,7 @@ TEST(ExtartConfiguredTable, ProductIdsFromEaidAndElementNamesFromTheConfiguratio
         "insert into \"fremd artikel\" values (1, 4711, 'A-1', 'L1', 'K', 'B', 5, 's', 1, 12.5, 8, 9);"
         "insert into \"fremd artikel\" values (1, null, 'A-2', 'L&2', null, null, null, null, null, null, null, null);"));
 
-    const TJobOutcome outcome = RunAfterLogin(server, std::make_unique<TJobExtart>());
+    const TJobOutcome outcome = RunAfterLogin(Server, std::make_unique<TJobExtart>());
     ASSERT_TRUE(outcome.Ended);
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
     const QString product = QStringLiteral(
@@ -47,7 +51,7 @@ TEST(ExtartConfiguredTable, ProductIdsFromEaidAndElementNamesFromTheConfiguratio
         "          <preis>%7</preis>\r\n"
         "          <gr\u00f6\u00dfe>%8</gr\u00f6\u00dfe>\r\n"
         "        </product>\r\n");
-    const QString expected = EnvelopeOf(QStringLiteral("extart"))
+    const QString expected = ExpectedEnvelopeText(QStringLiteral("extart"))
         + QStringLiteral("  <entries>\r\n    <vendor id=\"1\">\r\n      <name>Eins</name>\r\n      <addr1></addr1>\r\n"
                          "      <addr2></addr2>\r\n      <plz>1010</plz>\r\n      <loc>Wien</loc>\r\n      <fax></fax>\r\n"
                          "      <tel></tel>\r\n      <products>\r\n")
@@ -56,5 +60,5 @@ TEST(ExtartConfiguredTable, ProductIdsFromEaidAndElementNamesFromTheConfiguratio
         + product.arg(QStringLiteral("0"), QStringLiteral("A-2"), QStringLiteral("L&amp;2"), QString(), QString(),
                       QStringLiteral("0"), QStringLiteral("0,00"), QStringLiteral("0"))
         + QStringLiteral("      </products>\r\n    </vendor>\r\n  </entries>\r\n</extart>");
-    EXPECT_EQ(ReceivedDocument(server, QStringLiteral("extart")), ToAnsi(expected));
+    EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("extart")), ToAnsi(expected));
 }

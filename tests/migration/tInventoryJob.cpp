@@ -1,10 +1,9 @@
 #include "uCodePage.h"
-#include "uDbJobRun.h"
+#include "uDbJobTest.h"
 #include "uDbTestFiles.h"
 #include "uJobInventory.h"
-#include "uTestServer.h"
+#include "uJobRun.h"
 #include "uTestSupport.h"
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,20 +42,13 @@ QString Record(int id, const QString& cid, const QString& name, const QString& s
 
 QString Document(const QString& storlocs, const QString& records)
 {
-    return EnvelopeOf(QStringLiteral("inventory")) + QStringLiteral("  <storlocs>\r\n") + storlocs
+    return ExpectedEnvelopeText(QStringLiteral("inventory")) + QStringLiteral("  <storlocs>\r\n") + storlocs
         + QStringLiteral("  </storlocs>\r\n  <inventory_records>\r\n") + records
         + QStringLiteral("  </inventory_records>\r\n</inventory>\r\n");
 }
 
-class InventoryJob : public ::testing::Test {
+class InventoryJob : public TDbJobTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(AppData.isValid()); }
-
-    // Below APPDATA, so that a test may point it elsewhere.
-    QString Installation() const { return qEnvironmentVariable("APPDATA") + QStringLiteral("/Nivora/custom_aw"); }
-    QString CommonData() const { return Installation() + QStringLiteral("/CommonData"); }
-    QString Customer(const QString& cid) const { return Installation() + QStringLiteral("/CID/") + cid; }
-
     void CreateVendors()
     {
         CreateDatabase(CommonData(), QStringLiteral("create table extvend (ID integer, Name varchar(40));"
@@ -115,11 +107,6 @@ protected:
             job->AddCustomer(cid);
         return RunAfterLogin(Server, std::move(job));
     }
-
-    TScopedConfiguration Config{TestConfiguration(QStringLiteral("migration/config-db.ini"))};
-    QTemporaryDir AppData;
-    TScopedEnv AppDataEnv{"APPDATA", AppData.path().toUtf8()};
-    TTestServer Server;
 };
 
 } // namespace

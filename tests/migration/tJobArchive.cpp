@@ -125,7 +125,7 @@ TEST_F(ArchiveJobTest, DocumentReachesTheServerAndTheArchivesAreRebuilt)
     auto job = std::make_unique<TJobArchive>();
     for (const char* cid : {"100", "20", "empty", "nobody"})
         job->AddCustomer(QString::fromUtf8(cid));
-    const TJobOutcome outcome = RunJob(std::move(job), server.Url(), &server);
+    const TJobOutcome outcome = RunAfterLogin(server, std::move(job));
     ASSERT_TRUE(outcome.Ended);
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
 
@@ -163,7 +163,7 @@ TEST_F(ArchiveJobTest, DocumentReachesTheServerAndTheArchivesAreRebuilt)
         "    </order>\r\n"
         "  </entries>\r\n"
         "</archive>";
-    EXPECT_EQ(server.Received(CredManager().SessionId(), QStringLiteral("archive")), expected);
+    EXPECT_EQ(ReceivedDocument(server, QStringLiteral("archive")), expected);
 
     // Every archive holds again what it held, plus what the earlier run left;
     // the archive without entries is gone; no unpack folder stays.
@@ -264,7 +264,7 @@ TEST_F(ArchiveJobTest, DangerousOrDamagedArchivesEndTheRunAndStayAsTheyWere)
         TTestServer server;
         auto job = std::make_unique<TJobArchive>();
         job->AddCustomer(QStringLiteral("7"));
-        const TJobOutcome outcome = RunJob(std::move(job), server.Url(), &server);
+        const TJobOutcome outcome = RunAfterLogin(server, std::move(job));
         ASSERT_TRUE(outcome.Ended);
         EXPECT_EQ(outcome.ResultCode, 9);
         EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
@@ -296,7 +296,7 @@ TEST_F(ArchiveJobTest, ArchiveSurvivesWhenItsRebuildFails)
     {
         const TFileSizeLimit limit(32 * 1024);
         ASSERT_TRUE(limit.IsSet());
-        outcome = RunJob(std::move(job), server.Url(), &server);
+        outcome = RunAfterLogin(server, std::move(job));
     }
 
     ASSERT_TRUE(outcome.Ended);
@@ -353,10 +353,10 @@ TEST_F(ArchiveJobTest, ArchivesThatHoldEverythingAlreadyAreLeftAsTheyAre)
     TTestServer server;
     auto job = std::make_unique<TJobArchive>();
     job->AddCustomer(QStringLiteral("100"));
-    const TJobOutcome outcome = RunJob(std::move(job), server.Url(), &server);
+    const TJobOutcome outcome = RunAfterLogin(server, std::move(job));
     ASSERT_TRUE(outcome.Ended);
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
-    EXPECT_TRUE(server.Received(CredManager().SessionId(), QStringLiteral("archive")).contains("auftrag_17.xml"));
+    EXPECT_TRUE(ReceivedDocument(server, QStringLiteral("archive")).contains("auftrag_17.xml"));
     EXPECT_EQ(Snapshot(Install.AppData()), before);
 }
 
@@ -384,9 +384,9 @@ TEST_F(ArchiveJobTest, PreviewLeavesTheInstallationAsItFoundItAndShowsWhatARunSe
     auto job = std::make_unique<TJobArchive>();
     for (const char* cid : {"20", "empty"})
         job->AddCustomer(QString::fromUtf8(cid));
-    const TJobOutcome outcome = RunJob(std::move(job), server.Url(), &server);
+    const TJobOutcome outcome = RunAfterLogin(server, std::move(job));
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
-    const QByteArray sent = server.Received(CredManager().SessionId(), QStringLiteral("archive"));
+    const QByteArray sent = ReceivedDocument(server, QStringLiteral("archive"));
     EXPECT_TRUE(sent.contains("left.xml"));
     EXPECT_EQ(Entries(ReadFileBytes(previewFile)), Entries(sent));
     EXPECT_EQ(ZipContents(Archive(QStringLiteral("20"), "fr")),
@@ -410,7 +410,7 @@ TEST_F(ArchiveJobTest, RebuildTakesOverTheEntriesAsStoredAndSweepsWhatAKilledReb
     TTestServer server;
     auto job = std::make_unique<TJobArchive>();
     job->AddCustomer(QStringLiteral("7"));
-    const TJobOutcome outcome = RunJob(std::move(job), server.Url(), &server);
+    const TJobOutcome outcome = RunAfterLogin(server, std::move(job));
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
     EXPECT_EQ(ZipContents(Archive(QStringLiteral("7"), "de")),
               (std::map<QByteArray, QByteArray>{{"plain.xml", plain}, {"auftrag_2.xml", Order2}, {"M\x81ller.xml", Order2},
@@ -440,7 +440,7 @@ TEST_F(ArchiveJobTest, RebuildThatWouldLoseAnEntryFailsAndTheOldArchiveStays)
     TTestServer server;
     auto job = std::make_unique<TJobArchive>();
     job->AddCustomer(QStringLiteral("8"));
-    const TJobOutcome outcome = RunJob(std::move(job), server.Url(), &server);
+    const TJobOutcome outcome = RunAfterLogin(server, std::move(job));
     EXPECT_EQ(outcome.ResultCode, 9);
     EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
     EXPECT_EQ(ReadFileBytes(Archive(QStringLiteral("8"), "de")), before);

@@ -1,6 +1,5 @@
 #include "uCodePage.h"
 #include "uConfiguration.h"
-#include "uCredManager.h"
 #include "uJobRegistration.h"
 #include "uJobRun.h"
 #include "uJobTemplates.h"
@@ -103,7 +102,7 @@ TEST_F(TemplatesJobTest, DocumentReachesTheServerByteForByte)
     auto job = std::make_unique<TJobTemplates>();
     for (const char* cid : {"20", "100", "nobody"})
         job->AddCustomer(QString::fromUtf8(cid));
-    const TJobOutcome outcome = RunJob(std::move(job), server.Url(), &server);
+    const TJobOutcome outcome = RunAfterLogin(server, std::move(job));
     ASSERT_TRUE(outcome.Ended);
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
 
@@ -143,7 +142,7 @@ TEST_F(TemplatesJobTest, DocumentReachesTheServerByteForByte)
         "    </template>\r\n"
         "  </entries>\r\n"
         "</templates>";
-    EXPECT_EQ(server.Received(CredManager().SessionId(), QStringLiteral("templates")), expected);
+    EXPECT_EQ(ReceivedDocument(server, QStringLiteral("templates")), expected);
     EXPECT_EQ(outcome.Tasks, (QStringList{
                                  QStringLiteral("Lese Vorlagen von Kunde: 20"), QStringLiteral("Wochenbestellung"),
                                  QStringLiteral("Lese Vorlagen von Kunde: 100"), QStringLiteral("a"),

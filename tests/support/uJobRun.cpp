@@ -68,6 +68,16 @@ TJobOutcome RunJob(std::unique_ptr<TJobInternetData> job, const QString& url, TT
     return outcome;
 }
 
+TJobOutcome RunAfterLogin(TTestServer& server, std::unique_ptr<TJobInternetData> job)
+{
+    return RunJob(std::move(job), server.Url(), &server);
+}
+
+QByteArray ReceivedDocument(const TTestServer& server, const QString& kind)
+{
+    return server.Received(CredManager().SessionId(), kind);
+}
+
 QString ExpectedEnvelopeText(const QString& kind)
 {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<") + kind

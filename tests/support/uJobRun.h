@@ -24,6 +24,12 @@ TConfiguration TestConfiguration(const QString& testDataFile);
 // worker, processing Qt events until the queue is done. url: where the job posts.
 TJobOutcome RunJob(std::unique_ptr<TJobInternetData> job, const QString& url, TTestServer* loginServer);
 
+// Logs in at the server and runs job after it, posting to the same server.
+TJobOutcome RunAfterLogin(TTestServer& server, std::unique_ptr<TJobInternetData> job);
+
+// The data document of kind the server received in the current session.
+QByteArray ReceivedDocument(const TTestServer& server, const QString& kind);
+
 // Only the logins of that many runs reached the server: nothing was sent.
 void ExpectNothingSent(const TTestServer& server, int logins);
 

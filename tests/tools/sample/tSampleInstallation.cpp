@@ -3,7 +3,7 @@
 // against the reference server.
 #include "uCidEnumerator.h"
 #include "uCodePage.h"
-#include "uDbJobRun.h"
+#include "uJobRun.h"
 #include "uJobArchive.h"
 #include "uJobExtart.h"
 #include "uJobInventory.h"
