@@ -107,19 +107,46 @@ TEST_F(JobBaseTest, EnvelopeBytes)
     EXPECT_EQ(TJobInternetData::EnvelopeFooter(QStringLiteral("inventory"), true), QStringLiteral("</inventory>\r\n"));
 }
 
-TEST_F(JobBaseTest, UploadProgressOnlyAbove2048Bytes)
+namespace {
+
+// What progress after every chunk of an upload of size bytes shows, a repeated
+// value being no change on screen.
+QList<qint32> PositionsShownPerChunk(int size)
 {
+    QList<qint32> shown;
+    for (int sent = 0;; sent = qMin(sent + TWinInetTransfer::UploadChunk, size)) {
+        const qint32 position = TJobInternetData::UploadPosition(quint64(sent), quint64(size));
+        if (shown.isEmpty() || shown.last() != position)
+            shown << position;
+        if (sent == size)
+            return shown;
+    }
+}
+
+} // namespace
+
+TEST_F(JobBaseTest, UploadProgressOnlyAbove2048BytesEachPercentageOnceAtItsPosition)
+{
+    struct TCase {
+        int Size; // of the body: the envelope plus padding content
+        QList<qint32> Positions;
+    };
+    const TCase cases[] = {
+        {2048, {}},
+        {3000, {0, 50, 100}},
+        {10000, PositionsShownPerChunk(10000)},
+        {200000, PositionsShownPerChunk(200000)},
+    };
     TCaptureServer server("<ok/>");
-    // Body sizes: the envelope plus padding content.
     const QString header = TJobInternetData::EnvelopeHeader(QStringLiteral("extart"), true) + QStringLiteral("</extart>");
-    for (const int size : {3000, 2048}) {
-        SCOPED_TRACE(size);
-        TTestDataJob job(server.Url(), QStringLiteral("extart"), QString(size - header.size(), QLatin1Char('x')));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Size);
+        TTestDataJob job(server.Url(), QStringLiteral("extart"), QString(c.Size - header.size(), QLatin1Char('x')));
         TEventRecorder events;
         events.Attach(job);
         job.Run();
         EXPECT_EQ(job.ResultCode(), 0);
-        ASSERT_EQ(server.Bodies().last().size(), size);
+        ASSERT_EQ(server.Bodies().last().size(), c.Size);
         QList<qint32> positions;
         for (const TTaskEventInfo& e : events.Events)
             if (e.Text == QStringLiteral("Sende Daten an Server")) {
@@ -127,11 +154,7 @@ TEST_F(JobBaseTest, UploadProgressOnlyAbove2048Bytes)
                 EXPECT_EQ(e.Kind, TaskEventProgress);
                 EXPECT_EQ(e.Max, 100);
             }
-        if (size == 3000) {
-            EXPECT_EQ(positions, (QList<qint32>{0, 50, 100}));
-        } else {
-            EXPECT_TRUE(positions.isEmpty());
-        }
+        EXPECT_EQ(positions, c.Positions);
         QStringList steps = events.Texts();
         steps.removeAll(QStringLiteral("Sende Daten an Server"));
         EXPECT_EQ(steps, (QStringList{"", "Suche Server...", "Kontaktiere Server...", "Sende Daten an den Server...",
@@ -143,35 +166,6 @@ TEST_F(JobBaseTest, UploadProgressOnlyAbove2048Bytes)
     EXPECT_EQ(TJobInternetData::UploadPosition(1, 200), 0);  // 0.5 to even
     EXPECT_EQ(TJobInternetData::UploadPosition(3, 200), 2);  // 1.5 to even
     EXPECT_EQ(TJobInternetData::UploadPosition(5, 200), 2);  // 2.5 to even
-}
-
-TEST_F(JobBaseTest, UploadProgressShowsEachPercentageOnceAtItsPosition)
-{
-    TCaptureServer server("<ok/>");
-    const QString header = TJobInternetData::EnvelopeHeader(QStringLiteral("extart"), true) + QStringLiteral("</extart>");
-    for (const int size : {10000, 200000}) {
-        SCOPED_TRACE(size);
-        // What progress after every 1500 bytes shows, a repeated value being no change on screen.
-        QList<qint32> expected;
-        for (int sent = 0;; sent = qMin(sent + TWinInetTransfer::UploadChunk, size)) {
-            const qint32 position = TJobInternetData::UploadPosition(quint64(sent), quint64(size));
-            if (expected.isEmpty() || expected.last() != position)
-                expected << position;
-            if (sent == size)
-                break;
-        }
-        TTestDataJob job(server.Url(), QStringLiteral("extart"), QString(size - header.size(), QLatin1Char('x')));
-        TEventRecorder events;
-        events.Attach(job);
-        job.Run();
-        EXPECT_EQ(job.ResultCode(), 0);
-        ASSERT_EQ(server.Bodies().last().size(), size);
-        QList<qint32> positions;
-        for (const TTaskEventInfo& e : events.Events)
-            if (e.Text == QStringLiteral("Sende Daten an Server"))
-                positions << e.Position;
-        EXPECT_EQ(positions, expected);
-    }
 }
 
 TEST_F(JobBaseTest, TransportFailuresGiveCode9AndTheirMessages)
