@@ -29,6 +29,15 @@ protected:
         return db;
     }
 
+    // A database on folder whose table t fills many pages (200 rows of 150 bytes).
+    static void CreatePagesOfRows(const QString& folder)
+    {
+        QString script = QStringLiteral("create table t (a varchar(200));");
+        for (int i = 0; i < 200; ++i)
+            script += QStringLiteral("insert into t values ('%1');").arg(QString(150, QLatin1Char('a' + i % 26)));
+        CreateDatabase(folder, script);
+    }
+
     QStringList Names(TQuery& q, const QString& column)
     {
         QStringList names;
@@ -81,10 +90,7 @@ TEST_F(DbFolders, AForeignOrDamagedFileIsAnErrorAtOpen)
 
     // A real database whose table pages were overwritten in the middle.
     const QString damaged = Folder(QStringLiteral("damaged"));
-    QString script = QStringLiteral("create table t (a varchar(200));");
-    for (int i = 0; i < 200; ++i)
-        script += QStringLiteral("insert into t values ('%1');").arg(QString(150, QLatin1Char('a' + i % 26)));
-    CreateDatabase(damaged, script);
+    CreatePagesOfRows(damaged);
     QByteArray bytes = ReadFileBytes(DatabaseFileOf(damaged));
     ASSERT_GT(bytes.size(), 8 * 4096);
     bytes.replace(3 * 4096, 4096, QByteArray(4096, '\xA5'));
@@ -184,10 +190,7 @@ TEST_F(DbFolders, AQuotedPathAttachesThatFoldersDatabaseReadOnly)
 TEST_F(DbFolders, AFileFoundWholeIsNotCheckedAgainUntilItChanges)
 {
     const QString folder = Folder(QStringLiteral("checked"));
-    QString script = QStringLiteral("create table t (a varchar(200));");
-    for (int i = 0; i < 200; ++i)
-        script += QStringLiteral("insert into t values ('%1');").arg(QString(150, QLatin1Char('a' + i % 26)));
-    CreateDatabase(folder, script);
+    CreatePagesOfRows(folder);
     const QByteArray file = QFile::encodeName(DatabaseFileOf(folder));
     OpenDb(folder);
 
@@ -233,10 +236,7 @@ TEST_F(DbFolders, ABrokenAttachedDatabaseIsReportedNotTakenAsMissing)
 TEST_F(DbFolders, DamageFoundWhileReadingIsReportedNotTakenAsMissing)
 {
     const QString folder = Folder(QStringLiteral("later"));
-    QString script = QStringLiteral("create table t (a varchar(200));");
-    for (int i = 0; i < 200; ++i)
-        script += QStringLiteral("insert into t values ('%1');").arg(QString(150, QLatin1Char('a' + i % 26)));
-    CreateDatabase(folder, script);
+    CreatePagesOfRows(folder);
     auto db = OpenDb(folder);
 
     // Another program damages the file after it was opened and checked; the
