@@ -48,11 +48,7 @@ TEST(TempFile, NewFileCarriesTheWholePrefixAndIsOwnerOnly)
 TEST(TempFile, UnusableFolderGivesAClearError)
 {
     TScopedEnv env("TMPDIR", QByteArray("/nonexistent-nv-folder"));
-    try {
-        CreateTempFile("nvul");
-        FAIL() << "no exception";
-    } catch (const ETempFileError& e) {
-        EXPECT_TRUE(e.Message().contains("/nonexistent-nv-folder")) << e.what();
-        EXPECT_TRUE(e.Message().contains("No such file or directory")) << e.what();
-    }
+    const QString message = MessageOf<ETempFileError>([] { CreateTempFile("nvul"); });
+    EXPECT_TRUE(message.contains("/nonexistent-nv-folder")) << message.toStdString();
+    EXPECT_TRUE(message.contains("No such file or directory")) << message.toStdString();
 }

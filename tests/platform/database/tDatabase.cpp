@@ -71,12 +71,8 @@ TEST_F(DbFolders, AFolderWithoutFileIsAnEmptyDatabase)
     QDir().mkpath(Folder(QStringLiteral("empty")));
     auto db = OpenDb(Folder(QStringLiteral("empty")));
     TQuery q(*db, QStringLiteral("select * from extvend"));
-    try {
-        q.Open();
-        FAIL();
-    } catch (const EDatabaseQueryError& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("no such table: extvend"))) << e.what();
-    }
+    const QString message = MessageOf<EDatabaseQueryError>([&] { q.Open(); });
+    EXPECT_TRUE(message.contains(QStringLiteral("no such table: extvend"))) << message.toStdString();
     // Nothing was created in the user's folder.
     EXPECT_TRUE(QDir(Folder(QStringLiteral("empty"))).isEmpty());
 }
@@ -97,12 +93,8 @@ TEST_F(DbFolders, AForeignOrDamagedFileIsAnErrorAtOpen)
     WriteFileBytes(DatabaseFileOf(damaged), bytes);
     TDatabase broken(Session, QStringLiteral("Test"));
     broken.SetDirectory(damaged);
-    try {
-        broken.Open();
-        FAIL();
-    } catch (const EDatabaseOpenError& e) {
-        EXPECT_TRUE(e.Message().contains(DatabaseFileOf(damaged))) << e.what();
-    }
+    const QString message = MessageOf<EDatabaseOpenError>([&] { broken.Open(); });
+    EXPECT_TRUE(message.contains(DatabaseFileOf(damaged))) << message.toStdString();
     // Opening never touches the file.
     EXPECT_EQ(ReadFileBytes(DatabaseFileOf(damaged)), bytes);
 }
@@ -222,12 +214,8 @@ TEST_F(DbFolders, ABrokenAttachedDatabaseIsReportedNotTakenAsMissing)
     auto db = OpenDb(customer);
     TQuery q(*db, QStringLiteral("select * from rec left join ")
                       + QuoteIdentifier(Folder(QStringLiteral("text")) + QStringLiteral("/extvend")) + QStringLiteral(" as ea on 1"));
-    try {
-        q.Prepare();
-        FAIL();
-    } catch (const EDatabaseOpenError& e) {
-        EXPECT_TRUE(e.Message().contains(DatabaseFileOf(Folder(QStringLiteral("text"))))) << e.what();
-    }
+    const QString message = MessageOf<EDatabaseOpenError>([&] { q.Prepare(); });
+    EXPECT_TRUE(message.contains(DatabaseFileOf(Folder(QStringLiteral("text"))))) << message.toStdString();
     // The connection stays usable.
     TQuery own(*db, QStringLiteral("select * from rec"));
     EXPECT_NO_THROW(own.Open());

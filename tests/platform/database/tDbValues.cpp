@@ -2,6 +2,7 @@
 #include "uDbQuery.h"
 #include "uDbTestFiles.h"
 #include "uDbValue.h"
+#include "uTestSupport.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -139,11 +140,7 @@ TEST_F(DbValues, ValuesOfAnotherKindCannotBeRead)
 TEST_F(DbValues, TheMessageNamesColumnValueAndDatabaseFile)
 {
     TQuery& q = Row(4);
-    try {
-        q.AsInteger(QStringLiteral("T"));
-        FAIL();
-    } catch (const EDatabaseValueError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("The value 'abc' of column \"t\" in the database file \"%1/nivora.db\" is not a 32-bit integer")
-                                   .arg(Dir.path()));
-    }
+    EXPECT_EQ(MessageOf<EDatabaseValueError>([&] { q.AsInteger(QStringLiteral("T")); }),
+              QStringLiteral("The value 'abc' of column \"t\" in the database file \"%1/nivora.db\" is not a 32-bit integer")
+                  .arg(Dir.path()));
 }
