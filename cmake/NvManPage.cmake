@@ -2,8 +2,9 @@
 # stays the one place the command line is described.
 # cmake -DPROGRAM=<nivora-migration> -DTEMPLATE=<.1.in> -DOUTPUT=<.1> -DVERSION=<x> -P NvManPage.cmake
 #
-# The usage text: blocks separated by empty lines, each with an optional title
-# (a line of capitals); an entry is a line at the block's least indentation,
+# The usage text: blocks separated by empty lines, each under a title (a line
+# of capitals) that names its section; the first block's terms are the
+# synopsis. An entry is a line at the block's least indentation,
 # "TERM  description", continued by lines indented deeper.
 
 execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE usage RESULT_VARIABLE status)
@@ -48,7 +49,8 @@ endfunction()
 
 set(synopsis "")
 set(sections "")
-set(title "MODES")
+set(title "")
+set(block_number 0)
 set(indent -1)
 set(term "")
 set(text "")
@@ -59,7 +61,7 @@ macro(nv_flush_entry)
     nv_roff_term("${term}" roff_term)
     nv_roff_text("${text}" roff_text)
     string(APPEND sections ".TP\n${roff_term}\n${roff_text}\n")
-    if(title STREQUAL "MODES")
+    if(block_number EQUAL 1)
       string(APPEND synopsis "${roff_term}\n.br\n")
     endif()
   endif()
@@ -74,8 +76,10 @@ foreach(line IN LISTS lines)
     set(indent -1)
     continue()
   endif()
-  string(REGEX MATCH "^ *" leading "${line}")
-  string(LENGTH "${leading}" depth)
+  string(REGEX REPLACE "^ +" "" unindented "${line}")
+  string(LENGTH "${line}" line_length)
+  string(LENGTH "${unindented}" unindented_length)
+  math(EXPR depth "${line_length} - ${unindented_length}")
   if(stripped MATCHES "^[A-Z][A-Z ]*$")
     nv_flush_entry()
     set(title "${stripped}")
@@ -83,6 +87,10 @@ foreach(line IN LISTS lines)
     continue()
   endif()
   if(NOT block_started)
+    if(title STREQUAL "")
+      message(FATAL_ERROR "a block without a title in the output of ${PROGRAM} --help: ${stripped}")
+    endif()
+    math(EXPR block_number "${block_number} + 1")
     string(APPEND sections ".SH ${title}\n")
     set(block_started TRUE)
   endif()

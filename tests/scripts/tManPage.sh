@@ -6,7 +6,7 @@ set -uo pipefail
 source_dir=$1
 page=$2
 program=$3
-shown=$(LC_ALL=C MANWIDTH=120 man --no-hyphenation --no-justification -l "$page" 2>&1)
+shown=$(LC_ALL=C.UTF-8 MANWIDTH=120 man --no-hyphenation --no-justification -l "$page" 2>&1)
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }
 [ -n "$shown" ] || fail "man shows nothing for $page"
@@ -20,10 +20,10 @@ variables=$(sed -n '/^## Where the program looks/,/^### /p' "$source_dir/README.
   | grep -o '`\([A-Z][A-Z0-9_]*\|[a-z]*_proxy\)`' | tr -d '`' | sort -u)
 [ -n "$variables" ] || fail "no variables found in the README"
 for variable in $variables; do
-  grep -q -- "\\b$variable\\b" <<<"$(sed -n '/^ENVIRONMENT/,/^FILES/p' <<<"$shown")" \
-    || fail "the variable $variable is not in ENVIRONMENT"
+  grep -q -- "\\b$variable\\b" <<<"$(sed -n '/^UMGEBUNG/,/^DATEIEN/p' <<<"$shown")" \
+    || fail "the variable $variable is not in UMGEBUNG"
 done
-for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT FILES; do
+for section in BEZEICHNUNG ÜBERSICHT BESCHREIBUNG BETRIEBSARTEN OPTIONEN EXIT-STATUS UMGEBUNG DATEIEN "SIEHE AUCH"; do
   grep -qx "$section" <<<"$shown" || fail "no section $section"
 done
 [ "$failed" = 0 ] && echo "manual page checks passed" || printf '%s\n' "$shown"
