@@ -139,7 +139,7 @@ int RunBatchSteps(TBatchOptions& options, TBatchProgress& progress, TBatchReport
         RegisterDataJobKinds();
         Configuration();
     } catch (const ENoConfigurationResouce& e) {
-        progress.Error(e.Message());
+        progress.Error(QStringLiteral("Die Konfiguration kann nicht gelesen werden: %1").arg(e.Message()));
         return BatchNoConfiguration;
     }
     if (RunningOfflineInstances() > 0) {

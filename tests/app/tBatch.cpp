@@ -452,7 +452,8 @@ TEST_F(BatchTest, GuardConfigurationAndUnexpectedFailuresHaveTheirOwnExitCodes)
         env.insert(QStringLiteral("NIVORA_MIGRATION_CONFIG"), FHome.filePath(QStringLiteral("no-such-config.ini")));
         const TRunResult result = Run(BatchArgs(), env);
         EXPECT_EQ(result.ExitCode, 4) << Shown(result);
-        EXPECT_TRUE(result.Err.contains(QStringLiteral("Configuration resource not found: "))) << Shown(result);
+        EXPECT_TRUE(result.Err.contains(QStringLiteral("Die Konfiguration kann nicht gelesen werden: Configuration resource not found: ")))
+            << Shown(result);
     }
     {
         SCOPED_TRACE("an unexpected error");
