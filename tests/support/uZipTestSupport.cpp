@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -69,6 +70,21 @@ void SetUtf8Flags(const QString& path, const std::vector<TZipEntrySpec>& entries
     }
     WriteFileBytes(path, zip);
 }
+
+// Calls visit(zip, index) for each entry of the archive at path, opened for reading.
+void ForEachEntry(const QString& path, const std::function<void(zip_t*, zip_uint64_t)>& visit)
+{
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!zip) {
+        ADD_FAILURE() << "cannot open " << path.toStdString();
+        return;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i)
+        visit(zip, static_cast<zip_uint64_t>(i));
+    zip_discard(zip);
+}
+
 } // namespace
 
 void WriteZip(const QString& path, const std::vector<TZipEntrySpec>& entries)
@@ -137,16 +153,10 @@ std::vector<TCentralEntry> CentralDirectory(const QByteArray& zip)
 std::map<QByteArray, QByteArray> ZipContents(const QString& path)
 {
     std::map<QByteArray, QByteArray> contents;
-    int error = 0;
-    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!zip) {
-        ADD_FAILURE() << "cannot open " << path.toStdString();
-        return contents;
-    }
-    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
-        const QByteArray name(zip_get_name(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW));
+    ForEachEntry(path, [&](zip_t* zip, zip_uint64_t i) {
+        const QByteArray name(zip_get_name(zip, i, ZIP_FL_ENC_RAW));
         QByteArray data;
-        if (zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0)) {
+        if (zip_file_t* file = zip_fopen_index(zip, i, 0)) {
             char buffer[4096];
             zip_int64_t n;
             while ((n = zip_fread(file, buffer, sizeof buffer)) > 0)
@@ -154,27 +164,19 @@ std::map<QByteArray, QByteArray> ZipContents(const QString& path)
             zip_fclose(file);
         }
         contents[name] = data;
-    }
-    zip_discard(zip);
+    });
     return contents;
 }
 
 std::map<QByteArray, int> CompressionMethods(const QString& path)
 {
     std::map<QByteArray, int> methods;
-    int error = 0;
-    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!zip) {
-        ADD_FAILURE() << "cannot open " << path.toStdString();
-        return methods;
-    }
-    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+    ForEachEntry(path, [&](zip_t* zip, zip_uint64_t i) {
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &stat) == 0)
-            methods[QByteArray(zip_get_name(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW))] = stat.comp_method;
-    }
-    zip_discard(zip);
+        if (zip_stat_index(zip, i, ZIP_FL_ENC_RAW, &stat) == 0)
+            methods[QByteArray(zip_get_name(zip, i, ZIP_FL_ENC_RAW))] = stat.comp_method;
+    });
     return methods;
 }
 
