@@ -2,7 +2,11 @@
 // registrations, filtered by the configuration each case installs.
 #include "uConfiguration.h"
 #include "uDataJobKinds.h"
+#include "uJobArchive.h"
+#include "uJobExtart.h"
+#include "uJobInventory.h"
 #include "uJobRegistration.h"
+#include "uJobTemplates.h"
 #include "uTestSupport.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -15,10 +19,11 @@ const QString Templates = QString::fromUtf8("50|templates|Vorlagen|TJobTemplates
 const QString Inventory = QString::fromUtf8("60|inventory|Inventar|TJobInventory|Inventar \xc3\xbc" "bertragen...");
 const QString Archive = QString::fromUtf8("999|archive|Archiv|TJobArchive|Archiv \xc3\xbc" "bertragen...");
 
-// One line per kind in FillList's order: order|module key|display name|job class|job name.
-QStringList RegisteredKinds()
+// One line per kind that registerKinds registers, in FillList's order:
+// order|module key|display name|job class|job name.
+QStringList RegisteredKinds(void (*registerKinds)() = RegisterDataJobKinds)
 {
-    RegisterDataJobKinds();
+    registerKinds();
     QList<TJobKindItem> items;
     JobRepository().FillList(items);
     QStringList lines;
@@ -59,5 +64,23 @@ TEST(DataJobKinds, StartUpRegistersTheKindsTheModuleListEnables)
         const TScopedConfiguration config(c.Config ? TConfiguration(path) : TConfiguration());
         EXPECT_EQ(RegisteredKinds(), c.Expected);
         EXPECT_TRUE(FilesWithPrefix(dir.path(), QStringLiteral("nvm_config")).isEmpty());
+    }
+}
+
+TEST(DataJobKinds, EachUploadJobRegistersItsOwnKind)
+{
+    const TScopedConfiguration config(TConfiguration(TestDataPath(QStringLiteral("migration/config.ini"))));
+    const struct {
+        void (*Register)();
+        QString Expected;
+    } cases[] = {
+        {RegisterJobExtart, Extart},
+        {RegisterJobTemplates, Templates},
+        {RegisterJobInventory, Inventory},
+        {RegisterJobArchive, Archive},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Expected.toStdString());
+        EXPECT_EQ(RegisteredKinds(c.Register), QStringList{c.Expected});
     }
 }

@@ -2,8 +2,6 @@
 #include "uDbJobTest.h"
 #include "uDbTestFiles.h"
 #include "uJobExtart.h"
-#include "uJobInventory.h"
-#include "uJobRegistration.h"
 #include "uJobRun.h"
 #include "uTestSupport.h"
 #include <QDir>
@@ -234,24 +232,3 @@ TEST_F(ExtartJob, BrokenSourcesEndTheRunBeforeAnythingIsSent)
     ExpectNothingSent(Server, 2);
 }
 
-TEST(DataJobKinds, RegisterUnderTheirKeysAndNames)
-{
-    TScopedConfiguration config(TestConfiguration(QStringLiteral("migration/config-db.ini")));
-    RegisterJobExtart();
-    RegisterJobInventory();
-    QList<TJobKindItem> items;
-    JobRepository().FillList(items);
-    ASSERT_EQ(items.size(), 2);
-    EXPECT_EQ(items[0].DisplayName, QStringLiteral("Fremdartikel"));
-    EXPECT_EQ(items[0].Registration->ModuleKey, QStringLiteral("extart"));
-    EXPECT_EQ(items[0].Registration->Order, 1);
-    EXPECT_EQ(items[1].DisplayName, QStringLiteral("Inventar"));
-    EXPECT_EQ(items[1].Registration->ModuleKey, QStringLiteral("inventory"));
-    EXPECT_EQ(items[1].Registration->Order, 60);
-    const std::unique_ptr<TJob> extart = items[0].Registration->JobClass();
-    const std::unique_ptr<TJob> inventory = items[1].Registration->JobClass();
-    EXPECT_NE(dynamic_cast<TJobExtart*>(extart.get()), nullptr);
-    EXPECT_EQ(extart->Name(), QStringLiteral("Fremdartikel \u00fcbertragen..."));
-    EXPECT_NE(dynamic_cast<TJobInventory*>(inventory.get()), nullptr);
-    EXPECT_EQ(inventory->Name(), QStringLiteral("Inventar \u00fcbertragen..."));
-}

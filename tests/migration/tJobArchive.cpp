@@ -1,9 +1,7 @@
 #include "uCodePage.h"
 #include "uCredManager.h"
 #include "uDirListing.h"
-#include "uJob.h"
 #include "uJobArchive.h"
-#include "uJobRegistration.h"
 #include "uJobRun.h"
 #include "uNetTestSupport.h"
 #include "uTestInstallation.h"
@@ -87,22 +85,6 @@ TEST(OrderVersion, IsMd5OfPathAndFileAndRewindsTheFile)
     EXPECT_EQ(OrderVersionHash(path, file), QString::fromLatin1(md5.result().toHex()));
     EXPECT_EQ(file.pos(), 0);
     EXPECT_NE(OrderVersionHash(QStringLiteral("/other/de_orders._un/a.xml"), file), OrderVersionHash(path, file));
-}
-
-TEST(ArchiveJob, Registration)
-{
-    TScopedConfiguration config(TestConfiguration(QStringLiteral("migration/config.ini")));
-    RegisterJobArchive();
-    QList<TJobKindItem> items;
-    JobRepository().FillList(items);
-    const TJobRegistration* archive = nullptr;
-    for (const TJobKindItem& item : items)
-        if (item.Registration->ModuleKey == u"archive")
-            archive = item.Registration;
-    ASSERT_NE(archive, nullptr);
-    EXPECT_EQ(archive->Order, 999);
-    EXPECT_EQ(archive->DisplayName, QStringLiteral("Archiv"));
-    EXPECT_EQ(archive->JobClass()->Name(), QStringLiteral("Archiv \u00fcbertragen..."));
 }
 
 TEST_F(ArchiveJobTest, DocumentReachesTheServerAndTheArchivesAreRebuilt)

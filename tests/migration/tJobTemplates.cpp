@@ -1,6 +1,5 @@
 #include "uCodePage.h"
 #include "uConfiguration.h"
-#include "uJobRegistration.h"
 #include "uJobRun.h"
 #include "uJobTemplates.h"
 #include "uNetTestSupport.h"
@@ -50,22 +49,6 @@ TEST(TemplatesJob, CustomerListKeepsOrderAndDuplicatesAndRemovesTheFirstMatch)
     job.RemoveCustomer(QStringLiteral("a")); // the first match, without regard to case
     job.RemoveCustomer(QStringLiteral("zz"));
     EXPECT_EQ(job.Customers(), (QStringList{QStringLiteral("b"), QStringLiteral("b"), QStringLiteral("a")}));
-}
-
-TEST(TemplatesJob, RegistrationsOfTemplatesAndArchive)
-{
-    TScopedConfiguration config(TestConfiguration(QStringLiteral("migration/config.ini")));
-    RegisterJobTemplates();
-    QList<TJobKindItem> items;
-    JobRepository().FillList(items);
-    const TJobRegistration* templates = nullptr;
-    for (const TJobKindItem& item : items)
-        if (item.Registration->ModuleKey == u"templates")
-            templates = item.Registration;
-    ASSERT_NE(templates, nullptr);
-    EXPECT_EQ(templates->Order, 50);
-    EXPECT_EQ(templates->DisplayName, QStringLiteral("Vorlagen"));
-    EXPECT_EQ(templates->JobClass()->Name(), QStringLiteral("Vorlagen \u00fcbertragen..."));
 }
 
 TEST_F(TemplatesJobTest, DocumentReachesTheServerByteForByte)
