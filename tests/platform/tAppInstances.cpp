@@ -1,4 +1,5 @@
 #include "uAppInstances.h"
+#include "uProgramRun.h"
 #include "uTestSupport.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -16,18 +17,6 @@
 namespace {
 
 const QString Id = QString::fromLatin1(OfflineApplicationId);
-
-// An nv_instance_holder process: the offline application holding its lock.
-std::unique_ptr<QProcess> StartHolder(const QString& folder)
-{
-    auto holder = std::make_unique<QProcess>();
-    holder->start(QCoreApplication::applicationDirPath() + "/nv_instance_holder", {folder});
-    EXPECT_TRUE(holder->waitForStarted());
-    while (!holder->canReadLine() && holder->waitForReadyRead(20000)) {
-    }
-    EXPECT_EQ(holder->readLine(), "ready\n");
-    return holder;
-}
 
 // A copy of sleep that Wine could have started: its first argument is chosen.
 class TNamedProcess {
@@ -78,8 +67,8 @@ TEST_F(AppInstancesTest, CountsFilesLockedByLiveProcessesOnly)
     const TAppInstances instances(Id);
     EXPECT_EQ(instances.InstanceCount(), 0); // no folder at all
 
-    auto first = StartHolder(Folder);
-    auto second = StartHolder(Folder);
+    auto first = StartInstanceHolder(Folder);
+    auto second = StartInstanceHolder(Folder);
     WriteFileBytes(Folder + "/stale-of-a-crash", "");
     ASSERT_TRUE(QDir().mkpath(Folder + "/a-folder"));
     EXPECT_EQ(instances.InstanceCount(), 2);
@@ -103,7 +92,7 @@ TEST_F(AppInstancesTest, CountsFilesLockedByLiveProcessesOnly)
 
 TEST_F(AppInstancesTest, AnotherIdCountsItsOwnFolder)
 {
-    auto holder = StartHolder(Folder);
+    auto holder = StartInstanceHolder(Folder);
     EXPECT_EQ(TAppInstances(Id).InstanceCount(), 1);
     EXPECT_EQ(TAppInstances("{00000000-0000-0000-0000-000000000000}").InstanceCount(), 0);
     holder->closeWriteChannel();

@@ -16,6 +16,11 @@ struct TRunResult {
 TRunResult FinishProcess(QProcess& process, int timeoutMs = 120000);
 
 // nv_instance_holder playing the running offline application: returns once it
+// holds its lock in folder. The lock goes when its standard input is closed.
+std::unique_ptr<QProcess> StartInstanceHolder(const QString& folder,
+                                              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+
+// nv_instance_holder playing the running offline application: returns once it
 // holds its lock in the instance folder that env's XDG_RUNTIME_DIR gives. The
 // lock goes when the holder's standard input is closed.
 std::unique_ptr<QProcess> StartOfflineApplication(const QProcessEnvironment& env);
