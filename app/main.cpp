@@ -107,7 +107,7 @@ int main(int argc, char** argv)
         return RunBatch(args.mid(1));
     }
     if (first.startsWith(QLatin1String("--"))) {
-        Print(stderr, QStringLiteral("Unbekannte Option: %1\n\n").arg(first) + UsageText());
+        Print(stderr, QStringLiteral("nivora-migration: Unbekannte Option: %1\n\n").arg(first) + UsageText());
         return BatchUsageError; // the one usage-error code of the command line
     }
 

@@ -304,6 +304,7 @@ TEST_F(BatchTest, HelpPrintsTheCommandLineAndAnUnknownOptionIsAUsageError)
 
     const TRunResult unknown = Run({QStringLiteral("--fast")});
     EXPECT_EQ(unknown.ExitCode, 2);
+    EXPECT_TRUE(unknown.Err.startsWith(QStringLiteral("nivora-migration: Unbekannte Option: --fast\n\n"))) << Shown(unknown);
     EXPECT_TRUE(unknown.Err.endsWith(usage)) << Shown(unknown);
 }
 
