@@ -222,7 +222,7 @@ TEST_F(InventoryJob, LinesThatCannotBeReadAreLeftOutAndCountedPerCustomerAndTabl
 
 TEST_F(InventoryJob, PathsWithBlanksAndQuotesReachTheDatabases)
 {
-    TScopedEnv appData("APPDATA", (AppData.path() + QStringLiteral("/Anwendungs \"Daten\" 'x' & [y]")).toUtf8());
+    TScopedEnv appData("APPDATA", (Install.Root() + QStringLiteral("/Anwendungs \"Daten\" 'x' & [y]")).toUtf8());
     CreateVendors();
     CreateDatabase(Customer(QStringLiteral("A B")), QString::fromUtf8(InventoryTables) + QStringLiteral(
         "create table storageLocation (id integer, name varchar(40));"

@@ -1,14 +1,13 @@
 #include "uDbJobTest.h"
 #include "uJobRun.h"
 
-TDbJobTest::TDbJobTest(const QString& configFile)
-    : Config(TestConfiguration(configFile)), AppDataEnv("APPDATA", AppData.path().toUtf8())
+TDbJobTest::TDbJobTest(const QString& configFile) : Config(TestConfiguration(configFile))
 {
 }
 
 void TDbJobTest::SetUp()
 {
-    ASSERT_TRUE(AppData.isValid());
+    ASSERT_FALSE(Install.Root().isEmpty()) << "no temporary folder";
 }
 
 QString TDbJobTest::Installation()

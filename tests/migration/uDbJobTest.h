@@ -1,14 +1,13 @@
 #pragma once
 #include "uConfiguration.h"
+#include "uTestInstallation.h"
 #include "uTestServer.h"
-#include "uTestSupport.h"
 #include <QString>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// A test of a database job: the installation of module custom_aw in a
-// temporary APPDATA under a configuration of tests/data, and the reference
-// server to log in at and send to (RunAfterLogin, ReceivedDocument).
+// A test of a database job: an installation under a configuration of
+// tests/data, and the reference server to log in at and send to
+// (RunAfterLogin, ReceivedDocument).
 class TDbJobTest : public ::testing::Test {
 protected:
     explicit TDbJobTest(const QString& configFile = QStringLiteral("migration/config-db.ini"));
@@ -20,7 +19,6 @@ protected:
     static QString Customer(const QString& cid);
 
     TScopedConfiguration Config;
-    QTemporaryDir AppData;
-    TScopedEnv AppDataEnv;
+    TInstallation Install;
     TTestServer Server;
 };
