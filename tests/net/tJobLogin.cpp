@@ -198,9 +198,7 @@ TEST_F(LoginTest, RefusedLoginAndExpiredSessionThroughTheWorker)
     CredManager().SetCredentials(QString::fromUtf8(TTestServer::User), QStringLiteral("falsch"));
     {
         std::vector<std::unique_ptr<TJob>> jobs;
-        auto login = std::make_unique<TJobLogin>(QString());
-        login->SetUrl(server.Url());
-        jobs.push_back(std::move(login));
+        jobs.push_back(LoginJob(server.Url()));
         const TWorkerOutcome outcome = RunThroughWorker(std::move(jobs));
         EXPECT_EQ(outcome.Codes, (QList<int>{4}));
         EXPECT_EQ(outcome.Messages, (QStringList{"Der Server hat Benutzernamen oder Kennwort nicht akzeptiert"}));

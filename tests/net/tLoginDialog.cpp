@@ -2,7 +2,6 @@
 // the proxy prompt of a run through a proxy that asks for a password.
 #include "uArtwork.h"
 #include "uCredManager.h"
-#include "uJobLogin.h"
 #include "uLogin.h"
 #include "uModalAnswers.h"
 #include "uNetTestSupport.h"
@@ -224,9 +223,7 @@ TEST_F(LoginDialogTest, ProxyPasswordAskedOverTheOwnerAndRememberedForTheRun)
     // Only the proxy serves this name.
     const QString url = QStringLiteral("http://migration.test/index.php/migration");
     std::vector<std::unique_ptr<TJob>> jobs;
-    auto login = std::make_unique<TJobLogin>(QString());
-    login->SetUrl(url);
-    jobs.push_back(std::move(login));
+    jobs.push_back(LoginJob(url));
     jobs.push_back(std::make_unique<TTestDataJob>(url, QStringLiteral("archive"), QStringLiteral("<x/>")));
     const TWorkerOutcome outcome = RunThroughWorker(std::move(jobs));
 
@@ -276,9 +273,7 @@ TEST_F(LoginDialogTest, ProxyPromptCancelledOrRefusedThriceEndsTheJobWithProtoco
         steps << Answer(shown, QStringLiteral("proxyuser"), QStringLiteral("wrong"), c.LastClose);
         TModalAnswers answers(steps);
         std::vector<std::unique_ptr<TJob>> jobs;
-        auto login = std::make_unique<TJobLogin>(QString());
-        login->SetUrl(QStringLiteral("http://migration.test/index.php/migration"));
-        jobs.push_back(std::move(login));
+        jobs.push_back(LoginJob(QStringLiteral("http://migration.test/index.php/migration")));
         const TWorkerOutcome outcome = RunThroughWorker(std::move(jobs));
 
         ASSERT_EQ(shown.size(), c.Dialogs);
@@ -315,9 +310,7 @@ TEST_F(LoginDialogTest, ProxySettingsPasswordIsTriedBeforeAnyoneIsAsked)
         QList<TShown> shown;
         TModalAnswers answers({Answer(shown, std::nullopt, QStringLiteral("proxypw"), TClose::Enter)});
         std::vector<std::unique_ptr<TJob>> jobs;
-        auto login = std::make_unique<TJobLogin>(QString());
-        login->SetUrl(QStringLiteral("http://migration.test/index.php/migration"));
-        jobs.push_back(std::move(login));
+        jobs.push_back(LoginJob(QStringLiteral("http://migration.test/index.php/migration")));
         EXPECT_EQ(RunThroughWorker(std::move(jobs)).Codes, c.Codes);
         EXPECT_EQ(shown.size(), c.Questions);
         if (!shown.isEmpty()) {

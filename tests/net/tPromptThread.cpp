@@ -7,7 +7,6 @@
 #include "uInternetDial.h"
 #include "uJobGoOffline.h"
 #include "uJobGoOnline.h"
-#include "uJobLogin.h"
 #include "uNetTestSupport.h"
 #include "uTestServer.h"
 #include "uTestSupport.h"
@@ -57,9 +56,7 @@ TEST_F(PromptThreadTest, ProxyAuthenticationIsAnsweredAndEachDocumentSentAgainWh
     // Only the proxy serves this name.
     const QString url = QStringLiteral("http://migration.test/index.php/migration");
     std::vector<std::unique_ptr<TJob>> jobs;
-    auto login = std::make_unique<TJobLogin>(QString());
-    login->SetUrl(url);
-    jobs.push_back(std::move(login));
+    jobs.push_back(LoginJob(url));
     jobs.push_back(std::make_unique<TTestDataJob>(url, QStringLiteral("archive"), QString(3000, QLatin1Char('o'))));
     const TWorkerOutcome outcome = RunThroughWorker(std::move(jobs));
     EXPECT_EQ(outcome.Codes, (QList<int>{0, 0}));
@@ -113,9 +110,7 @@ TEST_F(PromptThreadTest, OfflineQuestionOfTheConnectionJobAndOfTheTransfer)
         SetOfflinePrompt(&prompt);
         std::vector<std::unique_ptr<TJob>> jobs;
         jobs.push_back(std::make_unique<TJobGoOnline>());
-        auto login = std::make_unique<TJobLogin>(QString());
-        login->SetUrl(server.Url());
-        jobs.push_back(std::move(login));
+        jobs.push_back(LoginJob(server.Url()));
         jobs.push_back(std::make_unique<TJobGoOffline>());
         const TWorkerOutcome outcome = RunThroughWorker(std::move(jobs));
         SetConnectivity(nullptr);

@@ -2,6 +2,7 @@
 #include "uCredManager.h"
 #include "uInetPrompts.h"
 #include "uInternetDial.h"
+#include "uJobLogin.h"
 #include "uJobWorker.h"
 #include "uTestServer.h"
 #include "uTestSupport.h"
@@ -156,4 +157,11 @@ int ClosedPort()
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     ::close(fd);
     return ntohs(address.sin_port);
+}
+
+std::unique_ptr<TJob> LoginJob(const QString& url)
+{
+    auto login = std::make_unique<TJobLogin>(QString());
+    login->SetUrl(url);
+    return login;
 }

@@ -112,3 +112,6 @@ struct TWorkerOutcome {
     QStringList Messages;
 };
 TWorkerOutcome RunThroughWorker(std::vector<std::unique_ptr<TJob>> jobs);
+
+// A login job that posts to url.
+std::unique_ptr<TJob> LoginJob(const QString& url);
