@@ -10,7 +10,6 @@
 //     as the offline application's keyed tables do; --no-index leaves them
 //     out, and each query then scans its whole table.
 #include "uConfiguration.h"
-#include "uDbTestFiles.h"
 #include "uInetDl.h"
 #include "uJobExtart.h"
 #include "uJobInventory.h"
