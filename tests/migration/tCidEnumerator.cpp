@@ -1,8 +1,8 @@
 #include "uCidEnumerator.h"
+#include "uTestInstallation.h"
 #include "uTestSupport.h"
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -15,14 +15,9 @@ const QString ModName = QStringLiteral("custom_aw");
 // An installation in a temporary APPDATA with a registry file of its own.
 class CidEnumeratorTest : public ::testing::Test {
 protected:
-    QTemporaryDir Dir;
-    TScopedEnv AppData{"APPDATA", QFile::encodeName(Dir.path() + QStringLiteral("/Roaming"))};
-    TScopedEnv Registry{"NIVORA_REGISTRY", QFile::encodeName(Dir.path() + QStringLiteral("/user.reg"))};
+    TInstallation Install;
 
-    QString Customer(const QString& cid) const
-    {
-        return Dir.path() + QStringLiteral("/Roaming/Nivora/custom_aw/CID/") + cid;
-    }
+    QString Customer(const QString& cid) const { return Install.Customer(cid); }
     void MakeCustomer(const QString& cid) const { ASSERT_TRUE(QDir().mkpath(Customer(cid))); }
     void WriteCinfo(const QString& cid, const QByteArray& ansiText) const
     {
@@ -30,7 +25,7 @@ protected:
     }
     void WriteRegistry(const QByteArray& body) const
     {
-        WriteFileBytes(Dir.path() + QStringLiteral("/user.reg"), "Windows Registry Editor Version 5.00\r\n\r\n" + body);
+        WriteFileBytes(Install.Root() + QStringLiteral("/user.reg"), "Windows Registry Editor Version 5.00\r\n\r\n" + body);
     }
 
     static QStringList Cids(const TCidEnumerator& list)
@@ -116,9 +111,9 @@ TEST_F(CidEnumeratorTest, ListsWritableVisibleFoldersSortedAsText)
         MakeCustomer(QString::fromUtf8(cid));
     ASSERT_EQ(::chmod(QFile::encodeName(Customer(QStringLiteral("ro"))).constData(), 0555), 0);
     WriteFileBytes(Customer(QStringLiteral("300")), "a plain file is no customer");
-    ASSERT_TRUE(QDir().mkpath(Dir.path() + QStringLiteral("/elsewhere")));
-    ASSERT_TRUE(QFile::link(Dir.path() + QStringLiteral("/elsewhere"), Customer(QStringLiteral("linked"))));
-    ASSERT_TRUE(QFile::link(Dir.path() + QStringLiteral("/gone"), Customer(QStringLiteral("dangling"))));
+    ASSERT_TRUE(QDir().mkpath(Install.Root() + QStringLiteral("/elsewhere")));
+    ASSERT_TRUE(QFile::link(Install.Root() + QStringLiteral("/elsewhere"), Customer(QStringLiteral("linked"))));
+    ASSERT_TRUE(QFile::link(Install.Root() + QStringLiteral("/gone"), Customer(QStringLiteral("dangling"))));
 
     TCidEnumerator list(ModName);
     EXPECT_EQ(list.Count(), 0);
@@ -186,7 +181,7 @@ TEST_F(CidEnumeratorTest, TheRegistryIsReadOncePerRefreshAndOnlyWhenNeeded)
         registry += CustomerKey(cid.constData()) + "\"CName\"=\"Kunde " + QByteArray::number(i) + "\"\r\n\r\n";
     }
     WriteRegistry(registry);
-    TOpenCounter opens(Dir.path() + QStringLiteral("/user.reg"));
+    TOpenCounter opens(Install.Root() + QStringLiteral("/user.reg"));
     TCidEnumerator list(ModName);
     ASSERT_EQ(list.Refresh(), 6);
     EXPECT_EQ(opens.Take(), 1);
