@@ -204,8 +204,12 @@ void TWorkerThread::DeliverEvents(const std::shared_ptr<TEventQueue>& events)
         {
             std::lock_guard lock(queue.Mutex);
             ++queue.Done;
-            if (failure && !queue.Failure)
-                queue.Failure = failure;
+            // Handed over or dropped under the mutex: the race detector cannot see
+            // the exception's reference count, so the GUI thread must hold no
+            // reference once the job thread may take it.
+            if (!queue.Failure)
+                queue.Failure = std::move(failure);
+            failure = nullptr;
         }
         queue.Handled.notify_all();
     }

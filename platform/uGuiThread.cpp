@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -55,7 +56,7 @@ void RunPendingCalls()
             failure = std::current_exception();
         }
         lock.lock();
-        call->Failure = failure;
+        call->Failure = std::move(failure); // no reference left here once the caller may run
         call->Done = true; // the caller may free the call from here on
         CallDone.notify_all();
     }
