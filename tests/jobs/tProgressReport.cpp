@@ -1,9 +1,9 @@
 #include "uFormScale.h"
 #include "uJobWorker.h"
 #include "uProgressReport.h"
+#include "uScreenshot.h"
 #include "uWindowFit.h"
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -90,12 +90,6 @@ const QStringList DialUpRun = {QStringLiteral("Verbindung herstellen"), QStringL
                                QStringLiteral("Fremdartikel übertragen..."), QStringLiteral("Archiv übertragen..."),
                                QStringLiteral("Verbindung trennen")};
 
-QString Scale()
-{
-    const QByteArray factor = qgetenv("QT_SCALE_FACTOR");
-    return factor.isEmpty() ? QStringLiteral("1") : QString::fromLatin1(factor);
-}
-
 class ProgressReportTest : public ::testing::Test {
 protected:
     std::unique_ptr<TJobWorker> Worker = std::make_unique<TJobWorker>();
@@ -175,15 +169,7 @@ protected:
         return lines;
     }
 
-    // With NIVORA_TEST_SCREENSHOT_DIR set, the dialog is saved there for a look.
-    void Screenshot(const QString& name) const
-    {
-        const QString folder = qEnvironmentVariable("NIVORA_TEST_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        Dialog->grab().save(QDir(folder).filePath(name + QStringLiteral("-scale") + Scale() + QStringLiteral(".png")));
-    }
+    void Screenshot(const QString& name) const { SaveScreenshot(Dialog.get(), name); }
 };
 
 } // namespace
