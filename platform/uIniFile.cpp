@@ -1,7 +1,7 @@
 #include "uIniFile.h"
 #include "uCodePage.h"
+#include "uNameIndex.h"
 #include <QFile>
-#include <QHash>
 #include <QList>
 #include <utility>
 
@@ -12,42 +12,23 @@ struct TEntry {
     QString Value;
 };
 
-// Names compare without regard to case: the same folding as QString's
-// case-insensitive comparison, per UTF-16 unit.
-QString NameId(const QString& name)
-{
-    return name.toCaseFolded();
-}
-
 struct TSection {
     QString Name;
     QList<TEntry> Entries; // in file order; the first of equal keys only
-    // NameId -> position in Entries, made once the section is too long to search:
-    // most sections hold a few keys, and a table for each would cost more than them.
-    QHash<QString, qsizetype> Index;
-    static constexpr qsizetype SearchedEntries = 8;
+    TNameIndex Keys;
+
+    const QString* KeyAt(qsizetype i) const { return &Entries[i].Key; }
 
     const TEntry* Find(const QString& key) const
     {
-        if (Entries.size() <= SearchedEntries) {
-            for (const TEntry& entry : Entries)
-                if (entry.Key.compare(key, Qt::CaseInsensitive) == 0)
-                    return &entry;
-            return nullptr;
-        }
-        const auto found = Index.constFind(NameId(key));
-        return found == Index.cend() ? nullptr : &Entries[*found];
+        const qsizetype at = Keys.Find(key, Entries.size(), [this](qsizetype i) { return KeyAt(i); });
+        return at < 0 ? nullptr : &Entries[at];
     }
 
     void Add(const QString& key, const QString& value)
     {
         Entries.append({key, value});
-        if (Entries.size() == SearchedEntries + 1) {
-            for (qsizetype i = 0; i < Entries.size(); ++i)
-                Index.insert(NameId(Entries[i].Key), i);
-        } else if (Entries.size() > SearchedEntries + 1) {
-            Index.insert(NameId(key), Entries.size() - 1);
-        }
+        Keys.Added(Entries.size(), [this](qsizetype i) { return KeyAt(i); });
     }
 };
 
@@ -67,13 +48,23 @@ QString TrimBlanks(QStringView text)
 } // namespace
 
 struct TIniFile::TData {
-    QList<TSection> Sections;        // in file order; the first of equal names only
-    QHash<QString, qsizetype> Index; // NameId -> position in Sections
+    QList<TSection> Sections; // in file order; the first of equal names only
+    TNameIndex Names;
+
+    const QString* NameAt(qsizetype i) const { return &Sections[i].Name; }
 
     const TSection* Find(const QString& name) const
     {
-        const auto found = Index.constFind(NameId(name));
-        return found == Index.cend() ? nullptr : &Sections[*found];
+        const qsizetype at = Names.Find(name, Sections.size(), [this](qsizetype i) { return NameAt(i); });
+        return at < 0 ? nullptr : &Sections[at];
+    }
+
+    // A new section at the end; the caller has made sure that none of its name exists.
+    TSection& Add(const QString& name)
+    {
+        Sections.append({name, {}, {}});
+        Names.Added(Sections.size(), [this](qsizetype i) { return NameAt(i); });
+        return Sections.last();
     }
 
     const TEntry* Find(const QString& sectionName, const QString& key) const
@@ -114,12 +105,8 @@ TIniFile TIniFile::FromAnsiText(const QByteArray& bytes)
         if (const qsizetype close = line.startsWith(u'[') ? line.indexOf(u']') : -1; close > 0) {
             const QString name = TrimBlanks(QStringView(line).mid(1, close - 1));
             current = nullptr;
-            const QString id = NameId(name);
-            if (!ini.D->Index.contains(id)) {
-                ini.D->Index.insert(id, ini.D->Sections.size());
-                ini.D->Sections.append({name, {}, {}});
-                current = &ini.D->Sections.last();
-            }
+            if (!ini.D->Find(name))
+                current = &ini.D->Add(name);
             continue;
         }
         const qsizetype equals = line.indexOf(u'=');

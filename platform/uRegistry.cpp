@@ -1,6 +1,7 @@
 #include "uRegistry.h"
 #include "uAppData.h"
 #include "uCodePage.h"
+#include "uNameIndex.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -16,32 +17,18 @@ enum class TFormat { Regedit4, Regedit5, Wine };
 struct TNamedValue {
     QString Name;
     TRegValue Value;
-    bool Deleted = false; // a later "-" line removed it; its place stays so that Index holds
+    bool Deleted = false; // a later "-" line removed it; its place stays so that Names holds
 };
-
-// Value names compare without regard to case: the same folding as QString's
-// case-insensitive comparison, per UTF-16 unit.
-QString NameId(const QString& name)
-{
-    return name.toCaseFolded();
-}
 
 struct TKey {
     QList<TNamedValue> Values; // in file order
-    // NameId -> position of the live value in Values, made once the key is too long
-    // to search: most keys hold a few values, and a table for each would cost more than them.
-    QHash<QString, qsizetype> Index;
-    static constexpr qsizetype SearchedValues = 8;
+    TNameIndex Names;          // of the live values
+
+    const QString* NameAt(qsizetype i) const { return Values[i].Deleted ? nullptr : &Values[i].Name; }
 
     qsizetype Position(const QString& name) const
     {
-        if (Values.size() <= SearchedValues) {
-            for (qsizetype i = 0; i < Values.size(); ++i)
-                if (!Values[i].Deleted && Values[i].Name.compare(name, Qt::CaseInsensitive) == 0)
-                    return i;
-            return -1;
-        }
-        return Index.value(NameId(name), -1);
+        return Names.Find(name, Values.size(), [this](qsizetype i) { return NameAt(i); });
     }
 
     const TNamedValue* Find(const QString& name) const
@@ -53,20 +40,13 @@ struct TKey {
     void Add(const QString& name, TRegValue&& value)
     {
         Values.append({name, std::move(value)});
-        if (Values.size() == SearchedValues + 1) {
-            for (qsizetype i = 0; i < Values.size(); ++i)
-                if (!Values[i].Deleted)
-                    Index.insert(NameId(Values[i].Name), i);
-        } else if (Values.size() > SearchedValues + 1) {
-            Index.insert(NameId(name), Values.size() - 1);
-        }
+        Names.Added(Values.size(), [this](qsizetype i) { return NameAt(i); });
     }
 
     void Remove(qsizetype at)
     {
         Values[at].Deleted = true;
-        if (Values.size() > SearchedValues)
-            Index.remove(NameId(Values[at].Name));
+        Names.Removed(Values[at].Name, Values.size());
     }
 
     // As an import would: the later line wins, the first spelling of the name stays.
