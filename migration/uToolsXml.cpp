@@ -13,6 +13,18 @@ bool IsXmlChar(char16_t c)
     return c < 0xD800 || (c >= 0xE000 && c < 0xFFFE);
 }
 
+// The entity written for c; nullptr when c is no markup character.
+const char* EntityOf(char16_t c)
+{
+    switch (c) {
+    case u'&': return "&amp;";
+    case u'<': return "&lt;";
+    case u'>': return "&gt;";
+    case u'"': return "&quot;";
+    default: return nullptr;
+    }
+}
+
 // Walks text as XmlEscape writes it: each entity or kept character once, a
 // character XML cannot hold (also a lone surrogate) as "?".
 template <typename TEntity, typename TChar, typename TPair>
@@ -21,12 +33,9 @@ void EscapeEach(QStringView text, TEntity&& entity, TChar&& keep, TPair&& pair)
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = text[i].unicode();
-        switch (c) {
-        case u'&': entity("&amp;"); continue;
-        case u'<': entity("&lt;"); continue;
-        case u'>': entity("&gt;"); continue;
-        case u'"': entity("&quot;"); continue;
-        default: break;
+        if (const char* markup = EntityOf(c)) {
+            entity(markup);
+            continue;
         }
         if (IsXmlChar(c)) {
             keep(c);
@@ -43,7 +52,7 @@ bool NeedsEscaping(QStringView text)
 {
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
-        if (c == u'&' || c == u'<' || c == u'>' || c == u'"' || !IsXmlChar(c))
+        if (EntityOf(c) || !IsXmlChar(c))
             return true;
     }
     return false;
@@ -99,18 +108,10 @@ void AppendXmlEscapedUtf8(QByteArray& out, QByteArrayView utf8)
     qsizetype plain = 0; // bytes not yet copied
     const char* start = utf8.data();
     for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const char c = utf8[i];
-        const char* entity = nullptr;
-        switch (c) {
-        case '&': entity = "&amp;"; break;
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        case '"': entity = "&quot;"; break;
-        default:
-            if (!IsXmlChar(char16_t(c)))
-                entity = "?";
-            break;
-        }
+        const char16_t c = char16_t(utf8[i]);
+        const char* entity = EntityOf(c);
+        if (!entity && !IsXmlChar(c))
+            entity = "?";
         if (!entity)
             continue;
         out.append(start + plain, i - plain);
