@@ -2,15 +2,11 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace {
-
-QString Lines(QString text)
+QString LfLines(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
 }
-
-} // namespace
 
 TBatchProgress::TBatchProgress() : FTerminal(isatty(STDERR_FILENO) == 1) {}
 
@@ -61,26 +57,26 @@ void TBatchProgress::Progress(const TTaskEventInfo& info)
         return;
     EndBar();
     FLastText = info.Text;
-    Write(QStringLiteral("   %1\n").arg(Lines(info.Text)));
+    Write(QStringLiteral("   %1\n").arg(LfLines(info.Text)));
 }
 
 void TBatchProgress::Warning(const QString& message)
 {
     EndBar();
-    Write(QStringLiteral("Warnung: %1\n").arg(Lines(message)));
+    Write(QStringLiteral("Warnung: %1\n").arg(LfLines(message)));
 }
 
 void TBatchProgress::Failure(const QString& jobName, const QString& message)
 {
     EndBar();
-    FLastError = QStringLiteral("Fehler in \"%1\":\n%2").arg(jobName, Lines(message));
+    FLastError = QStringLiteral("Fehler in \"%1\":\n%2").arg(jobName, LfLines(message));
     Write(FLastError + QLatin1Char('\n'));
 }
 
 void TBatchProgress::Error(const QString& message)
 {
     EndBar();
-    FLastError = Lines(message);
+    FLastError = LfLines(message);
     Write(FLastError + QLatin1Char('\n'));
 }
 
@@ -95,6 +91,6 @@ void TBatchProgress::UsageError(const QString& message, const QString& usage)
 void TBatchProgress::Unexpected(const QString& className, const QString& message)
 {
     EndBar();
-    FLastError = QStringLiteral("Unerwarteter Fehler (%1): %2").arg(className, Lines(message));
+    FLastError = QStringLiteral("Unerwarteter Fehler (%1): %2").arg(className, LfLines(message));
     Write(FLastError + QLatin1Char('\n'));
 }

@@ -2,6 +2,10 @@
 #include "uJob.h"
 #include <QString>
 
+// The program's messages end their lines with CR LF; the terminal and the
+// scripts that read batch mode's output expect LF.
+QString LfLines(QString text);
+
 // What batch mode tells on stderr: job names, task texts, upload progress (a
 // bar on a terminal, percentage lines otherwise), warnings and failures.
 class TBatchProgress {

@@ -1,4 +1,5 @@
 #include "uBatchReport.h"
+#include "uBatchProgress.h"
 #include "uException.h"
 #include "uJobDataUpload.h"
 #include "uVersion.h"
@@ -26,12 +27,6 @@ constexpr TCountedElement CountedElements[] = {
     {"archive", "archive/entries/order/orderset", "articleLines"},
 };
 
-// The program's messages end their lines with CR LF; scripts read LF.
-QString Lines(QString text)
-{
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
 QJsonObject Counts(const TJobInternetData& job, const QString& moduleKey)
 {
     QJsonObject counts;
@@ -45,7 +40,7 @@ QJsonObject Counts(const TJobInternetData& job, const QString& moduleKey)
 
 void TBatchReport::Warning(const QString& text)
 {
-    FWarnings << Lines(text);
+    FWarnings << LfLines(text);
 }
 
 void TBatchReport::JobEnded(const TJob& job, const QString& moduleKey)
@@ -67,7 +62,7 @@ void TBatchReport::JobEnded(const TJob& job, const QString& moduleKey)
         entry.insert(QStringLiteral("bytesSent"), serverJob->BytesSent());
         entry.insert(QStringLiteral("resultCode"), int(serverJob->ResultCode()));
     }
-    entry.insert(QStringLiteral("message"), Lines(job.ErrorMessage()));
+    entry.insert(QStringLiteral("message"), LfLines(job.ErrorMessage()));
     entry.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(FWarnings));
     FWarnings.clear();
     FJobs.append(entry);
@@ -83,7 +78,7 @@ QByteArray TBatchReport::Json(int exitCode, const QString& message) const
     report.insert(QStringLiteral("version"), ProgramVersion());
     report.insert(QStringLiteral("mode"), FPreview ? QStringLiteral("preview") : QStringLiteral("batch"));
     report.insert(QStringLiteral("exitCode"), exitCode);
-    report.insert(QStringLiteral("message"), Lines(message));
+    report.insert(QStringLiteral("message"), LfLines(message));
     report.insert(QStringLiteral("jobs"), FJobs);
     report.insert(QStringLiteral("skipped"), QJsonArray::fromStringList(skipped));
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
