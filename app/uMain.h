@@ -20,7 +20,6 @@ public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    TScannerManager& ScannerManager() const { return *FScannerManager; }
     TReadProgressForm& ReadProgressForm() const { return *FReadProgress; }
 
 protected:

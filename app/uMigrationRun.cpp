@@ -80,10 +80,8 @@ TJobVerdict TMigrationRun::JobEnded(TJob& job)
         FFailed = true;
         verdict.Kind = TJobVerdict::TKind::Failed;
         verdict.Message = job.ErrorMessage();
-        if (serverJob->ResultCode() == TJobInternetData::ResultAuthRefused) {
+        if (serverJob->ResultCode() == TJobInternetData::ResultAuthRefused)
             CredManager().ClearPassword();
-            verdict.PasswordRefused = true;
-        }
         return verdict;
     }
     if (&job == &FWorker.LastJob()) {

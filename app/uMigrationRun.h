@@ -33,7 +33,6 @@ struct TJobVerdict {
     };
     TKind Kind = TKind::Continue;
     QString Message;
-    bool PasswordRefused = false;
 };
 
 // The rules of a migration run, shared by the main window and batch mode: which

@@ -22,7 +22,6 @@ public:
 
     void Start();
     void Wait();
-    TScannerManager& Manager() const { return FManager; }
     bool Failed() const { return FFailed; }
 
 private:
