@@ -3,7 +3,6 @@
 // the reference server and a sample installation.
 #include "uCredManager.h"
 #include "uFakeConnectivity.h"
-#include "uFakeConnectivity.h"
 #include "uInternetDial.h"
 #include "uModalAnswers.h"
 #include "uScreenshot.h"
