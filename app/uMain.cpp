@@ -6,7 +6,6 @@
 #include "uConfiguration.h"
 #include "uCredManager.h"
 #include "uFormScale.h"
-#include "uJobInternetData.h"
 #include "uJobRegistration.h"
 #include "uInetPrompts.h"
 #include "uJobWorker.h"
@@ -16,13 +15,11 @@
 #include "uReadProgress.h"
 #include "uScannerManager.h"
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QKeySequence>
 #include <QListWidgetItem>
-#include <QPixmap>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QUrl>
