@@ -2,6 +2,7 @@
 #include "uApplication.h"
 #include "uArtwork.h"
 #include "uBatch.h"
+#include "uBatchProgress.h"
 #include "uCommandLine.h"
 #include "uConfiguration.h"
 #include "uCrashReport.h"
@@ -107,8 +108,9 @@ int main(int argc, char** argv)
         return RunBatch(args.mid(1));
     }
     if (first.startsWith(QLatin1String("--"))) {
-        Print(stderr, QStringLiteral("nivora-migration: Unbekannte Option: %1\n\n").arg(first) + UsageText());
-        return BatchUsageError; // the one usage-error code of the command line
+        // Told as batch mode tells its usage errors, with the same exit code.
+        TBatchProgress().UsageError(QStringLiteral("Unbekannte Option: %1").arg(first), UsageText());
+        return BatchUsageError;
     }
 
     SetAnswerLogEnabled(first == QLatin1String("/log"));
