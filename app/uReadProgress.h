@@ -10,8 +10,8 @@ class TScannerManager;
 
 // Reads the scanner's serial number on a thread of its own. OnEnded runs on that
 // thread as its very last step; the owner then joins it (Wait) before it reads
-// Failed or frees the reader. A plain std::thread, so that the race detector
-// sees the join.
+// Failed or frees the reader. A standard thread (not a QThread), so that the
+// race detector sees the join.
 class TReaderReader {
 public:
     TReaderReader(TScannerManager& manager, std::function<void()> onEnded);
