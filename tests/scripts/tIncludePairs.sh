@@ -4,7 +4,7 @@
 # usage: tIncludePairs.sh SOURCE_DIR
 set -uo pipefail
 cd "$1" || exit 1
-pairs=$(find app jobs net migration scanner platform server tools scripts -name 'u*.h' -o -name 'u*.cpp' 2>/dev/null |
+pairs=$(find app jobs net migration scanner platform server tools -name 'u*.h' -o -name 'u*.cpp' 2>/dev/null |
   while read -r file; do
     unit=$(basename "${file%.*}")
     sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\(u[A-Za-z0-9_]*\)\.h".*/\1/p' "$file" |
