@@ -1,10 +1,10 @@
-#include "uAbout.h"
+#include "app/uAbout.h"
 #include "ui_uAbout.h"
-#include "uArtwork.h"
-#include "uConfiguration.h"
-#include "uFormScale.h"
-#include "uToolsFormat.h"
-#include "uVersion.h"
+#include "resources/uArtwork.h"
+#include "config/uConfiguration.h"
+#include "platform/widgets/uFormScale.h"
+#include "documents/uToolsFormat.h"
+#include "app/uVersion.h"
 #include <QKeyEvent>
 
 TfrmAbout::TfrmAbout(QWidget* owner) : QDialog(owner), ui(new Ui::TfrmAbout)

@@ -1,5 +1,5 @@
-#include "uApplication.h"
-#include "uCrashReport.h"
+#include "app/uApplication.h"
+#include "app/uCrashReport.h"
 
 TNivoraApplication::TNivoraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 

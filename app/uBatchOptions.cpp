@@ -1,4 +1,4 @@
-#include "uBatchOptions.h"
+#include "app/uBatchOptions.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "uBatchProgress.h"
+#include "app/uBatchProgress.h"
 #include <cstdio>
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "uJob.h"
+#include "jobs/uJob.h"
 #include <QString>
 
 // The program's messages end their lines with CR LF; the terminal and the

@@ -1,8 +1,8 @@
-#include "uBatchReport.h"
-#include "uBatchProgress.h"
-#include "uException.h"
-#include "uJobDataUpload.h"
-#include "uVersion.h"
+#include "app/uBatchReport.h"
+#include "app/uBatchProgress.h"
+#include "platform/uException.h"
+#include "migration/uJobDataUpload.h"
+#include "app/uVersion.h"
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>

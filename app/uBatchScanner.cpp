@@ -1,5 +1,5 @@
-#include "uBatchScanner.h"
-#include "uScannerManager.h"
+#include "app/uBatchScanner.h"
+#include "scanner/uScannerManager.h"
 
 QString ReadConfiguredScannerSerial(const QString& modname)
 {

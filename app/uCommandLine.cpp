@@ -1,4 +1,4 @@
-#include "uCommandLine.h"
+#include "app/uCommandLine.h"
 
 QString UsageText()
 {

@@ -1,8 +1,8 @@
-#include "uCrashReport.h"
+#include "app/uCrashReport.h"
 #include "ui_uCrashReport.h"
-#include "uException.h"
-#include "uTestHooks.h"
-#include "uVersion.h"
+#include "platform/uException.h"
+#include "app/uTestHooks.h"
+#include "app/uVersion.h"
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDateTime>

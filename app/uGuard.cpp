@@ -1,6 +1,6 @@
-#include "uGuard.h"
-#include "uAppInstances.h"
-#include "uConfiguration.h"
+#include "app/uGuard.h"
+#include "platform/uAppInstances.h"
+#include "config/uConfiguration.h"
 #include <QCoreApplication>
 
 int RunningOfflineInstances()

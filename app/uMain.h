@@ -1,5 +1,5 @@
 #pragma once
-#include "uMigrationRun.h"
+#include "app/uMigrationRun.h"
 #include <QWidget>
 #include <memory>
 

@@ -1,5 +1,5 @@
-#include "uMessageBox.h"
-#include "uTestHooks.h"
+#include "app/uMessageBox.h"
+#include "app/uTestHooks.h"
 
 QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& caption, const QString& text,
                                            QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,

@@ -1,8 +1,8 @@
-#include "uProcessObjects.h"
-#include "uConfiguration.h"
-#include "uCredManager.h"
-#include "uJobRegistration.h"
-#include "uJobWorker.h"
+#include "app/uProcessObjects.h"
+#include "config/uConfiguration.h"
+#include "net/uCredManager.h"
+#include "jobs/uJobRegistration.h"
+#include "jobs/uJobWorker.h"
 
 TProcessObjects::~TProcessObjects()
 {

@@ -1,7 +1,7 @@
-#include "uReadProgress.h"
+#include "app/uReadProgress.h"
 #include "ui_uReadProgress.h"
-#include "uFormScale.h"
-#include "uScannerManager.h"
+#include "platform/widgets/uFormScale.h"
+#include "scanner/uScannerManager.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>

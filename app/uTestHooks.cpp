@@ -1,4 +1,4 @@
-#include "uTestHooks.h"
+#include "app/uTestHooks.h"
 #include <QDialog>
 #include <QDir>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "uTranslations.h"
+#include "app/uTranslations.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>

@@ -1,5 +1,5 @@
-#include "uVersion.h"
-#include "uVersionInfo.h"
+#include "app/uVersion.h"
+#include "config/uVersionInfo.h"
 
 QString ProgramVersion()
 {

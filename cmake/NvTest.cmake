@@ -4,6 +4,7 @@
 function(nv_add_test name)
   cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  nv_layer_root(${name})
   if(T_GUI)
     target_link_libraries(${name} PRIVATE nv_testmain_gui)
   else()

@@ -1,4 +1,4 @@
-#include "uJob.h"
+#include "jobs/uJob.h"
 
 TJob::TJob(const QString& className) : FClassName(className), FName(className) {}
 

@@ -1,5 +1,5 @@
-#include "uJobRegistration.h"
-#include "uConfiguration.h"
+#include "jobs/uJobRegistration.h"
+#include "config/uConfiguration.h"
 #include <algorithm>
 
 TJobRegistration::TJobRegistration(qint32 order, const QString& moduleKey, const QString& displayName,

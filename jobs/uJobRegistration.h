@@ -1,5 +1,5 @@
 #pragma once
-#include "uJob.h"
+#include "jobs/uJob.h"
 #include <QList>
 #include <QString>
 #include <concepts>

@@ -1,5 +1,5 @@
-#include "uJobWorker.h"
-#include "uGuiThread.h"
+#include "jobs/uJobWorker.h"
+#include "platform/uGuiThread.h"
 #include <QCoreApplication>
 #include <QScopeGuard>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #pragma once
-#include "uException.h"
-#include "uJob.h"
+#include "platform/uException.h"
+#include "jobs/uJob.h"
 #include <QEventLoop>
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "uProgressReport.h"
+#include "jobs/uProgressReport.h"
 #include "ui_uProgressReport.h"
-#include "uFormScale.h"
-#include "uJobWorker.h"
+#include "platform/widgets/uFormScale.h"
+#include "jobs/uJobWorker.h"
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
-#include "uCidEnumerator.h"
-#include "uAppData.h"
-#include "uDirListing.h"
-#include "uIniFile.h"
-#include "uRegistry.h"
+#include "migration/uCidEnumerator.h"
+#include "platform/uAppData.h"
+#include "platform/uDirListing.h"
+#include "platform/uIniFile.h"
+#include "platform/uRegistry.h"
 #include <QCollator>
 #include <QFile>
 #include <algorithm>

@@ -1,10 +1,10 @@
-#include "uDataJobKinds.h"
+#include "migration/uDataJobKinds.h"
 
 // Each data-job unit offers its own registration function.
-#include "uJobExtart.h"
-#include "uJobTemplates.h"
-#include "uJobInventory.h"
-#include "uJobArchive.h"
+#include "migration/uJobExtart.h"
+#include "migration/uJobTemplates.h"
+#include "migration/uJobInventory.h"
+#include "migration/uJobArchive.h"
 
 void RegisterDataJobKinds()
 {

@@ -1,5 +1,5 @@
-#include "uJobDataUpload.h"
-#include "uConfiguration.h"
+#include "migration/uJobDataUpload.h"
+#include "config/uConfiguration.h"
 
 TJobDataUpload::TJobDataUpload(const QString& className, const QString& displayName)
     : TJobInternetData(className)

@@ -1,5 +1,5 @@
 #pragma once
-#include "uJobInternetData.h"
+#include "net/uJobInternetData.h"
 #include <QString>
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "uDbSession.h"
-#include "uJobDataUpload.h"
+#include "platform/database/uDbSession.h"
+#include "migration/uJobDataUpload.h"
 
 class TQuery;
 #include <memory>

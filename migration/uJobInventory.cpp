@@ -1,12 +1,12 @@
-#include "uJobInventory.h"
-#include "uCidEnumerator.h"
-#include "uDatabase.h"
-#include "uDbQuery.h"
-#include "uDbTableRef.h"
-#include "uJobExtart.h"
-#include "uJobRegistration.h"
-#include "uToolsFormat.h"
-#include "uToolsXml.h"
+#include "migration/uJobInventory.h"
+#include "migration/uCidEnumerator.h"
+#include "platform/database/uDatabase.h"
+#include "platform/database/uDbQuery.h"
+#include "platform/database/uDbTableRef.h"
+#include "migration/uJobExtart.h"
+#include "jobs/uJobRegistration.h"
+#include "documents/uToolsFormat.h"
+#include "documents/uToolsXml.h"
 #include <QCoreApplication>
 #include <memory>
 

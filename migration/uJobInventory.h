@@ -1,5 +1,5 @@
 #pragma once
-#include "uJobDataUpload.h"
+#include "migration/uJobDataUpload.h"
 
 class TDatabase;
 class TQuery;

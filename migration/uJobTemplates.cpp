@@ -1,10 +1,10 @@
-#include "uJobTemplates.h"
-#include "uCidEnumerator.h"
-#include "uDirListing.h"
-#include "uJobRegistration.h"
-#include "uToolsFormat.h"
-#include "uToolsXml.h"
-#include "uXmlFile.h"
+#include "migration/uJobTemplates.h"
+#include "migration/uCidEnumerator.h"
+#include "platform/uDirListing.h"
+#include "jobs/uJobRegistration.h"
+#include "documents/uToolsFormat.h"
+#include "documents/uToolsXml.h"
+#include "migration/uXmlFile.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <cstring>

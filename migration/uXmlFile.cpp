@@ -1,5 +1,5 @@
-#include "uXmlFile.h"
-#include "uCodePage.h"
+#include "migration/uXmlFile.h"
+#include "platform/uCodePage.h"
 #include <QRegularExpression>
 #include <cstring>
 

@@ -1,5 +1,5 @@
-#include "uAnswerLog.h"
-#include "uException.h"
+#include "net/uAnswerLog.h"
+#include "platform/uException.h"
 #include <QFile>
 #include <atomic>
 #include <cerrno>

@@ -1,5 +1,5 @@
 #pragma once
-#include "uFileDescriptor.h"
+#include "platform/uFileDescriptor.h"
 #include <QString>
 
 // The switch of the answer log ("/log", batch --log); off unless main() turns it on.

@@ -1,6 +1,6 @@
-#include "uCredManager.h"
-#include "uConfiguration.h"
-#include "uGuiThread.h"
+#include "net/uCredManager.h"
+#include "config/uConfiguration.h"
+#include "platform/uGuiThread.h"
 #include <QCoreApplication>
 #include <memory>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "uElementTally.h"
+#include "net/uElementTally.h"
 #include <cstring>
 
 namespace {

@@ -1,9 +1,9 @@
-#include "uInetDl.h"
-#include "uElementTally.h"
-#include "uCodePage.h"
-#include "uInetPrompts.h"
-#include "uInternetDial.h"
-#include "uTempFile.h"
+#include "net/uInetDl.h"
+#include "net/uElementTally.h"
+#include "platform/uCodePage.h"
+#include "net/uInetPrompts.h"
+#include "net/uInternetDial.h"
+#include "platform/uTempFile.h"
 #include <QCoreApplication>
 #include <curl/curl.h>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "uInetPrompts.h"
-#include "uGuiThread.h"
+#include "net/uInetPrompts.h"
+#include "platform/uGuiThread.h"
 #include <QUrl>
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "uInternetDial.h"
+#include "net/uInternetDial.h"
 #include <QFile>
 #include <QProcess>
 #include <QStringList>

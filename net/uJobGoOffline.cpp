@@ -1,5 +1,5 @@
-#include "uJobGoOffline.h"
-#include "uInternetDial.h"
+#include "net/uJobGoOffline.h"
+#include "net/uInternetDial.h"
 #include <QCoreApplication>
 
 TJobGoOffline::TJobGoOffline() : TJob(QStringLiteral("TJobGoOffline"))

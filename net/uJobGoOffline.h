@@ -1,5 +1,5 @@
 #pragma once
-#include "uJob.h"
+#include "jobs/uJob.h"
 
 // Hangs up the line after the last data job.
 class TJobGoOffline : public TJob {

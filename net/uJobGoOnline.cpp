@@ -1,8 +1,8 @@
-#include "uJobGoOnline.h"
-#include "uConfiguration.h"
-#include "uInetDl.h"
-#include "uInetPrompts.h"
-#include "uInternetDial.h"
+#include "net/uJobGoOnline.h"
+#include "config/uConfiguration.h"
+#include "net/uInetDl.h"
+#include "net/uInetPrompts.h"
+#include "net/uInternetDial.h"
 #include <QCoreApplication>
 
 TJobGoOnline::TJobGoOnline() : TJob(QStringLiteral("TJobGoOnline")), FUrl(Configuration().Url())

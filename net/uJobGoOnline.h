@@ -1,5 +1,5 @@
 #pragma once
-#include "uJob.h"
+#include "jobs/uJob.h"
 
 // Brings the machine online before the login: leaves offline mode, then dials.
 class TJobGoOnline : public TJob {

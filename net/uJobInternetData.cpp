@@ -1,8 +1,8 @@
-#include "uJobInternetData.h"
-#include "uCodePage.h"
-#include "uConfiguration.h"
-#include "uCredManager.h"
-#include "uVersionInfo.h"
+#include "net/uJobInternetData.h"
+#include "platform/uCodePage.h"
+#include "config/uConfiguration.h"
+#include "net/uCredManager.h"
+#include "config/uVersionInfo.h"
 #include <QCoreApplication>
 #include <pugixml.hpp>
 #include <cmath>

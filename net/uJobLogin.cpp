@@ -1,7 +1,7 @@
-#include "uJobLogin.h"
-#include "uCodePage.h"
-#include "uCredManager.h"
-#include "uToolsXml.h"
+#include "net/uJobLogin.h"
+#include "platform/uCodePage.h"
+#include "net/uCredManager.h"
+#include "documents/uToolsXml.h"
 #include <QCoreApplication>
 #include <pugixml.hpp>
 

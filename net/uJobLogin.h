@@ -1,5 +1,5 @@
 #pragma once
-#include "uJobInternetData.h"
+#include "net/uJobInternetData.h"
 
 // Opens the session: sends user name, password and the scanner's serial number
 // and keeps the session id of the answer.

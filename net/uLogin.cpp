@@ -1,7 +1,7 @@
-#include "uLogin.h"
+#include "net/uLogin.h"
 #include "ui_uLogin.h"
-#include "uArtwork.h"
-#include "uFormScale.h"
+#include "resources/uArtwork.h"
+#include "platform/widgets/uFormScale.h"
 #include <QCoreApplication>
 #include <QUrl>
 

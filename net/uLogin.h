@@ -1,6 +1,6 @@
 #pragma once
-#include "uCredManager.h"
-#include "uInetPrompts.h"
+#include "net/uCredManager.h"
+#include "net/uInetPrompts.h"
 #include <QDialog>
 #include <QPointer>
 

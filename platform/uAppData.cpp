@@ -1,4 +1,4 @@
-#include "uAppData.h"
+#include "platform/uAppData.h"
 #include <QDir>
 #include <QFileInfo>
 #include <pwd.h>

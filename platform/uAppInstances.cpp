@@ -1,6 +1,6 @@
-#include "uAppInstances.h"
-#include "uFileDescriptor.h"
-#include "uTempFile.h"
+#include "platform/uAppInstances.h"
+#include "platform/uFileDescriptor.h"
+#include "platform/uTempFile.h"
 #include <QByteArray>
 #include <QFile>
 #include <cerrno>

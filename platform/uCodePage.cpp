@@ -1,4 +1,4 @@
-#include "uCodePage.h"
+#include "platform/uCodePage.h"
 #include <array>
 
 namespace {

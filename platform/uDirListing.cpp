@@ -1,4 +1,4 @@
-#include "uDirListing.h"
+#include "platform/uDirListing.h"
 #include <QFile>
 #include <algorithm>
 #include <cerrno>

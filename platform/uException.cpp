@@ -1,4 +1,4 @@
-#include "uException.h"
+#include "platform/uException.h"
 #include <cxxabi.h>
 #include <cstdlib>
 #include <typeinfo>

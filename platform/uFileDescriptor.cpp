@@ -1,4 +1,4 @@
-#include "uFileDescriptor.h"
+#include "platform/uFileDescriptor.h"
 #include <cerrno>
 #include <unistd.h>
 

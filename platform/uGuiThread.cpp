@@ -1,4 +1,4 @@
-#include "uGuiThread.h"
+#include "platform/uGuiThread.h"
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>

@@ -1,6 +1,6 @@
-#include "uIniFile.h"
-#include "uCodePage.h"
-#include "uNameIndex.h"
+#include "platform/uIniFile.h"
+#include "platform/uCodePage.h"
+#include "platform/uNameIndex.h"
 #include <QFile>
 #include <QList>
 #include <utility>

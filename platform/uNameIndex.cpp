@@ -1,4 +1,4 @@
-#include "uNameIndex.h"
+#include "platform/uNameIndex.h"
 
 void TNameIndex::Removed(const QString& name, qsizetype count)
 {

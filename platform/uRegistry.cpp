@@ -1,7 +1,7 @@
-#include "uRegistry.h"
-#include "uAppData.h"
-#include "uCodePage.h"
-#include "uNameIndex.h"
+#include "platform/uRegistry.h"
+#include "platform/uAppData.h"
+#include "platform/uCodePage.h"
+#include "platform/uNameIndex.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "uTempFile.h"
+#include "platform/uTempFile.h"
 #include <QFile>
 #include <cerrno>
 #include <cstdlib>

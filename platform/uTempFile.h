@@ -1,6 +1,6 @@
 #pragma once
-#include "uException.h"
-#include "uFileDescriptor.h"
+#include "platform/uException.h"
+#include "platform/uFileDescriptor.h"
 #include <QString>
 
 class ETempFileError : public Exception {

@@ -1,5 +1,5 @@
-#include "uCheckThread.h"
-#include "csp2.h"
+#include "scanner/uCheckThread.h"
+#include "scanner/csp2.h"
 
 TCheckThread::TCheckThread(TWaitableEvent& done)
     : FDone(done)

@@ -1,5 +1,5 @@
 #pragma once
-#include "uWaitableEvent.h"
+#include "scanner/uWaitableEvent.h"
 #include <QtGlobal>
 #include <atomic>
 #include <thread>

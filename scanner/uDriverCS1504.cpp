@@ -1,10 +1,10 @@
-#include "uDriverCS1504.h"
-#include "csp2.h"
-#include "uCheckThread.h"
-#include "uCodePage.h"
-#include "uReaderPoller.h"
-#include "uSerialPorts.h"
-#include "uWaitableEvent.h"
+#include "scanner/uDriverCS1504.h"
+#include "scanner/csp2.h"
+#include "scanner/uCheckThread.h"
+#include "platform/uCodePage.h"
+#include "scanner/uReaderPoller.h"
+#include "scanner/uSerialPorts.h"
+#include "scanner/uWaitableEvent.h"
 #include <QByteArray>
 #include <chrono>
 #include <cstring>

@@ -1,5 +1,5 @@
 #pragma once
-#include "uReaderDriver.h"
+#include "scanner/uReaderDriver.h"
 #include <memory>
 
 class ECs1504Exception : public EReaderException {

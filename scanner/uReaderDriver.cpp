@@ -1,4 +1,4 @@
-#include "uReaderDriver.h"
+#include "scanner/uReaderDriver.h"
 
 TReaderDriver::TReaderDriver(qint32 port)
     : FPort(port)

@@ -1,5 +1,5 @@
 #pragma once
-#include "uException.h"
+#include "platform/uException.h"
 #include <QString>
 #include <QStringList>
 #include <array>

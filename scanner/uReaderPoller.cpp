@@ -1,6 +1,6 @@
-#include "uReaderPoller.h"
-#include "csp2.h"
-#include "uGuiThread.h"
+#include "scanner/uReaderPoller.h"
+#include "scanner/csp2.h"
+#include "platform/uGuiThread.h"
 #include <QCoreApplication>
 #include <chrono>
 #include <condition_variable>

@@ -1,7 +1,7 @@
-#include "uScannerManager.h"
-#include "csp2.h"
-#include "uDriverCS1504.h"
-#include "uRegistry.h"
+#include "scanner/uScannerManager.h"
+#include "scanner/csp2.h"
+#include "scanner/uDriverCS1504.h"
+#include "platform/uRegistry.h"
 #include <QCoreApplication>
 
 namespace {

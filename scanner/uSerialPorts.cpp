@@ -1,6 +1,6 @@
-#include "uSerialPorts.h"
-#include "uAppData.h"
-#include "uFileDescriptor.h"
+#include "scanner/uSerialPorts.h"
+#include "platform/uAppData.h"
+#include "platform/uFileDescriptor.h"
 #include <QFile>
 #include <fcntl.h>
 #include <sys/file.h>

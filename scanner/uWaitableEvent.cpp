@@ -1,4 +1,4 @@
-#include "uWaitableEvent.h"
+#include "scanner/uWaitableEvent.h"
 #include <chrono>
 
 void TWaitableEvent::Signal()

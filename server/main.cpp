@@ -1,9 +1,9 @@
 // nivora-migration-server: a small reference migration server over plain HTTP.
-#include "uAccounts.h"
-#include "uHttpServer.h"
-#include "uMigrationServer.h"
-#include "uRawFaultServer.h"
-#include "uServerOptions.h"
+#include "server/uAccounts.h"
+#include "server/uHttpServer.h"
+#include "server/uMigrationServer.h"
+#include "server/uRawFaultServer.h"
+#include "server/uServerOptions.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "uAccounts.h"
+#include "server/uAccounts.h"
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>

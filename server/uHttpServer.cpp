@@ -1,5 +1,5 @@
-#include "uHttpServer.h"
-#include "uFileDescriptor.h"
+#include "server/uHttpServer.h"
+#include "platform/uFileDescriptor.h"
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>

@@ -1,5 +1,5 @@
-#include "uIncomingDocument.h"
-#include "uCodePage.h"
+#include "server/uIncomingDocument.h"
+#include "platform/uCodePage.h"
 #include <QTemporaryFile>
 #include <expat.h>
 #include <algorithm>

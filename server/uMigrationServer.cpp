@@ -1,6 +1,6 @@
-#include "uMigrationServer.h"
-#include "uCodePage.h"
-#include "uIncomingDocument.h"
+#include "server/uMigrationServer.h"
+#include "platform/uCodePage.h"
+#include "server/uIncomingDocument.h"
 #include <QDir>
 #include <QFile>
 #include <random>

@@ -1,6 +1,6 @@
 #pragma once
-#include "uAccounts.h"
-#include "uServerOptions.h"
+#include "server/uAccounts.h"
+#include "server/uServerOptions.h"
 #include <QByteArray>
 #include <QHash>
 #include <QMap>

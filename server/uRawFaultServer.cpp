@@ -1,5 +1,5 @@
-#include "uRawFaultServer.h"
-#include "uFileDescriptor.h"
+#include "server/uRawFaultServer.h"
+#include "platform/uFileDescriptor.h"
 #include <QByteArray>
 #include <QList>
 #include <arpa/inet.h>

@@ -1,4 +1,4 @@
-#include "uServerOptions.h"
+#include "server/uServerOptions.h"
 #include <stdexcept>
 
 namespace {

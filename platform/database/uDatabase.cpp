@@ -1,4 +1,4 @@
-#include "uDatabase.h"
+#include "platform/database/uDatabase.h"
 #include <QFileInfo>
 #include <algorithm>
 #include <mutex>

@@ -1,6 +1,6 @@
 #pragma once
-#include "uDbErrors.h"
-#include "uDbSession.h"
+#include "platform/database/uDbErrors.h"
+#include "platform/database/uDbSession.h"
 #include <QHash>
 #include <QString>
 #include <vector>

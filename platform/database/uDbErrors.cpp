@@ -1,4 +1,4 @@
-#include "uDbErrors.h"
+#include "platform/database/uDbErrors.h"
 #include <sqlite3.h>
 
 bool IsBrokenDatabaseCode(int resultCode)

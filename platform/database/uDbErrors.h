@@ -1,5 +1,5 @@
 #pragma once
-#include "uException.h"
+#include "platform/uException.h"
 
 // Failures of the database layer.
 class EDatabaseError : public Exception {

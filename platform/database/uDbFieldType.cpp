@@ -1,4 +1,4 @@
-#include "uDbFieldType.h"
+#include "platform/database/uDbFieldType.h"
 #include <QHash>
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "uDbQuery.h"
-#include "uDbTableRef.h"
-#include "uDbValue.h"
+#include "platform/database/uDbQuery.h"
+#include "platform/database/uDbTableRef.h"
+#include "platform/database/uDbValue.h"
 #include <sqlite3.h>
 
 TQuery::TQuery(TDatabase& database, const QString& sql) : FDatabase(database), FSql(sql)

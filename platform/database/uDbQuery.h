@@ -1,7 +1,7 @@
 #pragma once
-#include "uDatabase.h"
-#include "uDbErrors.h"
-#include "uDbFieldType.h"
+#include "platform/database/uDatabase.h"
+#include "platform/database/uDbErrors.h"
+#include "platform/database/uDbFieldType.h"
 #include <QDateTime>
 #include <QHash>
 #include <QList>

@@ -1,5 +1,5 @@
-#include "uDbTableRef.h"
-#include "uDbErrors.h"
+#include "platform/database/uDbTableRef.h"
+#include "platform/database/uDbErrors.h"
 
 QString QuoteIdentifier(const QString& name)
 {

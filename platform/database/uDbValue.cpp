@@ -1,5 +1,5 @@
-#include "uDbValue.h"
-#include "uDbErrors.h"
+#include "platform/database/uDbValue.h"
+#include "platform/database/uDbErrors.h"
 #include <QRegularExpression>
 #include <sqlite3.h>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "uFormScale.h"
+#include "platform/widgets/uFormScale.h"
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLayout>

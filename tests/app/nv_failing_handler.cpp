@@ -2,8 +2,8 @@
 // exception must reach the crash report, and the program must go on running.
 // With NIVORA_TEST_AUTOCLOSE the report prints itself and closes; afterwards
 // "[after]" is printed and the program ends with exit code 0.
-#include "uApplication.h"
-#include "uException.h"
+#include "app/uApplication.h"
+#include "platform/uException.h"
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>

@@ -1,11 +1,11 @@
 // The about dialog as a real window (configuration: tests/data/app/long-url-config.ini).
-#include "uAbout.h"
-#include "uArtwork.h"
-#include "uConfiguration.h"
-#include "uModalAnswers.h"
-#include "uScreenshot.h"
-#include "uVersionInfo.h"
-#include "uWindowFit.h"
+#include "app/uAbout.h"
+#include "resources/uArtwork.h"
+#include "config/uConfiguration.h"
+#include "tests/support/uModalAnswers.h"
+#include "tests/support/uScreenshot.h"
+#include "config/uVersionInfo.h"
+#include "tests/support/uWindowFit.h"
 #include <gtest/gtest.h>
 #include <QLabel>
 #include <QPushButton>

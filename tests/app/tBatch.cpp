@@ -1,11 +1,11 @@
 // Runs the real executable in batch and preview mode against the reference
 // server and a sample installation.
-#include "uCs1504Simulator.h"
-#include "uDbTestFiles.h"
-#include "uNetTestSupport.h"
-#include "uProgramRun.h"
-#include "uTestServer.h"
-#include "uTestSupport.h"
+#include "tests/support/uCs1504Simulator.h"
+#include "tests/support/uDbTestFiles.h"
+#include "tests/support/uNetTestSupport.h"
+#include "tests/support/uProgramRun.h"
+#include "tests/support/uTestServer.h"
+#include "tests/support/uTestSupport.h"
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>

@@ -1,16 +1,16 @@
 // The main window and the scanner read-out, driven as a user would, with the
 // real worker, the reference server, a sample installation and a simulated scanner.
-#include "uCidEnumerator.h"
-#include "uConfiguration.h"
-#include "uJobRegistration.h"
-#include "uJobWorker.h"
-#include "uMain.h"
-#include "uModalAnswers.h"
-#include "uProgressReport.h"
-#include "uReadProgress.h"
-#include "uScreenshot.h"
-#include "uWindowFit.h"
-#include "uWizardTestSupport.h"
+#include "migration/uCidEnumerator.h"
+#include "config/uConfiguration.h"
+#include "jobs/uJobRegistration.h"
+#include "jobs/uJobWorker.h"
+#include "app/uMain.h"
+#include "tests/support/uModalAnswers.h"
+#include "jobs/uProgressReport.h"
+#include "app/uReadProgress.h"
+#include "tests/support/uScreenshot.h"
+#include "tests/support/uWindowFit.h"
+#include "tests/app/uWizardTestSupport.h"
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>

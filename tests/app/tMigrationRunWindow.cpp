@@ -1,15 +1,15 @@
 // A whole migration through the windows: the login prompt, the progress
 // dialog, the error box and the completion question, with the real worker,
 // the reference server and a sample installation.
-#include "uCredManager.h"
-#include "uFakeConnectivity.h"
-#include "uInternetDial.h"
-#include "uModalAnswers.h"
-#include "uScreenshot.h"
-#include "uJobWorker.h"
-#include "uMain.h"
-#include "uProgressReport.h"
-#include "uWizardTestSupport.h"
+#include "net/uCredManager.h"
+#include "tests/support/uFakeConnectivity.h"
+#include "net/uInternetDial.h"
+#include "tests/support/uModalAnswers.h"
+#include "tests/support/uScreenshot.h"
+#include "jobs/uJobWorker.h"
+#include "app/uMain.h"
+#include "jobs/uProgressReport.h"
+#include "tests/app/uWizardTestSupport.h"
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>

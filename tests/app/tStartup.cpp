@@ -1,8 +1,8 @@
 // Starts the real executable and looks at what it shows: the guard's message
 // while the offline application runs, the main window otherwise, the crash
 // report when the configuration cannot be read.
-#include "uProgramRun.h"
-#include "uTestSupport.h"
+#include "tests/support/uProgramRun.h"
+#include "tests/support/uTestSupport.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>

@@ -1,19 +1,19 @@
 // The user's language: German as the source, French under a French locale,
 // Qt's own texts (the standard buttons) in the program's language.
-#include "uAbout.h"
-#include "uArtwork.h"
-#include "uCrashReport.h"
-#include "uDataJobKinds.h"
-#include "uGuard.h"
-#include "uJobRegistration.h"
-#include "uJobWorker.h"
-#include "uLogin.h"
-#include "uMain.h"
-#include "uProgressReport.h"
-#include "uReadProgress.h"
-#include "uScreenshot.h"
-#include "uTranslations.h"
-#include "uWindowFit.h"
+#include "app/uAbout.h"
+#include "resources/uArtwork.h"
+#include "app/uCrashReport.h"
+#include "migration/uDataJobKinds.h"
+#include "app/uGuard.h"
+#include "jobs/uJobRegistration.h"
+#include "jobs/uJobWorker.h"
+#include "net/uLogin.h"
+#include "app/uMain.h"
+#include "jobs/uProgressReport.h"
+#include "app/uReadProgress.h"
+#include "tests/support/uScreenshot.h"
+#include "app/uTranslations.h"
+#include "tests/support/uWindowFit.h"
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialogButtonBox>

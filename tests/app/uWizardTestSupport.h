@@ -1,8 +1,8 @@
 #pragma once
-#include "uCs1504Simulator.h"
-#include "uModalAnswers.h"
-#include "uTestServer.h"
-#include "uTestSupport.h"
+#include "tests/support/uCs1504Simulator.h"
+#include "tests/support/uModalAnswers.h"
+#include "tests/support/uTestServer.h"
+#include "tests/support/uTestSupport.h"
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "uJob.h"
+#include "jobs/uJob.h"
 #include <gtest/gtest.h>
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "uConfiguration.h"
-#include "uJobRegistration.h"
-#include "uTestSupport.h"
+#include "config/uConfiguration.h"
+#include "jobs/uJobRegistration.h"
+#include "tests/support/uTestSupport.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

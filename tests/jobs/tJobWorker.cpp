@@ -1,5 +1,5 @@
-#include "uJobWorker.h"
-#include "uTestSupport.h"
+#include "jobs/uJobWorker.h"
+#include "tests/support/uTestSupport.h"
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>

@@ -1,8 +1,8 @@
-#include "uFormScale.h"
-#include "uJobWorker.h"
-#include "uProgressReport.h"
-#include "uScreenshot.h"
-#include "uWindowFit.h"
+#include "platform/widgets/uFormScale.h"
+#include "jobs/uJobWorker.h"
+#include "jobs/uProgressReport.h"
+#include "tests/support/uScreenshot.h"
+#include "tests/support/uWindowFit.h"
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>

@@ -9,11 +9,11 @@
 //     the looked-up columns (products.vendor, extvend.ID, records.inventory),
 //     as the offline application's keyed tables do; --no-index leaves them
 //     out, and each query then scans its whole table.
-#include "uConfiguration.h"
-#include "uInetDl.h"
-#include "uJobExtart.h"
-#include "uJobInventory.h"
-#include "uTestSupport.h"
+#include "config/uConfiguration.h"
+#include "net/uInetDl.h"
+#include "migration/uJobExtart.h"
+#include "migration/uJobInventory.h"
+#include "tests/support/uTestSupport.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>

@@ -3,12 +3,12 @@
 // flat as the sources grow. The time is that of the whole run through the
 // worker to a loopback server, the archive's unpacking and rebuilding included.
 // Run by hand: nv_upload_jobs_bench
-#include "uJobArchive.h"
-#include "uJobRun.h"
-#include "uJobTemplates.h"
-#include "uNetTestSupport.h"
-#include "uTestInstallation.h"
-#include "uZipTestSupport.h"
+#include "migration/uJobArchive.h"
+#include "tests/support/uJobRun.h"
+#include "migration/uJobTemplates.h"
+#include "tests/support/uNetTestSupport.h"
+#include "tests/migration/uTestInstallation.h"
+#include "tests/support/uZipTestSupport.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "uCidEnumerator.h"
-#include "uTestInstallation.h"
-#include "uTestSupport.h"
+#include "migration/uCidEnumerator.h"
+#include "tests/migration/uTestInstallation.h"
+#include "tests/support/uTestSupport.h"
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>

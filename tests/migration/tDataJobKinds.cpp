@@ -1,13 +1,13 @@
 // The data kinds the program offers, as its start-up registers them: the real
 // registrations, filtered by the configuration each case installs.
-#include "uConfiguration.h"
-#include "uDataJobKinds.h"
-#include "uJobArchive.h"
-#include "uJobExtart.h"
-#include "uJobInventory.h"
-#include "uJobRegistration.h"
-#include "uJobTemplates.h"
-#include "uTestSupport.h"
+#include "config/uConfiguration.h"
+#include "migration/uDataJobKinds.h"
+#include "migration/uJobArchive.h"
+#include "migration/uJobExtart.h"
+#include "migration/uJobInventory.h"
+#include "jobs/uJobRegistration.h"
+#include "migration/uJobTemplates.h"
+#include "tests/support/uTestSupport.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>

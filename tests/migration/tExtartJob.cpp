@@ -1,9 +1,9 @@
-#include "uCodePage.h"
-#include "uDbJobTest.h"
-#include "uDbTestFiles.h"
-#include "uJobExtart.h"
-#include "uJobRun.h"
-#include "uTestSupport.h"
+#include "platform/uCodePage.h"
+#include "tests/migration/uDbJobTest.h"
+#include "tests/support/uDbTestFiles.h"
+#include "migration/uJobExtart.h"
+#include "tests/support/uJobRun.h"
+#include "tests/support/uTestSupport.h"
 #include <QDir>
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // element name, and a column name the document's code page cannot hold. The
 // product id comes from EAID; CUSTART supplies artnr and, as the exclusion of
 // the read columns minds case, is sent as an element too.
-#include "uCodePage.h"
-#include "uDbJobTest.h"
-#include "uDbTestFiles.h"
-#include "uJobExtart.h"
-#include "uJobRun.h"
-#include "uTestSupport.h"
+#include "platform/uCodePage.h"
+#include "tests/migration/uDbJobTest.h"
+#include "tests/support/uDbTestFiles.h"
+#include "migration/uJobExtart.h"
+#include "tests/support/uJobRun.h"
+#include "tests/support/uTestSupport.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,9 +1,9 @@
-#include "uCodePage.h"
-#include "uDbJobTest.h"
-#include "uDbTestFiles.h"
-#include "uJobInventory.h"
-#include "uJobRun.h"
-#include "uTestSupport.h"
+#include "platform/uCodePage.h"
+#include "tests/migration/uDbJobTest.h"
+#include "tests/support/uDbTestFiles.h"
+#include "migration/uJobInventory.h"
+#include "tests/support/uJobRun.h"
+#include "tests/support/uTestSupport.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,10 +1,10 @@
-#include "uCodePage.h"
-#include "uConfiguration.h"
-#include "uJobRun.h"
-#include "uJobTemplates.h"
-#include "uNetTestSupport.h"
-#include "uTestInstallation.h"
-#include "uTestServer.h"
+#include "platform/uCodePage.h"
+#include "config/uConfiguration.h"
+#include "tests/support/uJobRun.h"
+#include "migration/uJobTemplates.h"
+#include "tests/support/uNetTestSupport.h"
+#include "tests/migration/uTestInstallation.h"
+#include "tests/support/uTestServer.h"
 #include <QDir>
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "uDbJobTest.h"
-#include "uJobRun.h"
+#include "tests/migration/uDbJobTest.h"
+#include "tests/support/uJobRun.h"
 
 TDbJobTest::TDbJobTest(const QString& configFile) : Config(TestConfiguration(configFile))
 {

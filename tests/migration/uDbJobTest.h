@@ -1,7 +1,7 @@
 #pragma once
-#include "uConfiguration.h"
-#include "uTestInstallation.h"
-#include "uTestServer.h"
+#include "config/uConfiguration.h"
+#include "tests/migration/uTestInstallation.h"
+#include "tests/support/uTestServer.h"
 #include <QString>
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "uTestSupport.h"
+#include "tests/support/uTestSupport.h"
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>

@@ -1,11 +1,11 @@
 // Connectivity backend, connection jobs and the credentials holder.
-#include "uCredManager.h"
-#include "uFakeConnectivity.h"
-#include "uInetPrompts.h"
-#include "uInternetDial.h"
-#include "uJobGoOffline.h"
-#include "uJobGoOnline.h"
-#include "uTestSupport.h"
+#include "net/uCredManager.h"
+#include "tests/support/uFakeConnectivity.h"
+#include "net/uInetPrompts.h"
+#include "net/uInternetDial.h"
+#include "net/uJobGoOffline.h"
+#include "net/uJobGoOnline.h"
+#include "tests/support/uTestSupport.h"
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 // The element tally: counts by path, whatever the pieces the bytes arrive in.
-#include "uElementTally.h"
+#include "net/uElementTally.h"
 #include <gtest/gtest.h>
 #include <QMap>
 

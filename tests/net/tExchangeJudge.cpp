@@ -1,6 +1,6 @@
 // How the end of an exchange turns into the transfer's outcome or exception,
 // without a server: every case that a real peer can produce.
-#include "uInetDl.h"
+#include "net/uInetDl.h"
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The transfer against real HTTP servers on loopback.
-#include "uInetDl.h"
-#include "uFakeConnectivity.h"
-#include "uInetPrompts.h"
-#include "uInternetDial.h"
-#include "uNetTestSupport.h"
-#include "uTestServer.h"
-#include "uTestSupport.h"
+#include "net/uInetDl.h"
+#include "tests/support/uFakeConnectivity.h"
+#include "net/uInetPrompts.h"
+#include "net/uInternetDial.h"
+#include "tests/support/uNetTestSupport.h"
+#include "tests/support/uTestServer.h"
+#include "tests/support/uTestSupport.h"
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
 #include <atomic>

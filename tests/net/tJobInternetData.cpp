@@ -1,11 +1,11 @@
 // The server job base: answer rules, messages, progress, cancel, answer log.
-#include "uCredManager.h"
-#include "uFakeConnectivity.h"
-#include "uInternetDial.h"
-#include "uNetTestSupport.h"
-#include "uTestServer.h"
-#include "uTestSupport.h"
-#include "uVersionInfo.h"
+#include "net/uCredManager.h"
+#include "tests/support/uFakeConnectivity.h"
+#include "net/uInternetDial.h"
+#include "tests/support/uNetTestSupport.h"
+#include "tests/support/uTestServer.h"
+#include "tests/support/uTestSupport.h"
+#include "config/uVersionInfo.h"
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>

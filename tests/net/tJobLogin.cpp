@@ -1,11 +1,11 @@
 // The login job, and whole runs through the real job worker against the reference server.
-#include "uCredManager.h"
-#include "uJobLogin.h"
-#include "uJobWorker.h"
-#include "uNetTestSupport.h"
-#include "uTestServer.h"
-#include "uTestSupport.h"
-#include "uVersionInfo.h"
+#include "net/uCredManager.h"
+#include "net/uJobLogin.h"
+#include "jobs/uJobWorker.h"
+#include "tests/support/uNetTestSupport.h"
+#include "tests/support/uTestServer.h"
+#include "tests/support/uTestSupport.h"
+#include "config/uVersionInfo.h"
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,14 +1,14 @@
 // The login dialog as a real window: as the credentials holder's prompt, and as
 // the proxy prompt of a run through a proxy that asks for a password.
-#include "uArtwork.h"
-#include "uCredManager.h"
-#include "uLogin.h"
-#include "uModalAnswers.h"
-#include "uNetTestSupport.h"
-#include "uScreenshot.h"
-#include "uTestServer.h"
-#include "uTestSupport.h"
-#include "uWindowFit.h"
+#include "resources/uArtwork.h"
+#include "net/uCredManager.h"
+#include "net/uLogin.h"
+#include "tests/support/uModalAnswers.h"
+#include "tests/support/uNetTestSupport.h"
+#include "tests/support/uScreenshot.h"
+#include "tests/support/uTestServer.h"
+#include "tests/support/uTestSupport.h"
+#include "tests/support/uWindowFit.h"
 #include <gtest/gtest.h>
 #include <QAccessible>
 #include <QLabel>

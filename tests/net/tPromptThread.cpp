@@ -1,16 +1,16 @@
 // The questions of a run (proxy credentials, offline mode, user credentials) are
 // asked on the GUI thread while the job thread waits; runs through the real worker.
-#include "uCredManager.h"
-#include "uFakeConnectivity.h"
-#include "uGuiThread.h"
-#include "uInetPrompts.h"
-#include "uInternetDial.h"
-#include "uJobGoOffline.h"
-#include "uJobGoOnline.h"
-#include "uNetTestSupport.h"
-#include "uTestServer.h"
-#include "uTestSupport.h"
-#include "uVersionInfo.h"
+#include "net/uCredManager.h"
+#include "tests/support/uFakeConnectivity.h"
+#include "platform/uGuiThread.h"
+#include "net/uInetPrompts.h"
+#include "net/uInternetDial.h"
+#include "net/uJobGoOffline.h"
+#include "net/uJobGoOnline.h"
+#include "tests/support/uNetTestSupport.h"
+#include "tests/support/uTestServer.h"
+#include "tests/support/uTestSupport.h"
+#include "config/uVersionInfo.h"
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
 #include <atomic>

@@ -1,5 +1,5 @@
-#include "uAppData.h"
-#include "uTestSupport.h"
+#include "platform/uAppData.h"
+#include "tests/support/uTestSupport.h"
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

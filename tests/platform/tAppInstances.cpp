@@ -1,6 +1,6 @@
-#include "uAppInstances.h"
-#include "uProgramRun.h"
-#include "uTestSupport.h"
+#include "platform/uAppInstances.h"
+#include "tests/support/uProgramRun.h"
+#include "tests/support/uTestSupport.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
-#include "uDirListing.h"
-#include "uTestSupport.h"
+#include "platform/uDirListing.h"
+#include "tests/support/uTestSupport.h"
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "uFileDescriptor.h"
+#include "platform/uFileDescriptor.h"
 #include <QByteArray>
 #include <gtest/gtest.h>
 #include <atomic>

@@ -1,5 +1,5 @@
-#include "uGuiThread.h"
-#include "uTestSupport.h"
+#include "platform/uGuiThread.h"
+#include "tests/support/uTestSupport.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>

@@ -1,5 +1,5 @@
-#include "uIniFile.h"
-#include "uTestSupport.h"
+#include "platform/uIniFile.h"
+#include "tests/support/uTestSupport.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

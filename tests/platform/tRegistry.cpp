@@ -1,5 +1,5 @@
-#include "uRegistry.h"
-#include "uTestSupport.h"
+#include "platform/uRegistry.h"
+#include "tests/support/uTestSupport.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

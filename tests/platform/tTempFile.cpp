@@ -1,5 +1,5 @@
-#include "uTempFile.h"
-#include "uTestSupport.h"
+#include "platform/uTempFile.h"
+#include "tests/support/uTestSupport.h"
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 /* Test builds of the scanner library: the same operations behind a table
  * whose entries write each call and its result to the file named by
  * CSP2_TRACE_FILE. With CSP2_WITHOUT_INIT the slot of csp2Init is empty. */
-#include "csp2_abi.h"
-#include "csp2_operations.h"
+#include "scanner/csp2lib/csp2_abi.h"
+#include "scanner/csp2lib/csp2_operations.h"
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>

@@ -1,9 +1,9 @@
 // The scanner library (libcsp2.so) through its binding, against the simulator.
-#include "csp2.h"
-#include "csp2_abi.h"
-#include "csp2_crc.h"
-#include "uCs1504Simulator.h"
-#include "uScannerTestSupport.h"
+#include "scanner/csp2.h"
+#include "scanner/csp2lib/csp2_abi.h"
+#include "scanner/csp2lib/csp2_crc.h"
+#include "tests/support/uCs1504Simulator.h"
+#include "tests/scanner/uScannerTestSupport.h"
 #include <QElapsedTimer>
 #include <QFile>
 #include <cstring>

@@ -1,8 +1,8 @@
 // A temporary folder mounted without execution rights still yields a loaded
 // library. Runs where a private mount namespace can be had (else skipped).
-#include "csp2.h"
-#include "csp2_abi.h"
-#include "uTestSupport.h"
+#include "scanner/csp2.h"
+#include "scanner/csp2lib/csp2_abi.h"
+#include "tests/support/uTestSupport.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // The CS1504 driver on the real library and the simulator: reads, packets,
 // errors and probing.
-#include "uDriverTestSupport.h"
+#include "tests/scanner/uDriverTestSupport.h"
 
 namespace {
 

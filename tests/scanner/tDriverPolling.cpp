@@ -1,6 +1,6 @@
 // The CS1504 driver watching its port for a scanner, on the real library and
 // the simulator, whose side channel plays the CTS line.
-#include "uDriverTestSupport.h"
+#include "tests/scanner/uDriverTestSupport.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>

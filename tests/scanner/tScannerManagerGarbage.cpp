@@ -1,8 +1,8 @@
 // A resource "CS1504" that holds no loadable library.
-#include "csp2.h"
-#include "uManagerTestSupport.h"
-#include "uScannerManager.h"
-#include "uScannerTestSupport.h"
+#include "scanner/csp2.h"
+#include "tests/scanner/uManagerTestSupport.h"
+#include "scanner/uScannerManager.h"
+#include "tests/scanner/uScannerTestSupport.h"
 #include <gtest/gtest.h>
 
 TEST(ScannerManagerGarbage, CannotLoadTheLibraryAndDeletesItsFile)

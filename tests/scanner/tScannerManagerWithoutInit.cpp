@@ -1,8 +1,8 @@
 // A library without ordinal 17 (csp2Init) is the resource "CS1504" here.
-#include "csp2.h"
-#include "uManagerTestSupport.h"
-#include "uScannerManager.h"
-#include "uScannerTestSupport.h"
+#include "scanner/csp2.h"
+#include "tests/scanner/uManagerTestSupport.h"
+#include "scanner/uScannerManager.h"
+#include "tests/scanner/uScannerTestSupport.h"
 #include <gtest/gtest.h>
 
 TEST(ScannerManagerWithoutInit, TheReadFailsAndLeavesNothingBehind)

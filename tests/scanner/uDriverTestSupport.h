@@ -1,8 +1,8 @@
 #pragma once
-#include "csp2.h"
-#include "uCs1504Simulator.h"
-#include "uDriverCS1504.h"
-#include "uScannerTestSupport.h"
+#include "scanner/csp2.h"
+#include "tests/support/uCs1504Simulator.h"
+#include "scanner/uDriverCS1504.h"
+#include "tests/scanner/uScannerTestSupport.h"
 #include <QByteArray>
 #include <functional>
 #include <gtest/gtest.h>

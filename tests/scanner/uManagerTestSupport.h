@@ -1,5 +1,5 @@
 #pragma once
-#include "uTestSupport.h"
+#include "tests/support/uTestSupport.h"
 #include <QDir>
 #include <QString>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "uScannerTestSupport.h"
-#include "uCs1504Simulator.h"
+#include "tests/scanner/uScannerTestSupport.h"
+#include "tests/support/uCs1504Simulator.h"
 #include <QDir>
 #include <QFile>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
-#include "uException.h"
-#include "uTestSupport.h"
+#include "platform/uException.h"
+#include "tests/support/uTestSupport.h"
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>

@@ -4,10 +4,10 @@
 # usage: tIncludePairs.sh SOURCE_DIR
 set -uo pipefail
 cd "$1" || exit 1
-pairs=$(find app jobs net migration scanner platform server tools -name 'u*.h' -o -name 'u*.cpp' 2>/dev/null |
+pairs=$(find platform config documents resources jobs net migration scanner app server tools -name 'u*.h' -o -name 'u*.cpp' 2>/dev/null |
   while read -r file; do
     unit=$(basename "${file%.*}")
-    sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\(u[A-Za-z0-9_]*\)\.h".*/\1/p' "$file" |
+    sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([A-Za-z0-9_/]*\/\)\{0,1\}\(u[A-Za-z0-9_]*\)\.h".*/\2/p' "$file" |
       while read -r included; do
         [ "$included" != "$unit" ] && echo "$unit $included"
       done

@@ -1,10 +1,10 @@
 // The reference server: accounts, sessions, storage, public page, limits.
-#include "uChildProcess.h"
-#include "uCredManager.h"
-#include "uJobLogin.h"
-#include "uNetTestSupport.h"
-#include "uTestServer.h"
-#include "uTestSupport.h"
+#include "tests/support/uChildProcess.h"
+#include "net/uCredManager.h"
+#include "net/uJobLogin.h"
+#include "tests/support/uNetTestSupport.h"
+#include "tests/support/uTestServer.h"
+#include "tests/support/uTestSupport.h"
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "uChildProcess.h"
+#include "tests/support/uChildProcess.h"
 #include <QFile>
 #include <cerrno>
 #include <chrono>

@@ -1,5 +1,5 @@
-#include "uCs1504Simulator.h"
-#include "csp2_crc.h"
+#include "tests/support/uCs1504Simulator.h"
+#include "scanner/csp2lib/csp2_crc.h"
 #include <QFile>
 #include <cerrno>
 #include <chrono>

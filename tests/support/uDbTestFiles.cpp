@@ -1,4 +1,4 @@
-#include "uDbTestFiles.h"
+#include "tests/support/uDbTestFiles.h"
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #pragma once
-#include "uInternetDial.h"
+#include "net/uInternetDial.h"
 
 // A connectivity whose answers tests set; it counts the dial-ups and hang-ups.
 class TFakeConnectivity : public TConnectivity {

@@ -1,10 +1,10 @@
-#include "uJobRun.h"
-#include "uCodePage.h"
-#include "uCredManager.h"
-#include "uJobLogin.h"
-#include "uJobWorker.h"
-#include "uTestServer.h"
-#include "uTestSupport.h"
+#include "tests/support/uJobRun.h"
+#include "platform/uCodePage.h"
+#include "net/uCredManager.h"
+#include "net/uJobLogin.h"
+#include "jobs/uJobWorker.h"
+#include "tests/support/uTestServer.h"
+#include "tests/support/uTestSupport.h"
 #include <QEventLoop>
 #include <QTimer>
 #include <gtest/gtest.h>

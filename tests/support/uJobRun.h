@@ -1,6 +1,6 @@
 #pragma once
-#include "uConfiguration.h"
-#include "uJobInternetData.h"
+#include "config/uConfiguration.h"
+#include "net/uJobInternetData.h"
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "uModalAnswers.h"
+#include "tests/support/uModalAnswers.h"
 #include <QApplication>
 
 TModalAnswers::TModalAnswers(QList<TStep> steps) : FSteps(std::move(steps))

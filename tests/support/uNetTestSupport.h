@@ -1,6 +1,6 @@
 #pragma once
-#include "uJobInternetData.h"
-#include "uTestSupport.h"
+#include "net/uJobInternetData.h"
+#include "tests/support/uTestSupport.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <QByteArray>

@@ -1,6 +1,6 @@
-#include "uProgramRun.h"
-#include "uAppInstances.h"
-#include "uTestSupport.h"
+#include "tests/support/uProgramRun.h"
+#include "platform/uAppInstances.h"
+#include "tests/support/uTestSupport.h"
 #include <gtest/gtest.h>
 
 QString BinaryDir()

@@ -1,4 +1,4 @@
-#include "uScreenshot.h"
+#include "tests/support/uScreenshot.h"
 #include <QDir>
 #include <QPixmap>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "uTestServer.h"
-#include "uChildProcess.h"
-#include "uTestSupport.h"
+#include "tests/support/uTestServer.h"
+#include "tests/support/uChildProcess.h"
+#include "tests/support/uTestSupport.h"
 #include <gtest/gtest.h>
 #include <QFile>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "uTestSupport.h"
+#include "tests/support/uTestSupport.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>

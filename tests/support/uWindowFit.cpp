@@ -1,4 +1,4 @@
-#include "uWindowFit.h"
+#include "tests/support/uWindowFit.h"
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFontMetrics>

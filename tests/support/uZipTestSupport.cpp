@@ -1,5 +1,5 @@
-#include "uZipTestSupport.h"
-#include "uTestSupport.h"
+#include "tests/support/uZipTestSupport.h"
+#include "tests/support/uTestSupport.h"
 #include <QFile>
 #include <QtEndian>
 #include <csignal>

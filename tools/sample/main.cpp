@@ -1,6 +1,6 @@
 // nivora-make-sample: writes a sample installation of the offline application
 // for the demo, the tests and benchmarks.
-#include "uSampleOptions.h"
+#include "tools/sample/uSampleOptions.h"
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>

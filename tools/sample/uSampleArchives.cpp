@@ -1,6 +1,6 @@
-#include "uSampleArchives.h"
-#include "uCodePage.h"
-#include "uSampleFiles.h"
+#include "tools/sample/uSampleArchives.h"
+#include "platform/uCodePage.h"
+#include "tools/sample/uSampleFiles.h"
 #include <QDateTime>
 #include <QFile>
 #include <array>

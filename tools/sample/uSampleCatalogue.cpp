@@ -1,4 +1,4 @@
-#include "uSampleCatalogue.h"
+#include "tools/sample/uSampleCatalogue.h"
 #include <QDateTime>
 #include <QStringList>
 #include <array>

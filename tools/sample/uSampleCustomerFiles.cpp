@@ -1,6 +1,6 @@
-#include "uSampleCustomerFiles.h"
-#include "uCodePage.h"
-#include "uSampleFiles.h"
+#include "tools/sample/uSampleCustomerFiles.h"
+#include "platform/uCodePage.h"
+#include "tools/sample/uSampleFiles.h"
 #include <QDateTime>
 #include <array>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "uSampleCatalogue.h"
+#include "tools/sample/uSampleCatalogue.h"
 #include <QString>
 
 // cinfo.ini of the customer in its folder: Windows-1252, CR LF.

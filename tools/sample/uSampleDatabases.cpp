@@ -1,5 +1,5 @@
-#include "uSampleDatabases.h"
-#include "uSampleFiles.h"
+#include "tools/sample/uSampleDatabases.h"
+#include "tools/sample/uSampleFiles.h"
 #include <QFile>
 #include <array>
 #include <initializer_list>

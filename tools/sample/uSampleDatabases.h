@@ -1,5 +1,5 @@
 #pragma once
-#include "uSampleCatalogue.h"
+#include "tools/sample/uSampleCatalogue.h"
 #include <QString>
 
 // folder/nivora.db of the common data folder: the vendors (extvend) and their

@@ -1,4 +1,4 @@
-#include "uSampleFiles.h"
+#include "tools/sample/uSampleFiles.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>

@@ -1,9 +1,9 @@
-#include "uSampleInstallation.h"
-#include "uSampleArchives.h"
-#include "uSampleCustomerFiles.h"
-#include "uSampleDatabases.h"
-#include "uSampleFiles.h"
-#include "uSampleRegistry.h"
+#include "tools/sample/uSampleInstallation.h"
+#include "tools/sample/uSampleArchives.h"
+#include "tools/sample/uSampleCustomerFiles.h"
+#include "tools/sample/uSampleDatabases.h"
+#include "tools/sample/uSampleFiles.h"
+#include "tools/sample/uSampleRegistry.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

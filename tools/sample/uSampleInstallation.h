@@ -1,5 +1,5 @@
 #pragma once
-#include "uSampleCatalogue.h"
+#include "tools/sample/uSampleCatalogue.h"
 #include <QString>
 
 struct TSampleOptions {

@@ -1,4 +1,4 @@
-#include "uSampleOptions.h"
+#include "tools/sample/uSampleOptions.h"
 
 const char* SampleUsage()
 {

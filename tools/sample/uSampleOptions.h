@@ -1,5 +1,5 @@
 #pragma once
-#include "uSampleInstallation.h"
+#include "tools/sample/uSampleInstallation.h"
 #include <QStringList>
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "uSampleRegistry.h"
+#include "tools/sample/uSampleRegistry.h"
 #include <QStringList>
 #include <algorithm>
 #include <stdexcept>

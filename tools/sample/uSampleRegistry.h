@@ -1,5 +1,5 @@
 #pragma once
-#include "uSampleCatalogue.h"
+#include "tools/sample/uSampleCatalogue.h"
 #include <QString>
 
 // The text of a Wine user.reg ("WINE REGISTRY Version 2") holding the offline

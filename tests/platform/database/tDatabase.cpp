@@ -1,8 +1,8 @@
-#include "uDatabase.h"
-#include "uDbQuery.h"
-#include "uDbTableRef.h"
-#include "uDbTestFiles.h"
-#include "uTestSupport.h"
+#include "platform/database/uDatabase.h"
+#include "platform/database/uDbQuery.h"
+#include "platform/database/uDbTableRef.h"
+#include "tests/support/uDbTestFiles.h"
+#include "tests/support/uTestSupport.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>

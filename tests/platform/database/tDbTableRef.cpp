@@ -1,6 +1,6 @@
-#include "uDbErrors.h"
-#include "uDbFieldType.h"
-#include "uDbTableRef.h"
+#include "platform/database/uDbErrors.h"
+#include "platform/database/uDbFieldType.h"
+#include "platform/database/uDbTableRef.h"
 #include <QStringList>
 #include <gtest/gtest.h>
 

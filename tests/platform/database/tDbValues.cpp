@@ -1,8 +1,8 @@
-#include "uDatabase.h"
-#include "uDbQuery.h"
-#include "uDbTestFiles.h"
-#include "uDbValue.h"
-#include "uTestSupport.h"
+#include "platform/database/uDatabase.h"
+#include "platform/database/uDbQuery.h"
+#include "tests/support/uDbTestFiles.h"
+#include "platform/database/uDbValue.h"
+#include "tests/support/uTestSupport.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "uFormScale.h"
-#include "uWindowFit.h"
+#include "platform/widgets/uFormScale.h"
+#include "tests/support/uWindowFit.h"
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>

@@ -1,21 +1,21 @@
 // The sample installation as the migration's own readers see it: the customer
 // list, the scanner port and the four upload jobs through a real worker
 // against the reference server.
-#include "uCidEnumerator.h"
-#include "uCodePage.h"
-#include "uJobRun.h"
-#include "uJobArchive.h"
-#include "uJobExtart.h"
-#include "uJobInventory.h"
-#include "uJobTemplates.h"
-#include "uSampleArchives.h"
-#include "uSampleCustomerFiles.h"
-#include "uSampleDatabases.h"
-#include "uSampleInstallation.h"
-#include "uScannerManager.h"
-#include "uTestServer.h"
-#include "uTestSupport.h"
-#include "uZipTestSupport.h"
+#include "migration/uCidEnumerator.h"
+#include "platform/uCodePage.h"
+#include "tests/support/uJobRun.h"
+#include "migration/uJobArchive.h"
+#include "migration/uJobExtart.h"
+#include "migration/uJobInventory.h"
+#include "migration/uJobTemplates.h"
+#include "tools/sample/uSampleArchives.h"
+#include "tools/sample/uSampleCustomerFiles.h"
+#include "tools/sample/uSampleDatabases.h"
+#include "tools/sample/uSampleInstallation.h"
+#include "scanner/uScannerManager.h"
+#include "tests/support/uTestServer.h"
+#include "tests/support/uTestSupport.h"
+#include "tests/support/uZipTestSupport.h"
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
-#include "uToolsXml.h"
-#include "uCodePage.h"
+#include "documents/uToolsXml.h"
+#include "platform/uCodePage.h"
 #include <cstring>
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
-#include "uDirListing.h"
-#include "uException.h"
+#include "platform/uDirListing.h"
+#include "platform/uException.h"
 #include <QString>
 #include <memory>
 #include <vector>

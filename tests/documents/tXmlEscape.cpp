@@ -1,5 +1,5 @@
-#include "uCodePage.h"
-#include "uToolsXml.h"
+#include "platform/uCodePage.h"
+#include "documents/uToolsXml.h"
 #include <gtest/gtest.h>
 
 TEST(XmlEscape, ReplacesTheFourCharactersAndKeepsTheApostrophe)

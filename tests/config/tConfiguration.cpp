@@ -1,5 +1,5 @@
-#include "uConfiguration.h"
-#include "uTestSupport.h"
+#include "config/uConfiguration.h"
+#include "tests/support/uTestSupport.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

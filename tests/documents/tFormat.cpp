@@ -1,5 +1,5 @@
-#include "uTestSupport.h"
-#include "uToolsFormat.h"
+#include "tests/support/uTestSupport.h"
+#include "documents/uToolsFormat.h"
 #include <gtest/gtest.h>
 #include <clocale>
 

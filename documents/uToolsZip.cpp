@@ -1,7 +1,7 @@
-#include "uToolsZip.h"
-#include "uCodePage.h"
-#include "uDirListing.h"
-#include "uFileDescriptor.h"
+#include "documents/uToolsZip.h"
+#include "platform/uCodePage.h"
+#include "platform/uDirListing.h"
+#include "platform/uFileDescriptor.h"
 #include <QFile>
 #include <QHash>
 #include <QSet>

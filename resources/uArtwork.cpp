@@ -1,4 +1,4 @@
-#include "uArtwork.h"
+#include "resources/uArtwork.h"
 #include <QFile>
 #include <QImage>
 

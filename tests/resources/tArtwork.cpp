@@ -1,5 +1,5 @@
 // The pictures as the program loads them from its resources.
-#include "uArtwork.h"
+#include "resources/uArtwork.h"
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QImageReader>

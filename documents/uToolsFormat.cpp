@@ -1,4 +1,4 @@
-#include "uToolsFormat.h"
+#include "documents/uToolsFormat.h"
 #include <QLocale>
 #include <array>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "uConfiguration.h"
+#include "config/uConfiguration.h"
 #include <QFile>
 #include <atomic>
 #include <memory>

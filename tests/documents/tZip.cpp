@@ -1,8 +1,8 @@
-#include "uCodePage.h"
-#include "uDirListing.h"
-#include "uTestSupport.h"
-#include "uToolsZip.h"
-#include "uZipTestSupport.h"
+#include "platform/uCodePage.h"
+#include "platform/uDirListing.h"
+#include "tests/support/uTestSupport.h"
+#include "documents/uToolsZip.h"
+#include "tests/support/uZipTestSupport.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #pragma once
-#include "uException.h"
-#include "uIniFile.h"
+#include "platform/uException.h"
+#include "platform/uIniFile.h"
 #include <QHash>
 #include <QString>
 #include <optional>
