@@ -1,10 +1,10 @@
 #include "app/uAbout.h"
-#include "ui_uAbout.h"
-#include "resources/uArtwork.h"
-#include "config/uConfiguration.h"
-#include "platform/widgets/uFormScale.h"
-#include "documents/uToolsFormat.h"
 #include "app/uVersion.h"
+#include "config/uConfiguration.h"
+#include "documents/uToolsFormat.h"
+#include "platform/widgets/uFormScale.h"
+#include "resources/uArtwork.h"
+#include "ui_uAbout.h"
 #include <QKeyEvent>
 
 TfrmAbout::TfrmAbout(QWidget* owner) : QDialog(owner), ui(new Ui::TfrmAbout)

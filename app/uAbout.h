@@ -1,7 +1,9 @@
 #pragma once
 #include <QDialog>
 
-namespace Ui { class TfrmAbout; }
+namespace Ui {
+class TfrmAbout;
+}
 
 // What the wizard does, for which products, its version and its server address.
 class TfrmAbout : public QDialog {

@@ -1,19 +1,19 @@
 #include "app/uBatch.h"
-#include "net/uAnswerLog.h"
 #include "app/uBatchOptions.h"
 #include "app/uBatchProgress.h"
 #include "app/uBatchReport.h"
 #include "app/uBatchScanner.h"
-#include "migration/uCidEnumerator.h"
 #include "app/uCommandLine.h"
-#include "config/uConfiguration.h"
-#include "net/uCredManager.h"
-#include "migration/uDataJobKinds.h"
 #include "app/uGuard.h"
-#include "jobs/uJobRegistration.h"
-#include "jobs/uJobWorker.h"
 #include "app/uMigrationRun.h"
 #include "app/uProcessObjects.h"
+#include "config/uConfiguration.h"
+#include "jobs/uJobRegistration.h"
+#include "jobs/uJobWorker.h"
+#include "migration/uCidEnumerator.h"
+#include "migration/uDataJobKinds.h"
+#include "net/uAnswerLog.h"
+#include "net/uCredManager.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -59,9 +59,10 @@ QList<const TJobRegistration*> SelectKinds(const TBatchOptions& options)
     }
     QList<const TJobRegistration*> selected;
     for (const TJobKindItem& item : items) {
-        const bool wanted = !options.Kinds || std::any_of(options.Kinds->begin(), options.Kinds->end(), [&](const QString& key) {
-                                return item.Registration->ModuleKey.compare(key, Qt::CaseInsensitive) == 0;
-                            });
+        const bool wanted =
+            !options.Kinds || std::any_of(options.Kinds->begin(), options.Kinds->end(), [&](const QString& key) {
+                return item.Registration->ModuleKey.compare(key, Qt::CaseInsensitive) == 0;
+            });
         if (wanted)
             selected << item.Registration;
     }
@@ -71,7 +72,9 @@ QList<const TJobRegistration*> SelectKinds(const TBatchOptions& options)
 // Runs the queue of a run and reports on stderr what the main window would show.
 class TBatchRun {
 public:
-    TBatchRun(TBatchProgress& progress, TBatchReport& report) : FProgress(progress), FReport(report), FRun(JobWorker()) {}
+    TBatchRun(TBatchProgress& progress, TBatchReport& report) : FProgress(progress), FReport(report), FRun(JobWorker())
+    {
+    }
 
     int Run(const TRunSelection& selection)
     {

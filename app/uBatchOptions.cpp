@@ -77,7 +77,8 @@ TBatchOptions ParseBatchOptions(const QStringList& args)
             const QString serial = value(option);
             static const QRegularExpression hex16(QStringLiteral("^[0-9A-Fa-f]{16}$"));
             if (!hex16.match(serial).hasMatch())
-                throw EUsageError(QStringLiteral("--scanner-serial braucht 16 Hexadezimalziffern, nicht \"%1\"").arg(serial));
+                throw EUsageError(
+                    QStringLiteral("--scanner-serial braucht 16 Hexadezimalziffern, nicht \"%1\"").arg(serial));
             options.ScannerSerial = serial.toUpper();
         } else if (option == QLatin1String("--read-scanner"))
             options.ReadScanner = true;
@@ -89,9 +90,9 @@ TBatchOptions ParseBatchOptions(const QStringList& args)
             options.ReportFile = value(option);
             // Found out now rather than after everything was sent.
             if (!QFileInfo(QFileInfo(options.ReportFile).absolutePath()).isDir())
-                throw EUsageError(QStringLiteral("--report: Der Ordner von %1 existiert nicht").arg(options.ReportFile));
-        }
-        else
+                throw EUsageError(
+                    QStringLiteral("--report: Der Ordner von %1 existiert nicht").arg(options.ReportFile));
+        } else
             throw EUsageError(QStringLiteral("Unbekannte Option: %1").arg(option));
     }
 
@@ -117,7 +118,8 @@ QString ReadBatchPassword(const TBatchOptions& options)
                                 ? file.open(stdin, QIODevice::ReadOnly)
                                 : (file.setFileName(*options.PasswordFile), file.open(QIODevice::ReadOnly));
         if (!opened)
-            throw EUsageError(QStringLiteral("Die Passwortdatei %1 kann nicht gelesen werden: %2").arg(*options.PasswordFile, file.errorString()));
+            throw EUsageError(QStringLiteral("Die Passwortdatei %1 kann nicht gelesen werden: %2")
+                                  .arg(*options.PasswordFile, file.errorString()));
         password = FirstLine(file.readLine(1 << 20));
     } else if (qEnvironmentVariableIsSet("NIVORA_PASSWORD")) {
         password = qEnvironmentVariable("NIVORA_PASSWORD");

@@ -15,14 +15,14 @@ struct TBatchOptions {
     TMode Mode = TMode::Batch;
     QString PreviewFolder;
     QString User;
-    std::optional<QString> PasswordFile; // "-" is standard input
+    std::optional<QString> PasswordFile;  // "-" is standard input
     std::optional<QStringList> Customers; // none: all
     std::optional<QStringList> Kinds;     // none: all the edition enables
     QString ScannerSerial;                // in capitals; empty: none given
     bool ReadScanner = false;
     bool Log = false;
     bool OpenBrowser = false;
-    QString ReportFile;                   // empty: no report
+    QString ReportFile; // empty: no report
 };
 
 // args: the arguments after the program name, starting with --batch or --preview.

@@ -45,7 +45,8 @@ void TBatchProgress::Progress(const TTaskEventInfo& info)
         FLastPercent = percent;
         if (FTerminal) {
             const int filled = percent * 30 / 100;
-            Write(QStringLiteral("\r   [%1%2] %3 %").arg(QString(filled, QLatin1Char('#')), QString(30 - filled, QLatin1Char(' ')))
+            Write(QStringLiteral("\r   [%1%2] %3 %")
+                      .arg(QString(filled, QLatin1Char('#')), QString(30 - filled, QLatin1Char(' ')))
                       .arg(percent, 3));
             FBarShown = true;
         } else {

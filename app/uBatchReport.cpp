@@ -1,8 +1,8 @@
 #include "app/uBatchReport.h"
 #include "app/uBatchProgress.h"
-#include "platform/uException.h"
-#include "migration/uJobDataUpload.h"
 #include "app/uVersion.h"
+#include "migration/uJobDataUpload.h"
+#include "platform/uException.h"
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -89,5 +89,6 @@ void TBatchReport::Write(const QString& path, int exitCode, const QString& messa
     QSaveFile file(path);
     const QByteArray json = Json(exitCode, message);
     if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
-        throw Exception(QStringLiteral("Der Bericht %1 konnte nicht geschrieben werden: %2").arg(path, file.errorString()));
+        throw Exception(
+            QStringLiteral("Der Bericht %1 konnte nicht geschrieben werden: %2").arg(path, file.errorString()));
 }

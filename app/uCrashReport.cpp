@@ -1,8 +1,8 @@
 #include "app/uCrashReport.h"
-#include "ui_uCrashReport.h"
-#include "platform/uException.h"
 #include "app/uTestHooks.h"
 #include "app/uVersion.h"
+#include "platform/uException.h"
+#include "ui_uCrashReport.h"
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -48,14 +48,17 @@ void TfrmCrashReport::CopyReport()
 
 void TfrmCrashReport::SaveReport()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QCoreApplication::translate("TfrmCrashReport", "Fehlerbericht speichern"),
-                                                      QStringLiteral("fehlerbericht.txt"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, QCoreApplication::translate("TfrmCrashReport", "Fehlerbericht speichern"),
+                                     QStringLiteral("fehlerbericht.txt"));
     if (path.isEmpty())
         return;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(FInfo.ReportText().toUtf8()) < 0)
-        QMessageBox::warning(this, windowTitle(),
-                             QCoreApplication::translate("TfrmCrashReport", "Der Bericht konnte nicht gespeichert werden:\n%1").arg(file.errorString()));
+        QMessageBox::warning(
+            this, windowTitle(),
+            QCoreApplication::translate("TfrmCrashReport", "Der Bericht konnte nicht gespeichert werden:\n%1")
+                .arg(file.errorString()));
 }
 
 void ShowCrashReport(const std::exception* e)

@@ -3,7 +3,9 @@
 #include <QString>
 #include <exception>
 
-namespace Ui { class TfrmCrashReport; }
+namespace Ui {
+class TfrmCrashReport;
+}
 
 // What is known of an exception that escaped start-up or a GUI handler.
 struct TCrashInfo {

@@ -1,6 +1,6 @@
 #include "app/uGuard.h"
-#include "platform/uAppInstances.h"
 #include "config/uConfiguration.h"
+#include "platform/uAppInstances.h"
 #include <QCoreApplication>
 
 int RunningOfflineInstances()
@@ -18,7 +18,8 @@ TGuardMessage GuardMessage()
     const QString appName = Configuration().GetString(QStringLiteral("appname"));
     // Both names are filled in at once, so a name holding "%2" stays as it is.
     const QString text =
-        QCoreApplication::translate("TGuard", "%1 wird bereits ausgef\u00fchrt. Bitte beenden Sie %2, um die Migration durchzuf\u00fchren")
+        QCoreApplication::translate(
+            "TGuard", "%1 wird bereits ausgef\u00fchrt. Bitte beenden Sie %2, um die Migration durchzuf\u00fchren")
             .arg(appName, appName);
     return {ApplicationTitle(), text};
 }

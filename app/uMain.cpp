@@ -1,19 +1,19 @@
 #include "app/uMain.h"
-#include "ui_uMain.h"
 #include "app/uAbout.h"
-#include "resources/uArtwork.h"
-#include "migration/uCidEnumerator.h"
-#include "config/uConfiguration.h"
-#include "net/uCredManager.h"
-#include "platform/widgets/uFormScale.h"
-#include "jobs/uJobRegistration.h"
-#include "net/uInetPrompts.h"
-#include "jobs/uJobWorker.h"
-#include "net/uLogin.h"
 #include "app/uMessageBox.h"
-#include "jobs/uProgressReport.h"
 #include "app/uReadProgress.h"
+#include "config/uConfiguration.h"
+#include "jobs/uJobRegistration.h"
+#include "jobs/uJobWorker.h"
+#include "jobs/uProgressReport.h"
+#include "migration/uCidEnumerator.h"
+#include "net/uCredManager.h"
+#include "net/uInetPrompts.h"
+#include "net/uLogin.h"
+#include "platform/widgets/uFormScale.h"
+#include "resources/uArtwork.h"
 #include "scanner/uScannerManager.h"
+#include "ui_uMain.h"
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -157,7 +157,8 @@ void TfrmMain::FillCustomers()
     FCidEnumerator->Refresh();
     for (auto cursor = FCidEnumerator->GetEnumerator(); cursor->MoveNext();) {
         const TCustomerInfo& customer = cursor->Current();
-        AddCheckedLine(ui->clbCids, customer.Description() + QStringLiteral(" [") + customer.Cid() + QStringLiteral("]"),
+        AddCheckedLine(ui->clbCids,
+                       customer.Description() + QStringLiteral(" [") + customer.Cid() + QStringLiteral("]"),
                        customer.Cid());
     }
     UpdateSendButton();
@@ -171,8 +172,8 @@ void TfrmMain::SetupScanner()
 
 void TfrmMain::UpdateSendButton()
 {
-    ui->btnSend->setEnabled(TMigrationRun::CanSend(CheckedCount(ui->clbCids), CheckedCount(ui->cblJobs),
-                                                   FScannerManager->ScannerSerial()));
+    ui->btnSend->setEnabled(
+        TMigrationRun::CanSend(CheckedCount(ui->clbCids), CheckedCount(ui->cblJobs), FScannerManager->ScannerSerial()));
 }
 
 TRunSelection TfrmMain::Selection() const
@@ -183,7 +184,8 @@ TRunSelection TfrmMain::Selection() const
             selection.Customers << ui->clbCids->item(row)->data(RegistrationRole).toString();
     for (int row = 0; row < ui->cblJobs->count(); ++row)
         if (ui->cblJobs->item(row)->checkState() == Qt::Checked)
-            selection.Kinds << static_cast<const TJobRegistration*>(ui->cblJobs->item(row)->data(RegistrationRole).value<const void*>());
+            selection.Kinds << static_cast<const TJobRegistration*>(
+                ui->cblJobs->item(row)->data(RegistrationRole).value<const void*>());
     selection.ScannerSerial = FScannerManager->ScannerSerial();
     return selection;
 }
@@ -194,8 +196,10 @@ void TfrmMain::btnSendClick()
     // would change it while the login may read it.
     if (JobWorker().Running()) {
         ShowMessageBox(this, windowTitle(),
-                       QCoreApplication::translate("TfrmMain", "Die Daten werden gerade \u00fc" "bertragen. Bitte warten Sie, bis die laufende "
-                                      "\u00dc" "bertragung beendet ist."),
+                       QCoreApplication::translate("TfrmMain", "Die Daten werden gerade \u00fc"
+                                                               "bertragen. Bitte warten Sie, bis die laufende "
+                                                               "\u00dc"
+                                                               "bertragung beendet ist."),
                        QMessageBox::Information);
         return;
     }
@@ -208,29 +212,33 @@ void TfrmMain::btnSendClick()
 
 void TfrmMain::StartRun()
 {
-    ProgressReport().RunJobs(QCoreApplication::translate("TfrmMain", "Migration l\u00e4uft"), QStringLiteral("NV_SYNCH"),
-                             [this](TfrmProgressReport&, TJob& job) { JobDone(job); });
+    ProgressReport().RunJobs(QCoreApplication::translate("TfrmMain", "Migration l\u00e4uft"),
+                             QStringLiteral("NV_SYNCH"), [this](TfrmProgressReport&, TJob& job) { JobDone(job); });
 }
 
 void TfrmMain::JobDone(TJob& job)
 {
     const TJobVerdict verdict = FRun->JobEnded(job);
     if (verdict.Kind == TJobVerdict::TKind::Failed) {
-        ShowMessageBox(this, QCoreApplication::translate("TfrmMain", "Fehler beim Einloggen"), verdict.Message, QMessageBox::Critical);
+        ShowMessageBox(this, QCoreApplication::translate("TfrmMain", "Fehler beim Einloggen"), verdict.Message,
+                       QMessageBox::Critical);
         return;
     }
     if (verdict.Kind != TJobVerdict::TKind::Completed || Configuration().PublicUrl().isEmpty())
         return;
     const QString question =
-        QCoreApplication::translate("TfrmMain", "Die Daten wurden an den Server \u00fc" "bertragen. Wollen Sie nun ihren Webbrowser starten und %1 besuchen?")
+        QCoreApplication::translate("TfrmMain", "Die Daten wurden an den Server \u00fc"
+                                                "bertragen. Wollen Sie nun ihren Webbrowser starten und %1 besuchen?")
             .arg(Configuration().GetString(QStringLiteral("appnameonline")));
-    const auto answer = ShowMessageBox(this, QCoreApplication::translate("TfrmMain", "\u00dc" "bertragung abgeschlossen"), question,
-                                       QMessageBox::Information, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    const auto answer =
+        ShowMessageBox(this,
+                       QCoreApplication::translate("TfrmMain", "\u00dc"
+                                                               "bertragung abgeschlossen"),
+                       question, QMessageBox::Information, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
         QMetaObject::invokeMethod(this, &TfrmMain::OpenBrowser, Qt::QueuedConnection);
     else
         close(); // which ends the program
-
 }
 
 void TfrmMain::OpenBrowser()
@@ -241,14 +249,14 @@ void TfrmMain::OpenBrowser()
 
 void TfrmMain::btnReadScannerClick()
 {
-    FReadProgress->Prepare(QCoreApplication::translate("TfrmMain", "Seriennummer auslesen"), QCoreApplication::translate("TfrmMain", "Kontaktiere Scanner..."),
+    FReadProgress->Prepare(QCoreApplication::translate("TfrmMain", "Seriennummer auslesen"),
+                           QCoreApplication::translate("TfrmMain", "Kontaktiere Scanner..."),
                            QStringLiteral("NV_SCAN"));
     FReadProgress->show();
     ui->btnReadScanner->setEnabled(false);
     // The end of the read comes to the GUI thread as a posted call.
-    FReader = std::make_unique<TReaderReader>(*FScannerManager, [this] {
-        QMetaObject::invokeMethod(this, &TfrmMain::ReaderDone, Qt::QueuedConnection);
-    });
+    FReader = std::make_unique<TReaderReader>(
+        *FScannerManager, [this] { QMetaObject::invokeMethod(this, &TfrmMain::ReaderDone, Qt::QueuedConnection); });
     FReader->Start();
 }
 

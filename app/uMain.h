@@ -3,7 +3,9 @@
 #include <QWidget>
 #include <memory>
 
-namespace Ui { class TfrmMain; }
+namespace Ui {
+class TfrmMain;
+}
 class TCidEnumerator;
 class TJob;
 class TLoginPrompt;

@@ -1,15 +1,15 @@
 #include "app/uMigrationRun.h"
-#include "migration/uCidEnumerator.h"
 #include "config/uConfiguration.h"
+#include "jobs/uJobRegistration.h"
+#include "jobs/uJobWorker.h"
+#include "migration/uCidEnumerator.h"
 #include "net/uCredManager.h"
-#include "platform/uDirListing.h"
 #include "net/uInternetDial.h"
 #include "net/uJobGoOffline.h"
 #include "net/uJobGoOnline.h"
 #include "net/uJobInternetData.h"
 #include "net/uJobLogin.h"
-#include "jobs/uJobRegistration.h"
-#include "jobs/uJobWorker.h"
+#include "platform/uDirListing.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -26,15 +26,19 @@ void TMigrationRun::CheckCustomers(const TRunSelection& selection, const QString
     if (selection.Kinds.isEmpty() || !selection.Customers.isEmpty())
         return;
     const QString folder = CidFolder(modname);
-    QString message = QCoreApplication::translate("TMigrationRun", "Die Installation enth\u00e4lt keine Kundennummer, mit der das Programm arbeiten kann (%1).")
+    QString message = QCoreApplication::translate(
+                          "TMigrationRun",
+                          "Die Installation enth\u00e4lt keine Kundennummer, mit der das Programm arbeiten kann (%1).")
                           .arg(QDir::toNativeSeparators(folder));
     const QFileInfo info(folder);
     if (info.isDir() && !UserMayWrite(folder))
         message += QCoreApplication::translate("TMigrationRun", " Der Ordner ist schreibgesch\u00fctzt.");
     else if (const int readOnly = ReadOnlyCustomerFolders(modname); readOnly > 0)
-        message += QCoreApplication::translate("TMigrationRun", " %1 Kundenordner sind schreibgesch\u00fctzt; das Programm braucht Schreibrechte, "
-                                  "weil es die Auftragsarchive neu packt.")
-                       .arg(readOnly);
+        message +=
+            QCoreApplication::translate(
+                "TMigrationRun", " %1 Kundenordner sind schreibgesch\u00fctzt; das Programm braucht Schreibrechte, "
+                                 "weil es die Auftragsarchive neu packt.")
+                .arg(readOnly);
     throw ENoCustomers(message);
 }
 
@@ -52,7 +56,8 @@ void TMigrationRun::Queue(const TRunSelection& selection)
             job->AddCustomer(cid);
         if (preview) {
             if (auto serverJob = dynamic_cast<TJobInternetData*>(job.get()))
-                serverJob->SetPreviewFile(QDir(selection.PreviewFolder).filePath(kind->ModuleKey + QStringLiteral(".xml")));
+                serverJob->SetPreviewFile(
+                    QDir(selection.PreviewFolder).filePath(kind->ModuleKey + QStringLiteral(".xml")));
         }
         FModuleKeys.insert(job.get(), kind->ModuleKey);
         FWorker.AddJob(std::move(job));

@@ -17,19 +17,19 @@ public:
 
 // What the user chose for one run.
 struct TRunSelection {
-    QStringList Customers;                   // in the installation's order
-    QList<const TJobRegistration*> Kinds;    // in the registry's order
-    QString ScannerSerial;                   // empty when none was read
-    QString PreviewFolder;                   // not empty: write the documents there, connect to nothing
+    QStringList Customers;                // in the installation's order
+    QList<const TJobRegistration*> Kinds; // in the registry's order
+    QString ScannerSerial;                // empty when none was read
+    QString PreviewFolder;                // not empty: write the documents there, connect to nothing
 };
 
 // How one job's end bears on the run.
 struct TJobVerdict {
     enum class TKind {
-        Continue,        // the run goes on; nothing to tell
-        LocalWarning,    // a job that does not talk to the server left a message
-        Failed,          // a server job failed: the rest of the queue is skipped
-        Completed,       // the last job was a server job and succeeded
+        Continue,     // the run goes on; nothing to tell
+        LocalWarning, // a job that does not talk to the server left a message
+        Failed,       // a server job failed: the rest of the queue is skipped
+        Completed,    // the last job was a server job and succeeded
     };
     TKind Kind = TKind::Continue;
     QString Message;

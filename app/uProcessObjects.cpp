@@ -1,8 +1,8 @@
 #include "app/uProcessObjects.h"
 #include "config/uConfiguration.h"
-#include "net/uCredManager.h"
 #include "jobs/uJobRegistration.h"
 #include "jobs/uJobWorker.h"
+#include "net/uCredManager.h"
 
 TProcessObjects::~TProcessObjects()
 {

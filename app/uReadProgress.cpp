@@ -1,7 +1,7 @@
 #include "app/uReadProgress.h"
-#include "ui_uReadProgress.h"
 #include "platform/widgets/uFormScale.h"
 #include "scanner/uScannerManager.h"
+#include "ui_uReadProgress.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>

@@ -4,7 +4,9 @@
 #include <memory>
 #include <thread>
 
-namespace Ui { class TReadProgressForm; }
+namespace Ui {
+class TReadProgressForm;
+}
 class QMovie;
 class TScannerManager;
 

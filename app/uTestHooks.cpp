@@ -32,8 +32,7 @@ void WatchForTest(QWidget* window, const QString& tag, const QString& text)
                 QDir().mkpath(folder);
                 watched->grab().save(folder + QLatin1Char('/') + tag + QStringLiteral(".png"));
             }
-            const QByteArray report =
-                QStringLiteral("[%1] %2\n%3\n").arg(tag, watched->windowTitle(), text).toUtf8();
+            const QByteArray report = QStringLiteral("[%1] %2\n%3\n").arg(tag, watched->windowTitle(), text).toUtf8();
             std::fwrite(report.constData(), 1, size_t(report.size()), stdout);
             std::fflush(stdout);
             if (auto dialog = qobject_cast<QDialog*>(watched.data()))

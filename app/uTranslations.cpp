@@ -12,7 +12,8 @@ const QString ProgramPrefix = QStringLiteral("nivora-migration_");
 QStringList ProgramLanguages()
 {
     QStringList languages{QStringLiteral("de")};
-    const QStringList files = QDir(ProgramTranslations).entryList({ProgramPrefix + QStringLiteral("*.qm")}, QDir::Files);
+    const QStringList files =
+        QDir(ProgramTranslations).entryList({ProgramPrefix + QStringLiteral("*.qm")}, QDir::Files);
     for (const QString& file : files)
         languages << file.mid(ProgramPrefix.size()).chopped(3);
     return languages;
@@ -50,7 +51,8 @@ QStringList UserLanguages(const QProcessEnvironment& environment)
         if (!locale.isEmpty())
             break;
     }
-    if (locale.isEmpty() || locale == QLatin1String("C") || locale.startsWith(QLatin1String("C.")) || locale == QLatin1String("POSIX"))
+    if (locale.isEmpty() || locale == QLatin1String("C") || locale.startsWith(QLatin1String("C.")) ||
+        locale == QLatin1String("POSIX"))
         return {};
     QStringList entries = environment.value(QStringLiteral("LANGUAGE")).split(QLatin1Char(':'));
     entries << locale;

@@ -2,9 +2,9 @@
 #include <QLocale>
 #include <array>
 #include <bit>
-#include <cstdint>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -110,10 +110,11 @@ QString Format(const char* format, std::initializer_list<TFormatArg> args, const
     };
     auto takeArg = [&](TFormatArg::TKind kind, const char* conversion) -> const TFormatArg& {
         if (next == args.end())
-            throw EFormatError(QStringLiteral("Format '%1' has more conversions than arguments")
-                                   .arg(QString::fromUtf8(format)));
+            throw EFormatError(
+                QStringLiteral("Format '%1' has more conversions than arguments").arg(QString::fromUtf8(format)));
         if (next->Kind() != kind)
-            throw EFormatError(QStringLiteral("Format '%1' does not fit its argument").arg(QString::fromLatin1(conversion)));
+            throw EFormatError(
+                QStringLiteral("Format '%1' does not fit its argument").arg(QString::fromLatin1(conversion)));
         return *next++;
     };
 
@@ -135,7 +136,8 @@ QString Format(const char* format, std::initializer_list<TFormatArg> args, const
             for (++p; *p >= '0' && *p <= '9'; ++p)
                 precision = precision * 10 + (*p - '0');
             if (*p != 'f' || precision > 100)
-                throw EFormatError(QStringLiteral("Format '%1' has an unknown conversion").arg(QString::fromUtf8(format)));
+                throw EFormatError(
+                    QStringLiteral("Format '%1' has an unknown conversion").arg(QString::fromUtf8(format)));
             ++p;
             const std::string text = FixedText(takeArg(TFormatArg::TKind::Float, "%.Nf").Float(), precision);
             out += QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())).replace(u'.', decimalPoint);

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
-#include <climits>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -48,9 +48,9 @@ struct TStoredName {
 
 struct TEntry {
     zip_uint64_t Index = 0;
-    QString Text;         // the name as stored, decoded
-    QByteArray Raw;       // the name's stored bytes
-    QString Name;         // relative path, "/" separated, no trailing "/"
+    QString Text;   // the name as stored, decoded
+    QByteArray Raw; // the name's stored bytes
+    QString Name;   // relative path, "/" separated, no trailing "/"
     bool IsDirectory = false;
     time_t MTime = 0;
     bool HasMTime = false;
@@ -85,8 +85,7 @@ public:
 
     [[noreturn]] void Fail(const QString& what) const
     {
-        throw EZipError(QStringLiteral("%1 '%2': %3")
-                            .arg(what, FPath, QString::fromLocal8Bit(zip_strerror(FArchive))));
+        throw EZipError(QStringLiteral("%1 '%2': %3").arg(what, FPath, QString::fromLocal8Bit(zip_strerror(FArchive))));
     }
 
     zip_int64_t Count() const { return zip_get_num_entries(FArchive, 0); }
@@ -127,9 +126,10 @@ public:
             total += count;
             if (total > MaxOrderFileSize) {
                 zip_fclose(file);
-                throw EZipError(QStringLiteral("The entry '%1' of '%2' unpacks to more than %3 bytes, the limit for one order file")
-                                    .arg(target, FPath)
-                                    .arg(MaxOrderFileSize));
+                throw EZipError(
+                    QStringLiteral("The entry '%1' of '%2' unpacks to more than %3 bytes, the limit for one order file")
+                        .arg(target, FPath)
+                        .arg(MaxOrderFileSize));
             }
             try {
                 sink(buffer, count);
@@ -214,8 +214,8 @@ TEntry CheckedEntry(const TZipHelper& zip, zip_uint64_t index)
 
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(zip.Archive(), index, 0, &system, &attributes) == 0
-        && system == ZIP_OPSYS_UNIX) {
+    if (zip_file_get_external_attributes(zip.Archive(), index, 0, &system, &attributes) == 0 &&
+        system == ZIP_OPSYS_UNIX) {
         const mode_t type = (attributes >> 16) & S_IFMT;
         if (type == S_IFLNK)
             Refuse(archive, text, QStringLiteral("is a symbolic link"));
@@ -234,9 +234,10 @@ TEntry CheckedEntry(const TZipHelper& zip, zip_uint64_t index)
     if (stat.valid & ZIP_STAT_SIZE)
         entry.Size = stat.size;
     if (!entry.IsDirectory && entry.Size > zip_uint64_t(MaxOrderFileSize))
-        Refuse(archive, text, QStringLiteral("unpacks to %1 bytes, more than the %2 bytes one order file may have")
-                                  .arg(entry.Size)
-                                  .arg(MaxOrderFileSize));
+        Refuse(archive, text,
+               QStringLiteral("unpacks to %1 bytes, more than the %2 bytes one order file may have")
+                   .arg(entry.Size)
+                   .arg(MaxOrderFileSize));
     if (stat.valid & ZIP_STAT_MTIME) {
         entry.MTime = stat.mtime;
         entry.HasMTime = true;
@@ -443,9 +444,8 @@ TDirectoryRead ReadCentralDirectory(const TFileDescriptor& fd, std::vector<TCent
         return TDirectoryRead::Unreadable;
     // The end record is the last one whose comment reaches the end of the file.
     qsizetype end = tail.size() - ZipEnd::Size;
-    while (end >= 0
-           && (Field32(tail.constData() + end) != ZipEnd::Signature
-               || end + ZipEnd::Size + Field16(tail.constData() + end + ZipEnd::CommentLength) != tail.size()))
+    while (end >= 0 && (Field32(tail.constData() + end) != ZipEnd::Signature ||
+                        end + ZipEnd::Size + Field16(tail.constData() + end + ZipEnd::CommentLength) != tail.size()))
         --end;
     if (end < 0)
         return TDirectoryRead::Unreadable;
@@ -468,8 +468,8 @@ TDirectoryRead ReadCentralDirectory(const TFileDescriptor& fd, std::vector<TCent
         if (Field32(record) != ZipCentral::Signature)
             return TDirectoryRead::Unreadable;
         const quint16 nameLength = Field16(record + ZipCentral::NameLength);
-        const qsizetype next = at + ZipCentral::Size + nameLength + Field16(record + ZipCentral::ExtraLength)
-                               + Field16(record + ZipCentral::CommentLength);
+        const qsizetype next = at + ZipCentral::Size + nameLength + Field16(record + ZipCentral::ExtraLength) +
+                               Field16(record + ZipCentral::CommentLength);
         if (next > directory.size())
             return TDirectoryRead::Unreadable;
         records.push_back({off_t(directoryAt) + at, off_t(Field32(record + ZipCentral::LocalOffset)),
@@ -494,7 +494,8 @@ void SetNameFlags(const TFileDescriptor& fd, const QString& path, const QHash<QB
         if (want == wanted.constEnd() || ((record.Flags & Utf8Flag) != 0) == *want)
             continue;
         char local[ZipLocal::Size];
-        if (fd.ReadFullAt(record.LocalAt, local, sizeof local) != qint64(sizeof local) || Field32(local) != ZipLocal::Signature)
+        if (fd.ReadFullAt(record.LocalAt, local, sizeof local) != qint64(sizeof local) ||
+            Field32(local) != ZipLocal::Signature)
             throw EZipError(QStringLiteral("Cannot read back the new archive '%1'").arg(path));
         const auto flagged = [&](quint16 flags) {
             std::array<char, 2> field;
@@ -503,8 +504,8 @@ void SetNameFlags(const TFileDescriptor& fd, const QString& path, const QHash<QB
         };
         const std::array<char, 2> localFlags = flagged(Field16(local + ZipLocal::Flags));
         const std::array<char, 2> centralFlags = flagged(record.Flags);
-        if (!fd.WriteAllAt(record.LocalAt + ZipLocal::Flags, localFlags.data(), 2)
-            || !fd.WriteAllAt(record.At + ZipCentral::Flags, centralFlags.data(), 2))
+        if (!fd.WriteAllAt(record.LocalAt + ZipLocal::Flags, localFlags.data(), 2) ||
+            !fd.WriteAllAt(record.At + ZipCentral::Flags, centralFlags.data(), 2))
             throw EZipError(QStringLiteral("Cannot write the new archive '%1': %2").arg(path, SystemError(errno)));
     }
 }
@@ -645,7 +646,8 @@ void SweepLeftovers(const QString& archive)
     const QString prefix = QFile::decodeName(NewArchivePrefix(archive));
     for (const TDirEntry& entry : ListFolder(folder, QStringLiteral("*"))) {
         const qsizetype size = entry.Name.size();
-        const bool written = size == prefix.size() + 6 || (size == prefix.size() + 13 && entry.Name[prefix.size() + 6] == u'.');
+        const bool written =
+            size == prefix.size() + 6 || (size == prefix.size() + 13 && entry.Name[prefix.size() + 6] == u'.');
         if (entry.IsDirectory || !entry.Name.startsWith(prefix) || !written)
             continue;
         const QByteArray path = NativePath(folder + u'/' + entry.Name);
@@ -693,7 +695,7 @@ QString WriteNewArchive(const QString& archive, const std::vector<TItem>& items,
         QHash<QByteArray, bool> flags;
         QHash<QByteArray, qint64> expected;
         for (const TItem& item : items) {
-            TStoredName name = item.TakenOver ? item.Stored
+            TStoredName name = item.TakenOver               ? item.Stored
                                : stored.contains(item.Name) ? stored.value(item.Name)
                                                             : NewStoredName(item.Name);
             if (item.IsDirectory && !item.TakenOver && !name.Raw.endsWith('/'))
@@ -735,14 +737,16 @@ QString WriteNewArchive(const QString& archive, const std::vector<TItem>& items,
 
         TFileDescriptor out(::open(temporary.constData(), O_RDWR | O_CLOEXEC));
         if (!out.IsOpen())
-            throw EZipError(QStringLiteral("Cannot reopen the new archive '%1': %2").arg(temporaryPath, SystemError(errno)));
+            throw EZipError(
+                QStringLiteral("Cannot reopen the new archive '%1': %2").arg(temporaryPath, SystemError(errno)));
         SetNameFlags(out, temporaryPath, flags);
         struct stat old {};
         const mode_t mode = ::stat(NativePath(archive).constData(), &old) == 0 ? (old.st_mode & 07777) : 0644;
         const bool written = ::fchmod(out.Get(), mode) == 0 && ::fsync(out.Get()) == 0 && out.Close();
         const int error = errno;
         if (!written)
-            throw EZipError(QStringLiteral("Cannot flush the new archive '%1': %2").arg(temporaryPath, SystemError(error)));
+            throw EZipError(
+                QStringLiteral("Cannot flush the new archive '%1': %2").arg(temporaryPath, SystemError(error)));
     } catch (...) {
         ::unlink(temporary.constData());
         throw;
@@ -997,9 +1001,8 @@ bool TOrderArchive::Read(size_t position, QByteArray& content) const
     if (const qsizetype source = s.Sources[position]; source >= 0) {
         const TEntry& entry = s.Entries[size_t(source)];
         content.reserve(qsizetype(entry.Size));
-        s.Zip.ReadEntry(entry.Index, entry.Text, [&](const char* data, zip_int64_t count) {
-            content.append(data, qsizetype(count));
-        });
+        s.Zip.ReadEntry(entry.Index, entry.Text,
+                        [&](const char* data, zip_int64_t count) { content.append(data, qsizetype(count)); });
         return true;
     }
     QFile file(s.Folder + u'/' + name);

@@ -76,8 +76,9 @@ private:
 
 // The text that both the worker thread and the server jobs put before the
 // message of a local failure: as written here, and in the user's language.
-inline const char* const LocalDataFailureSource = QT_TRANSLATE_NOOP(
-    "TJob", "Beim Lesen der lokalen Daten ist ein Fehler aufgetreten. Es wurden keine Daten \u00fc" "bertragen.\r\n\r\n");
+inline const char* const LocalDataFailureSource =
+    QT_TRANSLATE_NOOP("TJob", "Beim Lesen der lokalen Daten ist ein Fehler aufgetreten. Es wurden keine Daten \u00fc"
+                              "bertragen.\r\n\r\n");
 inline const QString LocalDataFailurePrefix = QString::fromUtf8(LocalDataFailureSource);
 inline QString LocalDataFailurePrefixShown()
 {

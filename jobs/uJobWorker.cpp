@@ -52,11 +52,11 @@ struct TWorkerThread::TEventQueue {
     std::mutex Mutex;
     std::condition_variable Handled;
     std::deque<TEntry> Entries;
-    quint64 Queued = 0;  // events ever queued
-    quint64 Done = 0;    // events the listener has returned from
+    quint64 Queued = 0; // events ever queued
+    quint64 Done = 0;   // events the listener has returned from
     bool WakeUpPosted = false;
     std::chrono::steady_clock::time_point LastItemHandOver; // of an item message the job waited for
-    std::exception_ptr Failure; // of the listener, for the job thread
+    std::exception_ptr Failure;                             // of the listener, for the job thread
     // Set and cleared on the GUI thread only; none once the thread has ended.
     TWorkerThread* Thread = nullptr;
 };
@@ -65,9 +65,7 @@ TWorkerThread::TWorkerThread(TJob& job) : FJob(job), FEvents(std::make_shared<TE
 {
     FEvents->Thread = this;
     FJob.OnTaskEvent = [this](TJob&, const TTaskEventInfo& info) { TaskEvent(info); };
-    FJob.RunInMainThread = [this](quint32 arg, const TJob::TMainThreadCallback& callback) {
-        SyncCall(arg, callback);
-    };
+    FJob.RunInMainThread = [this](quint32 arg, const TJob::TMainThreadCallback& callback) { SyncCall(arg, callback); };
 }
 
 void TWorkerThread::Start()
@@ -371,7 +369,8 @@ void TJobWorker::ThreadEnded(TWorkerThread& thread)
     }
     // Queued, so it runs after this end-of-thread call has returned; nothing
     // between here and that return runs events.
-    QMetaObject::invokeMethod(&FContext, [this] { SweepEndedThreads(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &FContext, [this] { SweepEndedThreads(); }, Qt::QueuedConnection);
     // A listener's failure belongs to the GUI thread's exception reporting,
     // not to the job thread that is waiting here.
     if (failure)

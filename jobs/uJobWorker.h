@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/uException.h"
 #include "jobs/uJob.h"
+#include "platform/uException.h"
 #include <QEventLoop>
 #include <QList>
 #include <QObject>
@@ -71,7 +71,7 @@ private:
     quint32 FSyncArg = 0;
     TJob::TMainThreadCallback FSyncCallback;
     bool FEndCallReturned = false; // written and read on the GUI thread
-    std::jthread FThread; // last: joined before the fields it uses go
+    std::jthread FThread;          // last: joined before the fields it uses go
 };
 
 // The process-wide queue of a migration run: runs its jobs one after another,

@@ -1,7 +1,7 @@
 #include "jobs/uProgressReport.h"
-#include "ui_uProgressReport.h"
-#include "platform/widgets/uFormScale.h"
 #include "jobs/uJobWorker.h"
+#include "platform/widgets/uFormScale.h"
+#include "ui_uProgressReport.h"
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -43,7 +43,8 @@ TfrmProgressReport* TheProgressReport = nullptr;
 TfrmProgressReport::TfrmProgressReport(TJobWorker& worker, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      ui(new Ui::TfrmProgressReport), FWorker(worker)
+      ui(new Ui::TfrmProgressReport),
+      FWorker(worker)
 {
     ui->setupUi(this);
     FormCreate();
@@ -82,8 +83,7 @@ void TfrmProgressReport::FormCreate()
     FWorker.OnAllDone = [this](TJobWorker& w) { AllDone(w); };
 }
 
-void TfrmProgressReport::RunJobs(const QString& caption, const QString& animation, TJobDone jobDone,
-                                 TFinished finished)
+void TfrmProgressReport::RunJobs(const QString& caption, const QString& animation, TJobDone jobDone, TFinished finished)
 {
     setWindowTitle(caption);
     ui->ilMain->clear();
@@ -132,8 +132,7 @@ void TfrmProgressReport::LayOutForLines(int lines)
     const int clientHeight = ui->pbMain->y() + ui->pbMain->height() + scale.Y(Gap) + bevelHeight;
     setFixedSize(width(), clientHeight);
     ui->Bevel1->setGeometry(0, clientHeight - bevelHeight, width(), bevelHeight);
-    ui->btnCancel->move(ui->btnCancel->x(),
-                        ui->Bevel1->y() + bevelHeight / 2 - ui->btnCancel->height() / 2);
+    ui->btnCancel->move(ui->btnCancel->x(), ui->Bevel1->y() + bevelHeight / 2 - ui->btnCancel->height() / 2);
 }
 
 void TfrmProgressReport::PlayAnimation(const QString& name)

@@ -10,7 +10,9 @@ class QMovie;
 class TJob;
 class TJobWorker;
 struct TTaskEventInfo;
-namespace Ui { class TfrmProgressReport; }
+namespace Ui {
+class TfrmProgressReport;
+}
 
 // The window shown while the job worker runs a queue: an animation, the list of
 // the queued jobs with the running one in bold, the current task, a progress bar

@@ -8,12 +8,12 @@ class TRegistryView;
 
 // Locations of the offline installation of module modname. Plain
 // concatenations; nothing is normalised or tested for existence.
-QString InstallationFolder(const QString& modname); // AppDataFolder() + "/Nivora/" + modname
-QString CidFolder(const QString& modname);          // installation folder + "/CID/"
+QString InstallationFolder(const QString& modname);                 // AppDataFolder() + "/Nivora/" + modname
+QString CidFolder(const QString& modname);                          // installation folder + "/CID/"
 QString CustomerFolder(const QString& modname, const QString& cid); // + "/CID/" + cid
-QString CommonDataFolder(const QString& modname);   // installation folder + "/CommonData"
+QString CommonDataFolder(const QString& modname);                   // installation folder + "/CommonData"
 // Registry key (HKEY_CURRENT_USER) of the offline application's preferences.
-QString PrefsRegistryKey(const QString& modname);   // "\Software\Corvent\Nivora\" + modname + "\Prefs"
+QString PrefsRegistryKey(const QString& modname); // "\Software\Corvent\Nivora\" + modname + "\Prefs"
 QString CustomerRegistryKey(const QString& modname, const QString& cid);
 // Folders of the CID folder that would be customers but for being read-only.
 int ReadOnlyCustomerFolders(const QString& modname);

@@ -1,12 +1,12 @@
 #include "migration/uJobArchive.h"
-#include "migration/uCidEnumerator.h"
-#include "platform/uCodePage.h"
-#include "platform/uDirListing.h"
-#include "jobs/uJobRegistration.h"
 #include "documents/uToolsFormat.h"
 #include "documents/uToolsXml.h"
 #include "documents/uToolsZip.h"
+#include "jobs/uJobRegistration.h"
+#include "migration/uCidEnumerator.h"
 #include "migration/uXmlFile.h"
+#include "platform/uCodePage.h"
+#include "platform/uDirListing.h"
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -48,7 +48,8 @@ QString OrderVersionHash(const QString& path, QIODevice& file)
 
 // The name in the user's language; the literal is split so that lupdate reads the escape.
 TJobArchive::TJobArchive()
-    : TJobDataUpload(QStringLiteral("TJobArchive"), QCoreApplication::translate("TJobDataUpload", "Archiv \u00fc" "bertragen..."))
+    : TJobDataUpload(QStringLiteral("TJobArchive"), QCoreApplication::translate("TJobDataUpload", "Archiv \u00fc"
+                                                                                                  "bertragen..."))
 {
 }
 
@@ -59,7 +60,8 @@ void TJobArchive::WriteRequest(TWinInetTransfer& transfer)
     for (const QString& cid : Customers()) {
         ReportTask(QCoreApplication::translate("TJobDataUpload", "Lese Archiv von Kunde:") + QStringLiteral(" ") + cid);
         for (const QString& language : {QStringLiteral("de"), QStringLiteral("fr")}) {
-            const QString archive = CustomerFolder(ModName(), cid) + QStringLiteral("/") + language + QStringLiteral("_orders.hs2");
+            const QString archive =
+                CustomerFolder(ModName(), cid) + QStringLiteral("/") + language + QStringLiteral("_orders.hs2");
             if (QFileInfo(archive).isFile())
                 WriteArchive(transfer, archive);
         }
@@ -99,8 +101,9 @@ void TJobArchive::WriteOrder(TWinInetTransfer& transfer, const QString& path, QI
     // characters comes out as it was read.
     const QString name = path.mid(path.lastIndexOf(u'/') + 1);
     const pugi::xml_node root = document.document_element();
-    WriteLine(transfer, FormatPlain("    <order name=\"%s\" customer=\"%s\" ver=\"%s\">",
-                                    {XmlEscape(name), XmlEscape(XmlString(root.attribute("custid").value())), version}));
+    WriteLine(transfer,
+              FormatPlain("    <order name=\"%s\" customer=\"%s\" ver=\"%s\">",
+                          {XmlEscape(name), XmlEscape(XmlString(root.attribute("custid").value())), version}));
     struct TWalker : pugi::xml_tree_walker {
         std::vector<pugi::xml_node> Found;
         bool for_each(pugi::xml_node& n) override
@@ -138,6 +141,7 @@ void TJobArchive::WriteOrder(TWinInetTransfer& transfer, const QString& path, QI
 
 void RegisterJobArchive()
 {
-    JobRepository().Register(
-        TJobRegistration(999, QStringLiteral("archive"), QCoreApplication::translate("TJobRegistration", "Archiv"), JobClassOf<TJobArchive>()));
+    JobRepository().Register(TJobRegistration(999, QStringLiteral("archive"),
+                                              QCoreApplication::translate("TJobRegistration", "Archiv"),
+                                              JobClassOf<TJobArchive>()));
 }

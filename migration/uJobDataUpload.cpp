@@ -1,8 +1,7 @@
 #include "migration/uJobDataUpload.h"
 #include "config/uConfiguration.h"
 
-TJobDataUpload::TJobDataUpload(const QString& className, const QString& displayName)
-    : TJobInternetData(className)
+TJobDataUpload::TJobDataUpload(const QString& className, const QString& displayName) : TJobInternetData(className)
 {
     SetResultCode(ResultOk);
     SetErrorMessage(QString());

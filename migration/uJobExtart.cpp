@@ -1,14 +1,14 @@
 #include "migration/uJobExtart.h"
-#include "migration/uCidEnumerator.h"
-#include "platform/uCodePage.h"
 #include "config/uConfiguration.h"
+#include "documents/uToolsFormat.h"
+#include "documents/uToolsXml.h"
+#include "jobs/uJobRegistration.h"
+#include "migration/uCidEnumerator.h"
 #include "platform/database/uDatabase.h"
 #include "platform/database/uDbQuery.h"
 #include "platform/database/uDbTableRef.h"
-#include "jobs/uJobRegistration.h"
+#include "platform/uCodePage.h"
 #include "platform/uTempFile.h"
-#include "documents/uToolsFormat.h"
-#include "documents/uToolsXml.h"
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <chrono>
@@ -61,8 +61,10 @@ std::vector<TProductColumn> ProductColumns(const TQuery& products)
         case TFieldType::Integer:
         case TFieldType::Word:
         case TFieldType::Float:
-        case TFieldType::Currency: break;
-        default: continue;
+        case TFieldType::Currency:
+            break;
+        default:
+            continue;
         }
         QString element = ini.ReadString(section, field.Name);
         if (element.isEmpty())
@@ -81,11 +83,17 @@ void AppendColumnLine(QByteArray& out, const TQuery& products, const TProductCol
     out.append(column.Open);
     switch (column.Type) {
     case TFieldType::String:
-    case TFieldType::WideString: AppendEscapedText(out, products, column.Index); break;
+    case TFieldType::WideString:
+        AppendEscapedText(out, products, column.Index);
+        break;
     case TFieldType::SmallInt:
     case TFieldType::Integer:
-    case TFieldType::Word: AppendInteger(out, products.AsInteger(column.Index)); break;
-    default: AppendFixed(out, products.AsFloat(column.Index), 2, point); break;
+    case TFieldType::Word:
+        AppendInteger(out, products.AsInteger(column.Index));
+        break;
+    default:
+        AppendFixed(out, products.AsFloat(column.Index), 2, point);
+        break;
     }
     out.append(column.Close);
 }
@@ -123,8 +131,8 @@ void AppendProduct(QByteArray& out, const TQuery& products, const TProductLayout
 // The products of the vendor row vendorRow, appended: the rows of earlier vendor
 // rows (those left out) are passed over. Rows that cannot be read are left out;
 // a query that fails keeps what it gathered and gives no more.
-void AppendProductsOf(QByteArray& out, std::unique_ptr<TQuery>& products, const TProductLayout& layout, qint64 vendorRow,
-                      QByteArrayView point)
+void AppendProductsOf(QByteArray& out, std::unique_ptr<TQuery>& products, const TProductLayout& layout,
+                      qint64 vendorRow, QByteArrayView point)
 {
     try {
         for (; !products->Eof(); products->Next()) {
@@ -189,15 +197,17 @@ void AppendEscapedText(QByteArray& out, const TQuery& query, int column)
 
 std::unique_ptr<TDbSession> CreateRunSession()
 {
-    const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::steady_clock::now().time_since_epoch())
-                           .count();
+    const auto ticks =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     const QString t = QString::number(ticks);
     return std::make_unique<TDbSession>(QStringLiteral("SessExtart") + t, QStringLiteral("ExtArt") + t, TempFolder());
 }
 
 // The name in the user's language; the literal is split so that lupdate reads the escape.
-TJobExtart::TJobExtart() : TJobDataUpload(QStringLiteral("TJobExtart"), QCoreApplication::translate("TJobDataUpload", "Fremdartikel \u00fc" "bertragen..."))
+TJobExtart::TJobExtart()
+    : TJobDataUpload(QStringLiteral("TJobExtart"), QCoreApplication::translate("TJobDataUpload", "Fremdartikel \u00fc"
+                                                                                                 "bertragen..."))
 {
 }
 
@@ -221,10 +231,11 @@ void TJobExtart::RemoveCustomer(const QString& cid)
 QString ExtartProductsQuery(const QString& table)
 {
     const QString products = QuoteIdentifier(table);
-    return QStringLiteral("select p.*, k.vendor_row as nv_vendor_row from"
-                          " (select v.rowid as vendor_row, a.rowid as product_row from %1 as v join %2 as a"
-                          " on a.vendor = coalesce(cast(v.ID as integer), 0) order by vendor_row, product_row limit -1) as k"
-                          " cross join %2 as p on p.rowid = k.product_row")
+    return QStringLiteral(
+               "select p.*, k.vendor_row as nv_vendor_row from"
+               " (select v.rowid as vendor_row, a.rowid as product_row from %1 as v join %2 as a"
+               " on a.vendor = coalesce(cast(v.ID as integer), 0) order by vendor_row, product_row limit -1) as k"
+               " cross join %2 as p on p.rowid = k.product_row")
         .arg(VendorsTable, products);
 }
 
@@ -235,8 +246,8 @@ void TJobExtart::WriteRequest(TWinInetTransfer& transfer)
     database.SetDirectory(CommonDataFolder(ModName()));
     database.Open();
 
-    const QString table = Configuration().Ini().ReadString(QStringLiteral("mod.extart.config"), QStringLiteral("tabname"),
-                                                           QStringLiteral("extart"));
+    const QString table = Configuration().Ini().ReadString(QStringLiteral("mod.extart.config"),
+                                                           QStringLiteral("tabname"), QStringLiteral("extart"));
     // The table name is a setting: quoted, so that it can only ever name a table.
     auto products = std::make_unique<TQuery>(database, ExtartProductsQuery(table));
     TQuery vendors(database, QStringLiteral("select *, rowid as nv_vendor_row from ") + VendorsTable);
@@ -247,7 +258,8 @@ void TJobExtart::WriteRequest(TWinInetTransfer& transfer)
         // Sending an empty document would let the server report success for
         // data that never left the machine.
         throw EExtartSourceError(
-            QStringLiteral("Die Tabelle \"%1\" mit den Lieferanten der Fremdartikel kann nicht gelesen werden.\r\n\r\n(%2)")
+            QStringLiteral(
+                "Die Tabelle \"%1\" mit den Lieferanten der Fremdartikel kann nicht gelesen werden.\r\n\r\n(%2)")
                 .arg(VendorsTable, e.Message()));
     }
 
@@ -299,6 +311,7 @@ void TJobExtart::WriteRequest(TWinInetTransfer& transfer)
 
 void RegisterJobExtart()
 {
-    JobRepository().Register(
-        TJobRegistration(1, QStringLiteral("extart"), QCoreApplication::translate("TJobRegistration", "Fremdartikel"), JobClassOf<TJobExtart>()));
+    JobRepository().Register(TJobRegistration(1, QStringLiteral("extart"),
+                                              QCoreApplication::translate("TJobRegistration", "Fremdartikel"),
+                                              JobClassOf<TJobExtart>()));
 }

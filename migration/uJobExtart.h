@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/database/uDbSession.h"
 #include "migration/uJobDataUpload.h"
+#include "platform/database/uDbSession.h"
 
 class TQuery;
 #include <memory>

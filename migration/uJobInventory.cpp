@@ -1,12 +1,12 @@
 #include "migration/uJobInventory.h"
+#include "documents/uToolsFormat.h"
+#include "documents/uToolsXml.h"
+#include "jobs/uJobRegistration.h"
 #include "migration/uCidEnumerator.h"
+#include "migration/uJobExtart.h"
 #include "platform/database/uDatabase.h"
 #include "platform/database/uDbQuery.h"
 #include "platform/database/uDbTableRef.h"
-#include "migration/uJobExtart.h"
-#include "jobs/uJobRegistration.h"
-#include "documents/uToolsFormat.h"
-#include "documents/uToolsXml.h"
 #include <QCoreApplication>
 #include <memory>
 
@@ -105,8 +105,7 @@ void AppendSet(QByteArray& out, const TQuery& a, const TArticleColumns& c)
 
 // The sets of one inventory, appended to the record. Lines that cannot be
 // read are left out and counted; a query that fails keeps what it gathered.
-void AppendSets(QByteArray& record, TQuery& articles, const TArticleColumns& columns, qint32 inventoryId,
-                int& leftOut)
+void AppendSets(QByteArray& record, TQuery& articles, const TArticleColumns& columns, qint32 inventoryId, int& leftOut)
 {
     try {
         articles.Close();
@@ -129,7 +128,9 @@ void AppendSets(QByteArray& record, TQuery& articles, const TArticleColumns& col
 
 QString LeftOutWarning(const QString& cid, const char* table, int count)
 {
-    return QCoreApplication::translate("TJobDataUpload", "Kunde %1: %2 Zeile(n) der Tabelle \"%3\" ausgelassen, weil ein Wert nicht gelesen werden kann.")
+    return QCoreApplication::translate(
+               "TJobDataUpload",
+               "Kunde %1: %2 Zeile(n) der Tabelle \"%3\" ausgelassen, weil ein Wert nicht gelesen werden kann.")
         .arg(cid)
         .arg(count)
         .arg(QLatin1String(table));
@@ -141,13 +142,15 @@ QString InventoryArticleQuery(const QString& commonDataFolder)
 {
     // The folder goes in as a quoted table name (quotes doubled); the database
     // layer attaches that folder's database read-only.
-    return QStringLiteral("select *, ea.Name as vendname from inventoryRecord2 left join ")
-        + QuoteIdentifier(commonDataFolder + QStringLiteral("/extvend"))
-        + QStringLiteral(" as ea on ea.ID = inventoryRecord2.inv_vendor where inventory = :rec");
+    return QStringLiteral("select *, ea.Name as vendname from inventoryRecord2 left join ") +
+           QuoteIdentifier(commonDataFolder + QStringLiteral("/extvend")) +
+           QStringLiteral(" as ea on ea.ID = inventoryRecord2.inv_vendor where inventory = :rec");
 }
 
 // The name in the user's language; the literal is split so that lupdate reads the escape.
-TJobInventory::TJobInventory() : TJobDataUpload(QStringLiteral("TJobInventory"), QCoreApplication::translate("TJobDataUpload", "Inventar \u00fc" "bertragen..."))
+TJobInventory::TJobInventory()
+    : TJobDataUpload(QStringLiteral("TJobInventory"), QCoreApplication::translate("TJobDataUpload", "Inventar \u00fc"
+                                                                                                    "bertragen..."))
 {
 }
 
@@ -213,7 +216,8 @@ void TJobInventory::WriteInventories(TWinInetTransfer& transfer, TDatabase& data
         try {
             id = inventories->AsInteger(QStringLiteral("id"));
             const QString name = inventories->AsString(QStringLiteral("name"));
-            const QString stamp = inventories->AsDateTime(QStringLiteral("dstmp")).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const QString stamp =
+                inventories->AsDateTime(QStringLiteral("dstmp")).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             const bool locked = inventories->AsBoolean(QStringLiteral("invlocked"));
             AppendInt(record, "    <record id=\"", id, "\" cid=\"");
             AppendXmlEscapedAnsi(record, cid);
@@ -259,6 +263,7 @@ void TJobInventory::WriteRequest(TWinInetTransfer& transfer)
 
 void RegisterJobInventory()
 {
-    JobRepository().Register(
-        TJobRegistration(60, QStringLiteral("inventory"), QCoreApplication::translate("TJobRegistration", "Inventar"), JobClassOf<TJobInventory>()));
+    JobRepository().Register(TJobRegistration(60, QStringLiteral("inventory"),
+                                              QCoreApplication::translate("TJobRegistration", "Inventar"),
+                                              JobClassOf<TJobInventory>()));
 }

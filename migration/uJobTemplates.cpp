@@ -1,10 +1,10 @@
 #include "migration/uJobTemplates.h"
-#include "migration/uCidEnumerator.h"
-#include "platform/uDirListing.h"
-#include "jobs/uJobRegistration.h"
 #include "documents/uToolsFormat.h"
 #include "documents/uToolsXml.h"
+#include "jobs/uJobRegistration.h"
+#include "migration/uCidEnumerator.h"
 #include "migration/uXmlFile.h"
+#include "platform/uDirListing.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <cstring>
@@ -37,7 +37,8 @@ std::vector<pugi::xml_node> ElementsNamed(const pugi::xml_node& root, const char
 
 // The name in the user's language; the literal is split so that lupdate reads the escape.
 TJobTemplates::TJobTemplates()
-    : TJobDataUpload(QStringLiteral("TJobTemplates"), QCoreApplication::translate("TJobDataUpload", "Vorlagen \u00fc" "bertragen..."))
+    : TJobDataUpload(QStringLiteral("TJobTemplates"), QCoreApplication::translate("TJobDataUpload", "Vorlagen \u00fc"
+                                                                                                    "bertragen..."))
 {
 }
 
@@ -112,7 +113,8 @@ void TJobTemplates::WriteOrderSets(TWinInetTransfer& transfer, QFile& file)
             if (key.isEmpty())
                 continue;
             const QString quantity = XmlString(orderSet.attribute("quantity").value());
-            line = FormatWithDot("      <orderset key=\"%s\" quantity=\"%s\" />", {XmlEscape(key), XmlEscape(quantity)});
+            line =
+                FormatWithDot("      <orderset key=\"%s\" quantity=\"%s\" />", {XmlEscape(key), XmlEscape(quantity)});
         } catch (const std::exception&) {
             return;
         }
@@ -122,6 +124,7 @@ void TJobTemplates::WriteOrderSets(TWinInetTransfer& transfer, QFile& file)
 
 void RegisterJobTemplates()
 {
-    JobRepository().Register(
-        TJobRegistration(50, QStringLiteral("templates"), QCoreApplication::translate("TJobRegistration", "Vorlagen"), JobClassOf<TJobTemplates>()));
+    JobRepository().Register(TJobRegistration(50, QStringLiteral("templates"),
+                                              QCoreApplication::translate("TJobRegistration", "Vorlagen"),
+                                              JobClassOf<TJobTemplates>()));
 }

@@ -21,9 +21,9 @@ QString DeclaredEncoding(const QByteArray& bytes)
 
 bool IsWindows1252(const QString& encoding)
 {
-    return encoding == u"windows-1252" || encoding == u"cp1252" || encoding == u"x-cp1252"
-           || encoding == u"iso-8859-1" || encoding == u"iso8859-1" || encoding == u"latin1"
-           || encoding == u"latin-1" || encoding == u"l1";
+    return encoding == u"windows-1252" || encoding == u"cp1252" || encoding == u"x-cp1252" ||
+           encoding == u"iso-8859-1" || encoding == u"iso8859-1" || encoding == u"latin1" || encoding == u"latin-1" ||
+           encoding == u"l1";
 }
 
 } // namespace
@@ -73,7 +73,6 @@ QString XmlText(const pugi::xml_node& node)
 
 pugi::xml_node FirstDescendant(const pugi::xml_node& node, const char* name)
 {
-    return node.find_node([name](const pugi::xml_node& n) {
-        return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0;
-    });
+    return node.find_node(
+        [name](const pugi::xml_node& n) { return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0; });
 }

@@ -12,7 +12,9 @@ TCredManager::~TCredManager()
 
 QString TCredManager::PromptText(const QString& appNameOnline)
 {
-    return QCoreApplication::translate("TCredManager", "Der Migrationsassistent ben\u00f6tigt jetzt Ihren %1 Benutzernamen und das Kennwort.").arg(appNameOnline);
+    return QCoreApplication::translate(
+               "TCredManager", "Der Migrationsassistent ben\u00f6tigt jetzt Ihren %1 Benutzernamen und das Kennwort.")
+        .arg(appNameOnline);
 }
 
 bool TCredManager::AskCredentials()
@@ -24,8 +26,8 @@ bool TCredManager::AskCredentials()
             return;
         QString userName = FUserName;
         QString password = FPassword;
-        confirmed = FPrompt->AskCredentials(PromptText(Configuration().GetString(QStringLiteral("appnameonline"))), userName,
-                                            password);
+        confirmed = FPrompt->AskCredentials(PromptText(Configuration().GetString(QStringLiteral("appnameonline"))),
+                                            userName, password);
         if (confirmed)
             SetCredentials(userName, password);
         password.fill(QChar(0));

@@ -1,11 +1,10 @@
 #include "net/uInetDl.h"
 #include "net/uElementTally.h"
-#include "platform/uCodePage.h"
 #include "net/uInetPrompts.h"
 #include "net/uInternetDial.h"
+#include "platform/uCodePage.h"
 #include "platform/uTempFile.h"
 #include <QCoreApplication>
-#include <curl/curl.h>
 #include <QFile>
 #include <QSaveFile>
 #include <QUrl>
@@ -15,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <curl/curl.h>
 #include <exception>
 #include <mutex>
 #include <sys/socket.h>
@@ -37,8 +37,8 @@ void InitCurlOnce()
 bool IsConnectionCode(quint32 code)
 {
     using namespace WinInetError;
-    return code == NameNotResolved || code == CannotConnect || code == ConnectionAborted ||
-           code == ConnectionReset || code == Disconnected;
+    return code == NameNotResolved || code == CannotConnect || code == ConnectionAborted || code == ConnectionReset ||
+           code == Disconnected;
 }
 
 // The WinInet code for a curl failure; curl's own code where none fits.
@@ -104,15 +104,19 @@ QString WinInetErrorText(quint32 code)
     case 0:
         return {};
     case Timeout:
-        return QCoreApplication::translate("TWinInetTransfer", "Die Zeit f\u00fcr die Verbindung zum Server ist abgelaufen");
+        return QCoreApplication::translate("TWinInetTransfer",
+                                           "Die Zeit f\u00fcr die Verbindung zum Server ist abgelaufen");
     case NameNotResolved:
-        return QCoreApplication::translate("TWinInetTransfer", "Der Name des Servers konnte nicht aufgel\u00f6st werden");
+        return QCoreApplication::translate("TWinInetTransfer",
+                                           "Der Name des Servers konnte nicht aufgel\u00f6st werden");
     case CannotConnect:
-        return QCoreApplication::translate("TWinInetTransfer", "Es konnte keine Verbindung mit dem Server hergestellt werden");
+        return QCoreApplication::translate("TWinInetTransfer",
+                                           "Es konnte keine Verbindung mit dem Server hergestellt werden");
     case ConnectionAborted:
         return QCoreApplication::translate("TWinInetTransfer", "Die Verbindung mit dem Server wurde abgebrochen");
     case ConnectionReset:
-        return QCoreApplication::translate("TWinInetTransfer", "Die Verbindung mit dem Server wurde zur\u00fc" "ckgesetzt");
+        return QCoreApplication::translate("TWinInetTransfer", "Die Verbindung mit dem Server wurde zur\u00fc"
+                                                               "ckgesetzt");
     case Disconnected:
         return QCoreApplication::translate("TWinInetTransfer", "Die Verbindung mit dem Internet wurde getrennt");
     default:
@@ -258,7 +262,8 @@ struct TWinInetTransfer::TState {
             return 0;
         const qint64 got = s->Self->FBodyFd.ReadFull(buffer, wanted);
         if (got != wanted) {
-            const QString reason = got < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("file is shorter than before");
+            const QString reason =
+                got < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("file is shorter than before");
             s->Failure = std::make_exception_ptr(Exception(QStringLiteral("Cannot read the request body: ") + reason));
             return CURL_READFUNC_ABORT;
         }
@@ -444,7 +449,8 @@ void TWinInetTransfer::FlushBody()
     if (Tally)
         Tally->Feed(FBodyBuffer);
     if (!FBodyFd.WriteAll(FBodyBuffer.constData(), FBodyBuffer.size()))
-        throw Exception(QStringLiteral("Cannot write the request body: ") + QString::fromLocal8Bit(std::strerror(errno)));
+        throw Exception(QStringLiteral("Cannot write the request body: ") +
+                        QString::fromLocal8Bit(std::strerror(errno)));
     WipeBodyBuffer();
 }
 
@@ -467,7 +473,8 @@ void TWinInetTransfer::WritePreview()
     for (;;) {
         const qint64 n = FBodyFd.ReadSome(buffer, sizeof buffer);
         if (n < 0)
-            throw Exception(QStringLiteral("Cannot read the request body: ") + QString::fromLocal8Bit(std::strerror(errno)));
+            throw Exception(QStringLiteral("Cannot read the request body: ") +
+                            QString::fromLocal8Bit(std::strerror(errno)));
         if (n == 0)
             break;
         if (out.write(buffer, n) != n)
@@ -563,7 +570,8 @@ void TWinInetTransfer::RewindBody()
 {
     FlushBody();
     if (::lseek(FBodyFd.Get(), 0, SEEK_SET) < 0)
-        throw Exception(QStringLiteral("Cannot rewind the request body: ") + QString::fromLocal8Bit(std::strerror(errno)));
+        throw Exception(QStringLiteral("Cannot rewind the request body: ") +
+                        QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 void TWinInetTransfer::SetUpExchange(TCurlHandle& handle, TState& state) const
@@ -582,7 +590,8 @@ void TWinInetTransfer::SetRequest(TCurlHandle& handle) const
 {
     CURL* curl = handle.Curl;
     // curl copies text options; the header list it only points to.
-    const QByteArray url = (Secure ? QByteArrayLiteral("https://") : QByteArrayLiteral("http://")) + ToAnsi(Host) + ToAnsi(Path);
+    const QByteArray url =
+        (Secure ? QByteArrayLiteral("https://") : QByteArrayLiteral("http://")) + ToAnsi(Host) + ToAnsi(Path);
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);

@@ -37,14 +37,18 @@ public:
     static constexpr qint32 UnreadableStatus = 999;
 
     explicit EWinInetProtocolError(qint32 statusCode)
-        : EWinInetException(QStringLiteral("HTTP-Protocol Error")), StatusCode(statusCode) {}
+        : EWinInetException(QStringLiteral("HTTP-Protocol Error")), StatusCode(statusCode)
+    {
+    }
     qint32 StatusCode;
 };
 
 class EWinInetSystemError : public EWinInetException {
 public:
     EWinInetSystemError(quint32 errorCode, const QString& errorText)
-        : EWinInetException(QStringLiteral("Connection Error")), ErrorText(errorText), ErrorCode(errorCode) {}
+        : EWinInetException(QStringLiteral("Connection Error")), ErrorText(errorText), ErrorCode(errorCode)
+    {
+    }
     QString ErrorText;
     quint32 ErrorCode;
 };
@@ -69,10 +73,10 @@ bool WorkingOffline();
 
 // How one exchange ended, as curl leaves it.
 struct TExchangeEnd {
-    int CurlResult = 0;         // a CURLcode; 0 is success
-    QString CurlErrorText;      // curl's words for a failure
-    long Status = 0;            // the answer's status; 0 when no status line was read
-    long ConnectStatus = 0;     // a proxy's answer to a tunnel request; 0 when none
+    int CurlResult = 0;     // a CURLcode; 0 is success
+    QString CurlErrorText;  // curl's words for a failure
+    long Status = 0;        // the answer's status; 0 when no status line was read
+    long ConnectStatus = 0; // a proxy's answer to a tunnel request; 0 when none
     bool HeaderBlockDone = false;
     bool Stalled = false;       // the stall timer ended it
     qint64 DeclaredLength = -1; // the answer's Content-Length; -1 when none
@@ -118,7 +122,8 @@ class TWinInetTransfer {
 public:
     using TStatusEvent = std::function<void(void* context, quint32 status)>;
     using TDataEvent = std::function<void(const char* buffer, qint32 count, bool last)>;
-    using THeadersEvent = std::function<void(qint32 contentLength, const QString& contentType, const QString& statusText)>;
+    using THeadersEvent =
+        std::function<void(qint32 contentLength, const QString& contentType, const QString& statusText)>;
     using TReceiveProgressEvent = std::function<void(quint32 received)>;
     using TSendProgressEvent = std::function<void(quint64 sent, quint64 total)>;
 

@@ -67,7 +67,8 @@ bool TLinuxConnectivity::HasDefaultIpv6Route(const QByteArray& routeTable)
             continue;
         bool ok = false;
         const unsigned flags = f[8].toUInt(&ok, 16);
-        if (ok && f[0] == QByteArray(32, '0') && f[1] == "00" && (flags & RouteUp) && !(flags & RouteReject) && f[9] != "lo")
+        if (ok && f[0] == QByteArray(32, '0') && f[1] == "00" && (flags & RouteUp) && !(flags & RouteReject) &&
+            f[9] != "lo")
             return true;
     }
     return false;

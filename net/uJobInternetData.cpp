@@ -1,12 +1,12 @@
 #include "net/uJobInternetData.h"
-#include "platform/uCodePage.h"
 #include "config/uConfiguration.h"
-#include "net/uCredManager.h"
 #include "config/uVersionInfo.h"
+#include "net/uCredManager.h"
+#include "platform/uCodePage.h"
 #include <QCoreApplication>
-#include <pugixml.hpp>
 #include <cmath>
 #include <cstring>
+#include <pugixml.hpp>
 #include <string>
 
 namespace {
@@ -16,7 +16,8 @@ constexpr quint64 QuietUploadMaxBytes = 2048;
 
 [[noreturn]] void RaiseParseFailure(const QString& reason)
 {
-    throw EJobException(QCoreApplication::translate("TJobInternetData", "Fehler beim Auswerten der Antwort des Servers: ") + reason);
+    throw EJobException(
+        QCoreApplication::translate("TJobInternetData", "Fehler beim Auswerten der Antwort des Servers: ") + reason);
 }
 
 // The encoding named in the XML declaration, lower case; empty when none.
@@ -59,12 +60,14 @@ void ParseAnswer(const TAnswerBuffer& answer, pugi::xml_document& document)
         text = FromAnsi(text).toUtf8();
         parseEncoding = pugi::encoding_utf8;
     }
-    const pugi::xml_parse_result result = document.load_buffer(text.constData(), size_t(text.size()), pugi::parse_default, parseEncoding);
+    const pugi::xml_parse_result result =
+        document.load_buffer(text.constData(), size_t(text.size()), pugi::parse_default, parseEncoding);
     if (!result)
         RaiseParseFailure(QString::fromUtf8(result.description()));
 
     pugi::xml_document fragment;
-    fragment.load_buffer(text.constData(), size_t(text.size()), pugi::parse_default | pugi::parse_fragment, parseEncoding);
+    fragment.load_buffer(text.constData(), size_t(text.size()), pugi::parse_default | pugi::parse_fragment,
+                         parseEncoding);
     int elements = 0;
     for (pugi::xml_node node : fragment.children()) {
         if (node.type() == pugi::node_element)
@@ -99,7 +102,9 @@ QString ElementText(const pugi::xml_node& node)
 
 pugi::xml_node FirstElementNamed(const pugi::xml_node& scope, const char* name)
 {
-    return scope.find_node([name](pugi::xml_node node) { return node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0; });
+    return scope.find_node([name](pugi::xml_node node) {
+        return node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0;
+    });
 }
 
 void TAnswerBuffer::Append(const char* data, qint64 count)
@@ -165,7 +170,11 @@ QString TJobInternetData::RequestPath() const
 
 QString TJobInternetData::VersionText()
 {
-    return QStringLiteral("%1.%2.%3.%4").arg(NV_VERSION_MAJOR).arg(NV_VERSION_MINOR).arg(NV_VERSION_PATCH).arg(NV_VERSION_TWEAK);
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(NV_VERSION_MAJOR)
+        .arg(NV_VERSION_MINOR)
+        .arg(NV_VERSION_PATCH)
+        .arg(NV_VERSION_TWEAK);
 }
 
 QString TJobInternetData::EnvelopeHeader(const QString& kind, bool withAuthKey)
@@ -207,7 +216,8 @@ quint8 TJobInternetData::EvaluateAnswer(const TAnswerBuffer& answer, pugi::xml_d
         if (!type)
             RaiseParseFailure(QStringLiteral("error answer without a type element"));
         if (ElementText(type) == QLatin1String("auth")) {
-            SetErrorMessage(QCoreApplication::translate("TJobInternetData", "Der Server hat Benutzernamen oder Kennwort nicht akzeptiert"));
+            SetErrorMessage(QCoreApplication::translate("TJobInternetData",
+                                                        "Der Server hat Benutzernamen oder Kennwort nicht akzeptiert"));
             return ResultAuthRefused;
         }
         const pugi::xml_node cause = FirstElementNamed(doc, "cause");
@@ -259,8 +269,8 @@ void TJobInternetData::SendProgress(quint64 sent, quint64 total)
     const qint32 position = UploadPosition(sent, total);
     // A record like the last one would show nothing new: no call to the GUI thread.
     const TTaskEventInfo* last = EventInfo();
-    if (last && last->Kind == TaskEventProgress && last->Position == position && last->Max == 100 && last->Cancelable == Cancelable() &&
-        last->Text == text)
+    if (last && last->Kind == TaskEventProgress && last->Position == position && last->Max == 100 &&
+        last->Cancelable == Cancelable() && last->Text == text)
         return;
     DoTaskEvent(TaskEventProgress, text, position, 100);
 }
@@ -289,7 +299,9 @@ void TJobInternetData::Execute()
             transfer.Secure = FSecure;
             transfer.PreviewFile = FPreviewFile;
             transfer.OnStatus = [this](void*, quint32 status) { StatusCallback(status); };
-            transfer.OnData = [this](const char* buffer, qint32 count, bool last) { DataReceived(buffer, count, last); };
+            transfer.OnData = [this](const char* buffer, qint32 count, bool last) {
+                DataReceived(buffer, count, last);
+            };
             transfer.OnReceiveProgress = [this](quint32 received) { ReceiveProgress(received); };
             transfer.OnSendProgress = [this](quint64 sent, quint64 total) { SendProgress(sent, total); };
             transfer.Tally = &FDocumentElements;
@@ -302,24 +314,34 @@ void TJobInternetData::Execute()
             } while (transfer.Send());
         } catch (const EOfflineException&) {
             FResultCode = ResultTransferFailed;
-            SetErrorMessage(QCoreApplication::translate("TJobInternetData", "Sie haben sich entschieden, nicht online zu gehen. Die Kommunikation mit dem Bestellserver ist nicht m\u00f6glich"));
+            SetErrorMessage(QCoreApplication::translate(
+                "TJobInternetData",
+                "Sie haben sich entschieden, nicht online zu gehen. Die Kommunikation mit dem Bestellserver ist nicht m\u00f6glich"));
         } catch (const EWinInetProtocolError& e) {
             FResultCode = ResultTransferFailed;
-            SetErrorMessage(QCoreApplication::translate("TJobInternetData", "Beim Versuch, den Bestellserver zu kontaktieren, ist der HTTP \r\nProtokollfehler %1 "
-                                           "aufgetreten.\r\n\r\nDies tritt in der Regel nur bei einer St\u00f6rung des Servers "
-                                           "auf.\r\nBitte versuchen Sie es sp\u00e4ter erneut.")
+            SetErrorMessage(QCoreApplication::translate(
+                                "TJobInternetData",
+                                "Beim Versuch, den Bestellserver zu kontaktieren, ist der HTTP \r\nProtokollfehler %1 "
+                                "aufgetreten.\r\n\r\nDies tritt in der Regel nur bei einer St\u00f6rung des Servers "
+                                "auf.\r\nBitte versuchen Sie es sp\u00e4ter erneut.")
                                 .arg(e.StatusCode));
         } catch (const EWinInetSystemError& e) {
             FResultCode = ResultTransferFailed;
-            SetErrorMessage(QCoreApplication::translate("TJobInternetData", "Ein Verbindungsfehler ist aufgetreten: \r\n\r\n%1: %2\r\nStellen Sie sicher, dass eine "
-                                           "Verbindung zum Internet besteht, indem \r\nSie z.B. mit einem Webbrowser eine Website "
-                                           "besuchen.")
-                                .arg(e.ErrorCode)
-                                .arg(e.ErrorText));
+            SetErrorMessage(
+                QCoreApplication::translate(
+                    "TJobInternetData",
+                    "Ein Verbindungsfehler ist aufgetreten: \r\n\r\n%1: %2\r\nStellen Sie sicher, dass eine "
+                    "Verbindung zum Internet besteht, indem \r\nSie z.B. mit einem Webbrowser eine Website "
+                    "besuchen.")
+                    .arg(e.ErrorCode)
+                    .arg(e.ErrorText));
         } catch (const EWinInetException& e) {
             FResultCode = ResultTransferFailed;
-            SetErrorMessage(QCoreApplication::translate("TJobInternetData", "Ein unbekannter Verbindungsfehler ist aufgetreten. Versuchen Sie es sp\u00e4ter erneut(") +
-                            e.Message() + QStringLiteral(")"));
+            SetErrorMessage(
+                QCoreApplication::translate(
+                    "TJobInternetData",
+                    "Ein unbekannter Verbindungsfehler ist aufgetreten. Versuchen Sie es sp\u00e4ter erneut(") +
+                e.Message() + QStringLiteral(")"));
         } catch (const std::exception& e) {
             // A local failure (reading the data, the body file) is never a silent success.
             FResultCode = ResultTransferFailed;

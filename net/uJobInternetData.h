@@ -1,8 +1,8 @@
 #pragma once
+#include "jobs/uJob.h"
 #include "net/uAnswerLog.h"
 #include "net/uElementTally.h"
 #include "net/uInetDl.h"
-#include "jobs/uJob.h"
 #include <QByteArray>
 #include <QString>
 #include <memory>

@@ -1,19 +1,22 @@
 #include "net/uJobLogin.h"
-#include "platform/uCodePage.h"
-#include "net/uCredManager.h"
 #include "documents/uToolsXml.h"
+#include "net/uCredManager.h"
+#include "platform/uCodePage.h"
 #include <QCoreApplication>
 #include <pugixml.hpp>
 
 namespace {
 QString InvalidAnswerMessage()
 {
-    return QCoreApplication::translate("TJobLogin", "Der Server hat eine ung\u00fc" "ltige Antwort gegeben. Bitte versuchen Sie es sp\u00e4ter erneut");
+    return QCoreApplication::translate("TJobLogin", "Der Server hat eine ung\u00fc"
+                                                    "ltige Antwort gegeben. Bitte versuchen Sie es sp\u00e4ter erneut");
 }
-}
+} // namespace
 
 TJobLogin::TJobLogin(const QString& scannerSerial)
-    : TJobInternetData(QStringLiteral("TJobLogin")), FScannerSerial(scannerSerial), FUserName(CredManager().UserName()),
+    : TJobInternetData(QStringLiteral("TJobLogin")),
+      FScannerSerial(scannerSerial),
+      FUserName(CredManager().UserName()),
       FPassword(CredManager().Password())
 {
     SetResultCode(ResultOk);

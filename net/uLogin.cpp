@@ -1,7 +1,7 @@
 #include "net/uLogin.h"
-#include "ui_uLogin.h"
-#include "resources/uArtwork.h"
 #include "platform/widgets/uFormScale.h"
+#include "resources/uArtwork.h"
+#include "ui_uLogin.h"
 #include <QCoreApplication>
 #include <QUrl>
 
@@ -83,8 +83,11 @@ QString TProxyLoginPrompt::PromptText(const QString& proxy)
     if (!name.isEmpty() && url.port() > 0)
         name += QStringLiteral(":%1").arg(url.port());
     if (name.isEmpty())
-        return QCoreApplication::translate("TfrmLogin", "Der Proxy-Server ben\u00f6tigt Ihren Benutzernamen und das Kennwort.");
-    return QCoreApplication::translate("TfrmLogin", "Der Proxy-Server %1 ben\u00f6tigt Ihren Benutzernamen und das Kennwort.").arg(name);
+        return QCoreApplication::translate("TfrmLogin",
+                                           "Der Proxy-Server ben\u00f6tigt Ihren Benutzernamen und das Kennwort.");
+    return QCoreApplication::translate("TfrmLogin",
+                                       "Der Proxy-Server %1 ben\u00f6tigt Ihren Benutzernamen und das Kennwort.")
+        .arg(name);
 }
 
 std::optional<TProxyCredentials> TProxyLoginPrompt::AskProxyCredentials(const QString& proxy, int attempt)
@@ -108,7 +111,8 @@ std::optional<TProxyCredentials> TProxyLoginPrompt::AskProxyCredentials(const QS
 
     TfrmLogin dialog(FOwner);
     dialog.SetPicture(QStringLiteral("IMG_LOCK"));
-    dialog.Prepare(QCoreApplication::translate("TfrmLogin", "Proxy-Anmeldung"), PromptText(proxy), FLastUser, QString());
+    dialog.Prepare(QCoreApplication::translate("TfrmLogin", "Proxy-Anmeldung"), PromptText(proxy), FLastUser,
+                   QString());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     FLastUser = dialog.UserName();

@@ -4,7 +4,9 @@
 #include <QDialog>
 #include <QPointer>
 
-namespace Ui { class TfrmLogin; }
+namespace Ui {
+class TfrmLogin;
+}
 
 // The dialog that asks for a user name and a password.
 class TfrmLogin : public QDialog {

@@ -41,7 +41,8 @@ QString AppDataFolder()
     const QString fromEnv = FolderFromEnv("APPDATA");
     if (!fromEnv.isEmpty())
         return fromEnv;
-    const QString roaming = WinePrefix() + QStringLiteral("/drive_c/users/") + LoginName() + QStringLiteral("/AppData/Roaming");
+    const QString roaming =
+        WinePrefix() + QStringLiteral("/drive_c/users/") + LoginName() + QStringLiteral("/AppData/Roaming");
     if (QFileInfo(roaming).isDir())
         return roaming;
     const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");

@@ -17,5 +17,11 @@ QString DecodeText(QByteArrayView bytes, TCodePage codePage);
 // One character of the Basic Multilingual Plane (a surrogate gives '?').
 char EncodeChar(char16_t c, TCodePage codePage);
 
-inline QByteArray ToAnsi(QStringView text) { return EncodeText(text, TCodePage::Windows1252); }
-inline QString FromAnsi(QByteArrayView bytes) { return DecodeText(bytes, TCodePage::Windows1252); }
+inline QByteArray ToAnsi(QStringView text)
+{
+    return EncodeText(text, TCodePage::Windows1252);
+}
+inline QString FromAnsi(QByteArrayView bytes)
+{
+    return DecodeText(bytes, TCodePage::Windows1252);
+}

@@ -1,6 +1,6 @@
 #include "platform/uException.h"
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <typeinfo>
 
 QString ExceptionMessage(const std::exception& e)

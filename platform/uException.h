@@ -1,6 +1,6 @@
 #pragma once
-#include <QString>
 #include <QByteArray>
+#include <QString>
 #include <exception>
 
 // Root of the program's own exceptions: an English technical message, kept as

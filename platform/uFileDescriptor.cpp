@@ -80,12 +80,14 @@ qint64 TFileDescriptor::ReadFull(char* data, qint64 size) const noexcept
 
 bool TFileDescriptor::WriteAll(const char* data, qint64 size) const noexcept
 {
-    return AllWritten(Repeated(size, [&](qint64 done) { return ::write(FFd, data + done, size_t(size - done)); }), size);
+    return AllWritten(Repeated(size, [&](qint64 done) { return ::write(FFd, data + done, size_t(size - done)); }),
+                      size);
 }
 
 qint64 TFileDescriptor::ReadFullAt(off_t at, char* data, qint64 size) const noexcept
 {
-    return Repeated(size, [&](qint64 done) { return ::pread(FFd, data + done, size_t(size - done), at + off_t(done)); });
+    return Repeated(size,
+                    [&](qint64 done) { return ::pread(FFd, data + done, size_t(size - done), at + off_t(done)); });
 }
 
 bool TFileDescriptor::WriteAllAt(off_t at, const char* data, qint64 size) const noexcept

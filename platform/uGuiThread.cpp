@@ -57,7 +57,7 @@ void RunPendingCalls()
         }
         lock.lock();
         call->Failure = std::move(failure); // no reference left here once the caller may run
-        call->Done = true; // the caller may free the call from here on
+        call->Done = true;                  // the caller may free the call from here on
         CallDone.notify_all();
     }
     lock.unlock();
@@ -70,7 +70,8 @@ void RunPendingCalls()
 void Enqueue(QCoreApplication* app, TGuiCall* call)
 {
     PendingCalls.push_back(call);
-    QMetaObject::invokeMethod(app, [] { RunPendingCalls(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [] { RunPendingCalls(); }, Qt::QueuedConnection);
 }
 
 } // namespace

@@ -152,16 +152,26 @@ QChar WineEscape(QStringView text, qsizetype& pos)
 {
     const QChar e = text[pos++];
     switch (e.unicode()) {
-    case u'a': return QChar(7);
-    case u'b': return QChar(8);
-    case u't': return QChar(9);
-    case u'n': return QChar(10);
-    case u'v': return QChar(11);
-    case u'f': return QChar(12);
-    case u'r': return QChar(13);
-    case u'e': return QChar(27);
-    case u'x': return HexEscape(text, pos);
-    default: return IsOctalDigit(e) ? OctalEscape(e, text, pos) : e;
+    case u'a':
+        return QChar(7);
+    case u'b':
+        return QChar(8);
+    case u't':
+        return QChar(9);
+    case u'n':
+        return QChar(10);
+    case u'v':
+        return QChar(11);
+    case u'f':
+        return QChar(12);
+    case u'r':
+        return QChar(13);
+    case u'e':
+        return QChar(27);
+    case u'x':
+        return HexEscape(text, pos);
+    default:
+        return IsOctalDigit(e) ? OctalEscape(e, text, pos) : e;
     }
 }
 
@@ -169,12 +179,18 @@ QChar WineEscape(QStringView text, qsizetype& pos)
 QString ExportEscape(QChar e)
 {
     switch (e.unicode()) {
-    case u'\\': return QStringLiteral("\\");
-    case u'"': return QStringLiteral("\"");
-    case u'n': return QStringLiteral("\n");
-    case u'r': return QStringLiteral("\r");
-    case u'0': return QString(QChar(0));
-    default: return QString(u'\\') + e;
+    case u'\\':
+        return QStringLiteral("\\");
+    case u'"':
+        return QStringLiteral("\"");
+    case u'n':
+        return QStringLiteral("\n");
+    case u'r':
+        return QStringLiteral("\r");
+    case u'0':
+        return QString(QChar(0));
+    default:
+        return QString(u'\\') + e;
     }
 }
 
@@ -250,8 +266,8 @@ TRegValue MakeValue(quint32 type, const QString& text, const QByteArray& raw)
     case RegDWordType:
         if (raw.size() == 4) {
             value.Type = TRegDataType::DWord;
-            value.DWord = quint32(quint8(raw[0])) | quint32(quint8(raw[1])) << 8 | quint32(quint8(raw[2])) << 16
-                | quint32(quint8(raw[3])) << 24;
+            value.DWord = quint32(quint8(raw[0])) | quint32(quint8(raw[1])) << 8 | quint32(quint8(raw[2])) << 16 |
+                          quint32(quint8(raw[3])) << 24;
             break;
         }
         value.Type = TRegDataType::Other;
@@ -396,8 +412,8 @@ std::optional<TRegValue> ParseData(QStringView data, TFormat format)
 
 bool IsCurrentUserRoot(const QString& root)
 {
-    return root.compare(u"HKEY_CURRENT_USER", Qt::CaseInsensitive) == 0
-        || root.compare(u"HKCU", Qt::CaseInsensitive) == 0;
+    return root.compare(u"HKEY_CURRENT_USER", Qt::CaseInsensitive) == 0 ||
+           root.compare(u"HKCU", Qt::CaseInsensitive) == 0;
 }
 
 // UTF-16LE or UTF-8 after their byte order mark, Windows-1252 for REGEDIT4;

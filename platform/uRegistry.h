@@ -18,19 +18,19 @@ enum class TRegDataType {
 };
 
 // The Windows type numbers of the types TRegDataType tells apart.
-constexpr quint32 RegSzType = 1;         // REG_SZ
-constexpr quint32 RegExpandSzType = 2;   // REG_EXPAND_SZ
-constexpr quint32 RegBinaryType = 3;     // REG_BINARY
-constexpr quint32 RegDWordType = 4;      // REG_DWORD
-constexpr quint32 RegMultiSzType = 7;    // REG_MULTI_SZ
+constexpr quint32 RegSzType = 1;       // REG_SZ
+constexpr quint32 RegExpandSzType = 2; // REG_EXPAND_SZ
+constexpr quint32 RegBinaryType = 3;   // REG_BINARY
+constexpr quint32 RegDWordType = 4;    // REG_DWORD
+constexpr quint32 RegMultiSzType = 7;  // REG_MULTI_SZ
 
 struct TRegValue {
     TRegDataType Type = TRegDataType::String;
     quint32 RawType = RegSzType; // the Windows type number
-    QString Text;           // String, ExpandString (stored text, unexpanded)
-    quint32 DWord = 0;      // DWord
-    QStringList Strings;    // MultiString
-    QByteArray Data;        // raw bytes for Binary and Other
+    QString Text;                // String, ExpandString (stored text, unexpanded)
+    quint32 DWord = 0;           // DWord
+    QStringList Strings;         // MultiString
+    QByteArray Data;             // raw bytes for Binary and Other
 };
 
 class TRegistryView {

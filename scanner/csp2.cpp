@@ -1,7 +1,7 @@
 #include "scanner/csp2.h"
-#include "scanner/csp2lib/csp2_abi.h"
 #include "platform/uFileDescriptor.h"
 #include "platform/uTempFile.h"
+#include "scanner/csp2lib/csp2_abi.h"
 #include <QFile>
 #include <array>
 #include <atomic>

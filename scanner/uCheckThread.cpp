@@ -1,10 +1,7 @@
 #include "scanner/uCheckThread.h"
 #include "scanner/csp2.h"
 
-TCheckThread::TCheckThread(TWaitableEvent& done)
-    : FDone(done)
-{
-}
+TCheckThread::TCheckThread(TWaitableEvent& done) : FDone(done) {}
 
 void TCheckThread::Start()
 {

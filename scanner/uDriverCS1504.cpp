@@ -1,7 +1,7 @@
 #include "scanner/uDriverCS1504.h"
+#include "platform/uCodePage.h"
 #include "scanner/csp2.h"
 #include "scanner/uCheckThread.h"
-#include "platform/uCodePage.h"
 #include "scanner/uReaderPoller.h"
 #include "scanner/uSerialPorts.h"
 #include "scanner/uWaitableEvent.h"
@@ -35,10 +35,7 @@ QString TextUpToZero(const char* data, qsizetype size)
 
 } // namespace
 
-TDriverCS1504::TDriverCS1504(qint32 port)
-    : TReaderDriver(port)
-{
-}
+TDriverCS1504::TDriverCS1504(qint32 port) : TReaderDriver(port) {}
 
 TDriverCS1504::~TDriverCS1504()
 {

@@ -24,10 +24,10 @@ public:
 
     void SetPolling(bool active) override;
     bool IsPolling() const override;
-    const QStringList& GetBarcodes() override;   // reads with clearing first
-    QString GetCustomerId() override;            // reads without clearing first
-    QString GetDeviceIdText() override;          // reads without clearing first
-    quint8 GetStatusFlag() override;             // reads without clearing first
+    const QStringList& GetBarcodes() override; // reads with clearing first
+    QString GetCustomerId() override;          // reads without clearing first
+    QString GetDeviceIdText() override;        // reads without clearing first
+    quint8 GetStatusFlag() override;           // reads without clearing first
     qint32 FindPort() override;
     void Read(bool clearAfter) override;
     bool Probe() override;

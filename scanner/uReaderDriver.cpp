@@ -1,9 +1,6 @@
 #include "scanner/uReaderDriver.h"
 
-TReaderDriver::TReaderDriver(qint32 port)
-    : FPort(port)
-{
-}
+TReaderDriver::TReaderDriver(qint32 port) : FPort(port) {}
 
 TReaderDriver::~TReaderDriver() = default;
 

@@ -1,6 +1,6 @@
 #include "scanner/uReaderPoller.h"
-#include "scanner/csp2.h"
 #include "platform/uGuiThread.h"
+#include "scanner/csp2.h"
 #include <QCoreApplication>
 #include <chrono>
 #include <condition_variable>
@@ -21,9 +21,7 @@ struct TReaderPoller::TShared {
     bool ReportRunning = false;
 };
 
-TReaderPoller::TReaderPoller(qint32 port)
-    : FShared(std::make_shared<TShared>())
-    , FPort(port)
+TReaderPoller::TReaderPoller(qint32 port) : FShared(std::make_shared<TShared>()), FPort(port)
 {
     FThread = std::jthread([this] { Execute(); });
 }

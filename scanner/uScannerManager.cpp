@@ -1,7 +1,7 @@
 #include "scanner/uScannerManager.h"
+#include "platform/uRegistry.h"
 #include "scanner/csp2.h"
 #include "scanner/uDriverCS1504.h"
-#include "platform/uRegistry.h"
 #include <QCoreApplication>
 
 namespace {
@@ -19,8 +19,7 @@ qint32 ReadComPort(const QString& moduleName)
 } // namespace
 
 TScannerManager::TScannerManager(const QString& moduleName)
-    : FModuleName(moduleName)
-    , FComPortIndex(ReadComPort(moduleName))
+    : FModuleName(moduleName), FComPortIndex(ReadComPort(moduleName))
 {
 }
 

@@ -7,8 +7,8 @@
 QString SerialPortDevice(qint32 index);
 
 struct TSerialPort {
-    QString Name;  // "COM3"
-    qint32 Index;  // 2
+    QString Name; // "COM3"
+    qint32 Index; // 2
 };
 using TSerialPortList = QList<TSerialPort>;
 

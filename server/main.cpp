@@ -7,15 +7,15 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
-#include <httplib.h>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <strings.h>
-#include <optional>
+#include <httplib.h>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <strings.h>
 #include <thread>
 
 namespace {
@@ -34,7 +34,8 @@ int AddAccount(const TServerOptions& options)
 // A declared body above the limit is refused before any of it is read.
 bool DeclaredTooLarge(const httplib::Request& req, std::int64_t maxBody)
 {
-    if (!req.has_header("Content-Length") || strcasecmp(req.get_header_value("Transfer-Encoding").c_str(), "chunked") == 0)
+    if (!req.has_header("Content-Length") ||
+        strcasecmp(req.get_header_value("Transfer-Encoding").c_str(), "chunked") == 0)
         return false;
     const std::string text = req.get_header_value("Content-Length");
     std::uint64_t length = 0;

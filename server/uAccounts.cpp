@@ -50,7 +50,8 @@ TAccounts TAccounts::Load(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read the accounts file " + path.toStdString() + ": " + file.errorString().toStdString());
+        throw std::runtime_error("cannot read the accounts file " + path.toStdString() + ": " +
+                                 file.errorString().toStdString());
     TAccounts accounts;
     int number = 0;
     while (!file.atEnd()) {

@@ -1,16 +1,16 @@
 #include "server/uHttpServer.h"
 #include "platform/uFileDescriptor.h"
+#include <algorithm>
 #include <arpa/inet.h>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
-#include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -185,7 +185,8 @@ public:
         for (;;) {
             const auto left = std::chrono::duration_cast<milliseconds>(end - TClock::now());
             pollfd p{FFd, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0 || ::recv(FFd, scratch, sizeof scratch, 0) <= 0)
+            if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0 ||
+                ::recv(FFd, scratch, sizeof scratch, 0) <= 0)
                 return;
         }
     }
@@ -265,7 +266,8 @@ bool THttpServer::process_and_close_socket(socket_t sock)
 {
     const int on = 1;
     ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    TSocketStream stream(sock, Duration(read_timeout_sec_, read_timeout_usec_), Duration(write_timeout_sec_, write_timeout_usec_));
+    TSocketStream stream(sock, Duration(read_timeout_sec_, read_timeout_usec_),
+                         Duration(write_timeout_sec_, write_timeout_usec_));
     CurrentStream = &stream;
     bool ok = true;
     for (size_t left = keep_alive_max_count_; left > 0; --left) {

@@ -1,6 +1,6 @@
 #pragma once
-#include <httplib.h>
 #include <chrono>
+#include <httplib.h>
 
 // cpp-httplib's server with connections handled here: each connection on a
 // thread of its own (the pool grows), so that a slow client holds only

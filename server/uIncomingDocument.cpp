@@ -1,10 +1,10 @@
 #include "server/uIncomingDocument.h"
 #include "platform/uCodePage.h"
 #include <QTemporaryFile>
-#include <expat.h>
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <expat.h>
 #include <string>
 
 namespace {

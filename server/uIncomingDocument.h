@@ -50,9 +50,9 @@ private:
     qint64 FSize = 0;
     QString FError;
     QString FRoot;
-    QByteArray FPending; // not yet given to the parser
+    QByteArray FPending;   // not yet given to the parser
     bool FDecided = false; // whether to keep is known once the root's name is
-    QByteArray FHead; // the bytes until then
+    QByteArray FHead;      // the bytes until then
     std::unique_ptr<QTemporaryFile> FFile;
     bool FKeepFailed = false;
 };

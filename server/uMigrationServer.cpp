@@ -32,8 +32,8 @@ TMigrationService::TMigrationService(const TServerOptions& options, TAccounts ac
 
 QByteArray TMigrationService::ErrorAnswer(const QString& type, const QString& cause)
 {
-    return ToAnsi(XmlDeclaration + QStringLiteral("<error>\r\n  <type>") + XmlText(type) + QStringLiteral("</type>\r\n  <cause>") +
-                  XmlText(cause) + QStringLiteral("</cause>\r\n</error>"));
+    return ToAnsi(XmlDeclaration + QStringLiteral("<error>\r\n  <type>") + XmlText(type) +
+                  QStringLiteral("</type>\r\n  <cause>") + XmlText(cause) + QStringLiteral("</cause>\r\n</error>"));
 }
 
 QString TMigrationService::HtmlEscape(const QString& text)
@@ -83,16 +83,19 @@ void TMigrationService::Journal(const QByteArray& method, const QByteArray& targ
         file.write(method + ' ' + target + ' ' + QByteArray::number(status) + ' ' + QByteArray::number(bytes) + '\n');
 }
 
-void TMigrationService::StoreDocument(const QString& session, const QString& kind, int number, TIncomingDocument& document)
+void TMigrationService::StoreDocument(const QString& session, const QString& kind, int number,
+                                      TIncomingDocument& document)
 {
     if (FOptions.StoreFolder.isEmpty())
         return;
     const QString folder = FOptions.StoreFolder + QLatin1Char('/') + session;
     QDir().mkpath(folder);
-    document.Keep(folder + QLatin1Char('/') + kind + QLatin1Char('-') + QString::number(number) + QStringLiteral(".xml"));
+    document.Keep(folder + QLatin1Char('/') + kind + QLatin1Char('-') + QString::number(number) +
+                  QStringLiteral(".xml"));
 }
 
-std::optional<TMigrationService::TReply> TMigrationService::HandlePost(const QByteArray& target, const TBodyReader& readBody)
+std::optional<TMigrationService::TReply> TMigrationService::HandlePost(const QByteArray& target,
+                                                                       const TBodyReader& readBody)
 {
     // The session in the path; none for the plain path, nullopt for an unknown one.
     const QString path = QString::fromLatin1(OriginPath(target));
@@ -116,17 +119,20 @@ TMigrationService::TReply TMigrationService::Answer(const QString& pathSession, 
 {
     if (!document.Error().isEmpty())
         return {200, "text/xml; charset=ISO-8859-1",
-                ErrorAnswer(QStringLiteral("xml"), QStringLiteral("Das Dokument ist kein g\u00fcltiges XML: ") + document.Error())};
+                ErrorAnswer(QStringLiteral("xml"),
+                            QStringLiteral("Das Dokument ist kein g\u00fcltiges XML: ") + document.Error())};
     const QString kind = document.Root();
     if (kind == QLatin1String("login")) {
         if (!document.Has("user") || !document.Has("password"))
             return {200, "text/xml; charset=ISO-8859-1",
-                    ErrorAnswer(QStringLiteral("protocol"), QStringLiteral("Die Anmeldung enth\u00e4lt keinen Benutzer oder kein Kennwort"))};
+                    ErrorAnswer(QStringLiteral("protocol"),
+                                QStringLiteral("Die Anmeldung enth\u00e4lt keinen Benutzer oder kein Kennwort"))};
         return Login(document.Text("user"), document.Text("password"));
     }
     if (DataKinds.contains(kind))
         return Data(pathSession, document);
-    return {200, "text/xml; charset=ISO-8859-1", ErrorAnswer(QStringLiteral("protocol"), QStringLiteral("Unbekanntes Dokument: ") + kind)};
+    return {200, "text/xml; charset=ISO-8859-1",
+            ErrorAnswer(QStringLiteral("protocol"), QStringLiteral("Unbekanntes Dokument: ") + kind)};
 }
 
 TMigrationService::TReply TMigrationService::Login(const QString& user, const QString& password)
@@ -137,10 +143,13 @@ TMigrationService::TReply TMigrationService::Login(const QString& user, const QS
     const QString id = NewSessionId();
     {
         std::lock_guard lock(FMutex);
-        FSessions.insert(id, TSession{user, std::chrono::steady_clock::now() + std::chrono::seconds(FOptions.SessionTtlSeconds), {}});
+        FSessions.insert(
+            id,
+            TSession{user, std::chrono::steady_clock::now() + std::chrono::seconds(FOptions.SessionTtlSeconds), {}});
     }
     return {200, "text/xml; charset=ISO-8859-1",
-            ToAnsi(XmlDeclaration + QStringLiteral("<login>\r\n  <session-id>") + id + QStringLiteral("</session-id>\r\n</login>"))};
+            ToAnsi(XmlDeclaration + QStringLiteral("<login>\r\n  <session-id>") + id +
+                   QStringLiteral("</session-id>\r\n</login>"))};
 }
 
 TMigrationService::TReply TMigrationService::Data(const QString& pathSession, TIncomingDocument& document)
@@ -152,30 +161,35 @@ TMigrationService::TReply TMigrationService::Data(const QString& pathSession, TI
         std::lock_guard lock(FMutex);
         if (pathSession.isEmpty() || pathSession != authKey || !LiveSession(pathSession))
             return {200, "text/xml; charset=ISO-8859-1",
-                    ErrorAnswer(QStringLiteral("session"),
-                                QStringLiteral("Die Sitzung ist unbekannt oder abgelaufen. Bitte melden Sie sich erneut an."))};
+                    ErrorAnswer(
+                        QStringLiteral("session"),
+                        QStringLiteral("Die Sitzung ist unbekannt oder abgelaufen. Bitte melden Sie sich erneut an."))};
         TUpload& upload = FSessions[pathSession].Uploads[kind];
         number = ++upload.Count;
         upload.Bytes += document.Size();
     }
     StoreDocument(pathSession, kind, number, document);
     return {200, "text/xml; charset=ISO-8859-1",
-            ToAnsi(XmlDeclaration + QStringLiteral("<result>\r\n  <kind>") + kind + QStringLiteral("</kind>\r\n  <bytes>") +
-                   QString::number(document.Size()) + QStringLiteral("</bytes>\r\n</result>"))};
+            ToAnsi(XmlDeclaration + QStringLiteral("<result>\r\n  <kind>") + kind +
+                   QStringLiteral("</kind>\r\n  <bytes>") + QString::number(document.Size()) +
+                   QStringLiteral("</bytes>\r\n</result>"))};
 }
 
 TMigrationService::TReply TMigrationService::HandleGet(const QByteArray& target)
 {
     const QString path = QString::fromLatin1(OriginPath(target));
     const QString suffixMark = FOptions.PublicPath + QStringLiteral("/__nvid=");
-    QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"de\"><head><meta charset=\"utf-8\"><title>Migration</title></head><body>\n");
+    QString html = QStringLiteral(
+        "<!DOCTYPE html>\n<html lang=\"de\"><head><meta charset=\"utf-8\"><title>Migration</title></head><body>\n");
     if (path == FOptions.PublicPath) {
         html += QStringLiteral("<h1>Migration</h1>\n<p>Melden Sie sich mit Ihrem Konto an.</p>\n");
     } else if (path.startsWith(suffixMark)) {
         const QString id = path.mid(suffixMark.size());
         std::lock_guard lock(FMutex);
         if (!LiveSession(id))
-            return {404, "text/html; charset=utf-8", (html + QStringLiteral("<p>Diese Sitzung ist unbekannt oder abgelaufen.</p>\n</body></html>\n")).toUtf8()};
+            return {404, "text/html; charset=utf-8",
+                    (html + QStringLiteral("<p>Diese Sitzung ist unbekannt oder abgelaufen.</p>\n</body></html>\n"))
+                        .toUtf8()};
         const TSession& session = FSessions[id];
         html += QStringLiteral("<h1>Migration von ") + HtmlEscape(session.User) + QStringLiteral("</h1>\n");
         if (session.Uploads.isEmpty())
@@ -183,8 +197,9 @@ TMigrationService::TReply TMigrationService::HandleGet(const QByteArray& target)
         else {
             html += QStringLiteral("<table>\n<tr><th>Daten</th><th>Dokumente</th><th>Bytes</th></tr>\n");
             for (auto it = session.Uploads.cbegin(); it != session.Uploads.cend(); ++it)
-                html += QStringLiteral("<tr><td>") + HtmlEscape(it.key()) + QStringLiteral("</td><td>") + QString::number(it->Count) +
-                        QStringLiteral("</td><td>") + QString::number(it->Bytes) + QStringLiteral("</td></tr>\n");
+                html += QStringLiteral("<tr><td>") + HtmlEscape(it.key()) + QStringLiteral("</td><td>") +
+                        QString::number(it->Count) + QStringLiteral("</td><td>") + QString::number(it->Bytes) +
+                        QStringLiteral("</td></tr>\n");
             html += QStringLiteral("</table>\n");
         }
     } else {

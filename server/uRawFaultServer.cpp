@@ -84,8 +84,7 @@ void Serve(int fd, const QString& mode)
         SendAll(fd, "HTTP/1.1 abc Komisch\r\nContent-Type: text/xml\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     ::shutdown(fd, SHUT_WR);
     char drain[256];
-    while (::recv(fd, drain, sizeof drain, 0) > 0) {
-    }
+    while (::recv(fd, drain, sizeof drain, 0) > 0) {}
 }
 
 } // namespace

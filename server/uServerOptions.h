@@ -13,13 +13,13 @@ struct TServerOptions {
     QString PublicPath = QStringLiteral("/index.php");
     std::int64_t MaxBody = 256ll * 1024 * 1024;
     int SessionTtlSeconds = 3600;
-    int DeadlineMs = 120000;      // longest time one request may take
+    int DeadlineMs = 120000; // longest time one request may take
     // Test switches.
-    int Status = 0;               // answer every POST with this status
-    QString ProxyAuth;            // user:password demanded as proxy credentials
-    int DelayMs = 0;              // wait before answering a POST
-    QString Fault;                // a raw fault mode
-    QString AnswerFile;           // answer every POST with these bytes
+    int Status = 0;     // answer every POST with this status
+    QString ProxyAuth;  // user:password demanded as proxy credentials
+    int DelayMs = 0;    // wait before answering a POST
+    QString Fault;      // a raw fault mode
+    QString AnswerFile; // answer every POST with these bytes
     // --add-account FILE USER
     QString AddAccountFile;
     QString AddAccountUser;

@@ -2,8 +2,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <mutex>
-#include <sys/stat.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 QString DatabaseFileOf(const QString& folder)
 {
@@ -17,7 +17,8 @@ namespace {
 QByteArray ReadOnlyUri(const QString& path)
 {
     const QByteArray encoded = QFile::encodeName(path).toPercentEncoding("/");
-    const QByteArray prefix = path.startsWith(QLatin1Char('/')) ? QByteArrayLiteral("file://") : QByteArrayLiteral("file:");
+    const QByteArray prefix =
+        path.startsWith(QLatin1Char('/')) ? QByteArrayLiteral("file://") : QByteArrayLiteral("file:");
     return prefix + encoded + QByteArrayLiteral("?mode=ro");
 }
 
@@ -105,8 +106,7 @@ void CheckDatabase(sqlite3* handle, const QString& schema, const QString& file)
 
 } // namespace
 
-TDatabase::TDatabase(TDbSession& session, const QString& databaseName)
-    : FSession(session), FDatabaseName(databaseName)
+TDatabase::TDatabase(TDbSession& session, const QString& databaseName) : FSession(session), FDatabaseName(databaseName)
 {
 }
 
@@ -119,8 +119,8 @@ TDatabase::~TDatabase()
 void TDatabase::SetDirectory(const QString& folder)
 {
     if (Connected())
-        throw EDatabaseError(
-            QStringLiteral("The database \"%1\" must be closed before it is pointed at another folder").arg(FDatabaseName));
+        throw EDatabaseError(QStringLiteral("The database \"%1\" must be closed before it is pointed at another folder")
+                                 .arg(FDatabaseName));
     FDirectory = folder;
 }
 

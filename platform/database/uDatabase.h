@@ -56,7 +56,6 @@ public:
     void RemoveStatementUser(TDbStatementUser* user);
 
 private:
-
     TDbSession& FSession;
     QString FDatabaseName;
     QString FDirectory;

@@ -11,7 +11,9 @@ bool IsBrokenDatabaseCode(int resultCode)
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
     case SQLITE_NOMEM:
-    case SQLITE_FULL: return true;
-    default: return false;
+    case SQLITE_FULL:
+        return true;
+    default:
+        return false;
     }
 }

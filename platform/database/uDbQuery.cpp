@@ -17,7 +17,8 @@ TQuery::~TQuery()
 void TQuery::Fail(const QString& what) const
 {
     sqlite3* const handle = FDatabase.OpenHandle();
-    const QString reason = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("the database is not open");
+    const QString reason =
+        handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("the database is not open");
     const QString message =
         QStringLiteral("%1 \"%2\" on the database \"%3\" failed: %4").arg(what, FSql, FDatabase.Directory(), reason);
     // A damaged or unreadable file must not pass for a table that is not there.
@@ -175,13 +176,43 @@ TDbValue TQuery::Value(int column) const
     return TDbValue(FStatement, column, FRowTypes[column], FFields[column].Name, FDatabaseFile);
 }
 
-QString TQuery::AsString(const QString& name) const { return Value(name).AsString(); }
-qint32 TQuery::AsInteger(const QString& name) const { return Value(name).AsInteger(); }
-double TQuery::AsFloat(const QString& name) const { return Value(name).AsFloat(); }
-QDateTime TQuery::AsDateTime(const QString& name) const { return Value(name).AsDateTime(); }
-bool TQuery::AsBoolean(const QString& name) const { return Value(name).AsBoolean(); }
-QString TQuery::AsString(int column) const { return Value(column).AsString(); }
-qint32 TQuery::AsInteger(int column) const { return Value(column).AsInteger(); }
-double TQuery::AsFloat(int column) const { return Value(column).AsFloat(); }
-qint64 TQuery::AsLargeInt(int column) const { return Value(column).AsLargeInt(); }
-bool TQuery::AsUtf8Text(int column, QByteArrayView& bytes) const { return Value(column).Utf8Text(bytes); }
+QString TQuery::AsString(const QString& name) const
+{
+    return Value(name).AsString();
+}
+qint32 TQuery::AsInteger(const QString& name) const
+{
+    return Value(name).AsInteger();
+}
+double TQuery::AsFloat(const QString& name) const
+{
+    return Value(name).AsFloat();
+}
+QDateTime TQuery::AsDateTime(const QString& name) const
+{
+    return Value(name).AsDateTime();
+}
+bool TQuery::AsBoolean(const QString& name) const
+{
+    return Value(name).AsBoolean();
+}
+QString TQuery::AsString(int column) const
+{
+    return Value(column).AsString();
+}
+qint32 TQuery::AsInteger(int column) const
+{
+    return Value(column).AsInteger();
+}
+double TQuery::AsFloat(int column) const
+{
+    return Value(column).AsFloat();
+}
+qint64 TQuery::AsLargeInt(int column) const
+{
+    return Value(column).AsLargeInt();
+}
+bool TQuery::AsUtf8Text(int column, QByteArrayView& bytes) const
+{
+    return Value(column).Utf8Text(bytes);
+}

@@ -74,7 +74,7 @@ private:
     QList<TFieldDef> FFields;
     QHash<QString, int> FFieldIndex; // lower-case name -> first column of it
     QHash<QString, qint32> FParams;
-    std::vector<int> FRowTypes;      // storage types of the current row
+    std::vector<int> FRowTypes; // storage types of the current row
     bool FActive = false;
     bool FEof = true;
 };

@@ -1,9 +1,9 @@
 #include "platform/database/uDbValue.h"
 #include "platform/database/uDbErrors.h"
 #include <QRegularExpression>
-#include <sqlite3.h>
 #include <cmath>
 #include <limits>
+#include <sqlite3.h>
 
 QDateTime ZeroDateTime()
 {
@@ -26,10 +26,18 @@ void TDbValue::Fail(const char* what) const
 {
     QString shown;
     switch (FType) {
-    case SQLITE_INTEGER: shown = QString::number(sqlite3_column_int64(FStatement, FColumn)); break;
-    case SQLITE_FLOAT: shown = QString::number(sqlite3_column_double(FStatement, FColumn), 'g', 17); break;
-    case SQLITE_BLOB: shown = QStringLiteral("(binary data)"); break;
-    default: shown = QLatin1Char('\'') + Text() + QLatin1Char('\''); break;
+    case SQLITE_INTEGER:
+        shown = QString::number(sqlite3_column_int64(FStatement, FColumn));
+        break;
+    case SQLITE_FLOAT:
+        shown = QString::number(sqlite3_column_double(FStatement, FColumn), 'g', 17);
+        break;
+    case SQLITE_BLOB:
+        shown = QStringLiteral("(binary data)");
+        break;
+    default:
+        shown = QLatin1Char('\'') + Text() + QLatin1Char('\'');
+        break;
     }
     throw EDatabaseValueError(QStringLiteral("The value %1 of column \"%2\" in the database file \"%3\" is not %4")
                                   .arg(shown, FName, FFile, QString::fromLatin1(what)));
@@ -38,10 +46,14 @@ void TDbValue::Fail(const char* what) const
 QString TDbValue::AsString() const
 {
     switch (FType) {
-    case SQLITE_NULL: return {};
-    case SQLITE_INTEGER: return QString::number(sqlite3_column_int64(FStatement, FColumn));
-    case SQLITE_FLOAT: return QString::number(sqlite3_column_double(FStatement, FColumn), 'g', 15);
-    default: return Text();
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_column_int64(FStatement, FColumn));
+    case SQLITE_FLOAT:
+        return QString::number(sqlite3_column_double(FStatement, FColumn), 'g', 15);
+    default:
+        return Text();
     }
 }
 
@@ -49,7 +61,8 @@ qint32 TDbValue::AsInteger() const
 {
     constexpr const char* what = "a 32-bit integer";
     switch (FType) {
-    case SQLITE_NULL: return 0;
+    case SQLITE_NULL:
+        return 0;
     case SQLITE_INTEGER: {
         const sqlite3_int64 value = sqlite3_column_int64(FStatement, FColumn);
         if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
@@ -58,8 +71,8 @@ qint32 TDbValue::AsInteger() const
     }
     case SQLITE_FLOAT: {
         const double value = sqlite3_column_double(FStatement, FColumn);
-        if (!std::isfinite(value) || value != std::trunc(value) || value < std::numeric_limits<qint32>::min()
-            || value > std::numeric_limits<qint32>::max())
+        if (!std::isfinite(value) || value != std::trunc(value) || value < std::numeric_limits<qint32>::min() ||
+            value > std::numeric_limits<qint32>::max())
             Fail(what);
         return static_cast<qint32>(value);
     }
@@ -73,7 +86,8 @@ qint32 TDbValue::AsInteger() const
             Fail(what);
         return value;
     }
-    default: Fail(what);
+    default:
+        Fail(what);
     }
 }
 
@@ -103,9 +117,12 @@ double TDbValue::AsFloat() const
 {
     constexpr const char* what = "a floating-point number";
     switch (FType) {
-    case SQLITE_NULL: return 0.0;
-    case SQLITE_INTEGER: return static_cast<double>(sqlite3_column_int64(FStatement, FColumn));
-    case SQLITE_FLOAT: return sqlite3_column_double(FStatement, FColumn);
+    case SQLITE_NULL:
+        return 0.0;
+    case SQLITE_INTEGER:
+        return static_cast<double>(sqlite3_column_int64(FStatement, FColumn));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(FStatement, FColumn);
     case SQLITE_TEXT: {
         // Stored numbers use "." whatever the locale of the machine that wrote them.
         static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
@@ -120,7 +137,8 @@ double TDbValue::AsFloat() const
             Fail(what);
         return value;
     }
-    default: Fail(what);
+    default:
+        Fail(what);
     }
 }
 
@@ -134,8 +152,8 @@ QDateTime TDbValue::AsDateTime() const
     const QString text = Text().trimmed();
     if (text.isEmpty())
         return ZeroDateTime();
-    static const QRegularExpression stamp(QStringLiteral(
-        "^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,9}))?)?)?$"));
+    static const QRegularExpression stamp(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,9}))?)?)?$"));
     const QRegularExpressionMatch match = stamp.match(text);
     if (!match.hasMatch())
         Fail(what);
@@ -153,7 +171,8 @@ bool TDbValue::AsBoolean() const
 {
     constexpr const char* what = "a boolean (0, 1, true or false)";
     switch (FType) {
-    case SQLITE_NULL: return false;
+    case SQLITE_NULL:
+        return false;
     case SQLITE_INTEGER: {
         const sqlite3_int64 value = sqlite3_column_int64(FStatement, FColumn);
         if (value != 0 && value != 1)
@@ -162,12 +181,14 @@ bool TDbValue::AsBoolean() const
     }
     case SQLITE_TEXT: {
         const QString text = Text().trimmed();
-        if (text.isEmpty() || text == QLatin1String("0") || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        if (text.isEmpty() || text == QLatin1String("0") ||
+            text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
             return false;
         if (text == QLatin1String("1") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
             return true;
         Fail(what);
     }
-    default: Fail(what);
+    default:
+        Fail(what);
     }
 }

@@ -56,18 +56,23 @@ static int32_t PacketCount;
 static uint8_t Frame[MaxFrame];
 
 struct reply {
-    size_t length;      /* whole frame, CRC included */
-    size_t strings;     /* offset of the first counted string */
+    size_t length;  /* whole frame, CRC included */
+    size_t strings; /* offset of the first counted string */
 };
 
 static int map_status(uint8_t status)
 {
     switch (status) {
-    case 0x05: return CSP2_INVALID_COMMAND_NUMBER;
-    case 0x07: return CSP2_COMMAND_LRC_ERROR;
-    case 0x08: return CSP2_RECEIVED_CHARACTER_ERROR;
-    case 0x09: return CSP2_GENERAL_ERROR;
-    default: return CSP2_COMMUNICATIONS_ERROR;
+    case 0x05:
+        return CSP2_INVALID_COMMAND_NUMBER;
+    case 0x07:
+        return CSP2_COMMAND_LRC_ERROR;
+    case 0x08:
+        return CSP2_RECEIVED_CHARACTER_ERROR;
+    case 0x09:
+        return CSP2_GENERAL_ERROR;
+    default:
+        return CSP2_COMMUNICATIONS_ERROR;
     }
 }
 

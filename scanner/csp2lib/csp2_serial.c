@@ -26,8 +26,7 @@ int64_t csp2_now_ms(void)
 void csp2_sleep_ms(int ms)
 {
     struct timespec ts = {ms / 1000, (long)(ms % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
 }
 
 int csp2_port_device(int32_t index, char* path, size_t size)

@@ -10,8 +10,8 @@
 struct csp2_port {
     int fd; /* -1 while closed */
     struct termios saved;
-    int modem_lines;      /* 0 once the device said it has none (a pseudo-terminal) */
-    char cts_file[4096];  /* stands in for CTS where there are no modem lines; empty: none */
+    int modem_lines;     /* 0 once the device said it has none (a pseudo-terminal) */
+    char cts_file[4096]; /* stands in for CTS where there are no modem lines; empty: none */
 };
 
 /* The device of port index n (0 is COM1): the target of

@@ -1,15 +1,15 @@
 // The about dialog as a real window (configuration: tests/data/app/long-url-config.ini).
 #include "app/uAbout.h"
-#include "resources/uArtwork.h"
 #include "config/uConfiguration.h"
+#include "config/uVersionInfo.h"
+#include "resources/uArtwork.h"
 #include "tests/support/uModalAnswers.h"
 #include "tests/support/uScreenshot.h"
-#include "config/uVersionInfo.h"
 #include "tests/support/uWindowFit.h"
-#include <gtest/gtest.h>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -37,9 +37,10 @@ TEST_F(AboutTest, TextsVersionAddressAndBoldTitles)
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Über Muster Migration"));
     EXPECT_EQ(dialog.parentWidget(), &owner);
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
-    EXPECT_EQ(Label(dialog, "labDialogTitle")->text(),
-              QString::fromUtf8("Diese Applikation überträgt die Daten einer bestehenden Installation von Muster Bestellung "
-                                "auf die Server von Muster Online."));
+    EXPECT_EQ(
+        Label(dialog, "labDialogTitle")->text(),
+        QString::fromUtf8("Diese Applikation überträgt die Daten einer bestehenden Installation von Muster Bestellung "
+                          "auf die Server von Muster Online."));
     EXPECT_EQ(Label(dialog, "labVersionTitle")->text(), QStringLiteral("Version:"));
     EXPECT_EQ(Label(dialog, "labVersion")->text(), QStringLiteral(NV_VERSION_TEXT));
     EXPECT_EQ(Label(dialog, "labUrlTitle")->text(), QStringLiteral("Server-URL:"));
@@ -81,7 +82,8 @@ TEST_F(AboutTest, EnterEscapeAndTheButtonCloseWithOk)
         TModalAnswers::TStep Step;
     };
     const TCase cases[] = {
-        {"button", [](QWidget& w) { QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btnClose")), Qt::LeftButton); }},
+        {"button",
+         [](QWidget& w) { QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btnClose")), Qt::LeftButton); }},
         {"Enter", [](QWidget& w) { QTest::keyClick(&w, Qt::Key_Return); }},
         {"Escape", [](QWidget& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
     };

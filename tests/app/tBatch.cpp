@@ -55,7 +55,8 @@ protected:
     {
         QProcess sample;
         sample.start(BinaryDir() + QStringLiteral("/tools/sample/nivora-make-sample"),
-                     {QStringLiteral("--customers"), QStringLiteral("3"), QStringLiteral("--orders"), QStringLiteral("2"), folder});
+                     {QStringLiteral("--customers"), QStringLiteral("3"), QStringLiteral("--orders"),
+                      QStringLiteral("2"), folder});
         ASSERT_TRUE(sample.waitForFinished(60000));
         ASSERT_EQ(sample.exitCode(), 0) << sample.readAllStandardError().toStdString();
         // Lines NAME=VALUE for the environment.
@@ -104,10 +105,7 @@ protected:
     TRunResult Run(const QStringList& args, const QByteArray& input = {}) { return Run(args, FEnv, input); }
 
     // The sessions the server stored documents for.
-    QStringList Sessions() const
-    {
-        return QDir(FServer.StoreFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    }
+    QStringList Sessions() const { return QDir(FServer.StoreFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
 };
 
 // Stderr in a failure message.
@@ -144,7 +142,8 @@ TEST_F(BatchTest, PreviewShowsTheBytesTheBatchRunSendsApartFromTheAuthkey)
     // Job names and task texts go to stderr as the run goes.
     const QStringList started = batch.Err.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^== ")));
     EXPECT_EQ(started, QStringList({QStringLiteral("== Login"), QStringLiteral("== Fremdartikel \u00fcbertragen..."),
-                                    QStringLiteral("== Vorlagen \u00fcbertragen..."), QStringLiteral("== Inventar \u00fcbertragen..."),
+                                    QStringLiteral("== Vorlagen \u00fcbertragen..."),
+                                    QStringLiteral("== Inventar \u00fcbertragen..."),
                                     QStringLiteral("== Archiv \u00fcbertragen...")}))
         << batch.Err.toStdString();
 }
@@ -162,13 +161,14 @@ QStringList CustomersRead(const TRunResult& result, const QString& task)
 TEST_F(BatchTest, ChosenCustomersAndKindsAreSentInTheInstallationsAndRegistrysOrder)
 {
     const QString task = QStringLiteral("Lese Vorlagen von Kunde:");
-    const TRunResult all = Run({QStringLiteral("--preview"), PreviewFolder(), QStringLiteral("--kinds"), QStringLiteral("templates")});
+    const TRunResult all =
+        Run({QStringLiteral("--preview"), PreviewFolder(), QStringLiteral("--kinds"), QStringLiteral("templates")});
     const QStringList installed = CustomersRead(all, task);
     ASSERT_EQ(installed.size(), 3) << Shown(all);
 
     const QString reversed = installed[2] + QLatin1Char(',') + installed[0];
-    const TRunResult batch = Run(BatchArgs({QStringLiteral("--kinds"), QStringLiteral("archive,templates"),
-                                            QStringLiteral("--customers"), reversed}));
+    const TRunResult batch = Run(BatchArgs(
+        {QStringLiteral("--kinds"), QStringLiteral("archive,templates"), QStringLiteral("--customers"), reversed}));
     ASSERT_EQ(batch.ExitCode, 0) << Shown(batch);
     EXPECT_EQ(CustomersRead(batch, task), QStringList({installed[0], installed[2]}));
     QStringList posted;
@@ -176,7 +176,8 @@ TEST_F(BatchTest, ChosenCustomersAndKindsAreSentInTheInstallationsAndRegistrysOr
         posted << line.section(QLatin1Char(' '), 1, 1);
     ASSERT_EQ(posted.size(), 3) << posted.join(QLatin1Char('\n')).toStdString();
     const QDir stored(FServer.StoreFolder() + QLatin1Char('/') + Sessions().value(0));
-    EXPECT_EQ(stored.entryList(QDir::Files, QDir::Name), QStringList({QStringLiteral("archive-1.xml"), QStringLiteral("templates-1.xml")}));
+    EXPECT_EQ(stored.entryList(QDir::Files, QDir::Name),
+              QStringList({QStringLiteral("archive-1.xml"), QStringLiteral("templates-1.xml")}));
     // Templates (order 50) before the archive (order 999), whatever the list's order.
     const qsizetype templates = batch.Err.indexOf(QStringLiteral("== Vorlagen"));
     const qsizetype archive = batch.Err.indexOf(QStringLiteral("== Archiv"));
@@ -190,13 +191,14 @@ TEST_F(BatchTest, OpenBrowserShowsThePublicPageOfTheSessionAfterASuccessfulRun)
     ASSERT_TRUE(QDir().mkpath(bin));
     const QString opened = FHome.filePath(QStringLiteral("opened"));
     // Written aside and renamed, so that the file is whole once it exists.
-    WriteFileBytes(bin + QStringLiteral("/xdg-open"),
-                   "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened.toUtf8() + ".part' && mv '" + opened.toUtf8() + ".part' '" +
-                       opened.toUtf8() + "'\n");
+    WriteFileBytes(bin + QStringLiteral("/xdg-open"), "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened.toUtf8() +
+                                                          ".part' && mv '" + opened.toUtf8() + ".part' '" +
+                                                          opened.toUtf8() + "'\n");
     QFile::setPermissions(bin + QStringLiteral("/xdg-open"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QProcessEnvironment env = FEnv;
     env.insert(QStringLiteral("PATH"), bin + QStringLiteral(":/usr/bin:/bin"));
-    const QStringList args = BatchArgs({QStringLiteral("--kinds"), QStringLiteral("templates"), QStringLiteral("--open-browser")});
+    const QStringList args =
+        BatchArgs({QStringLiteral("--kinds"), QStringLiteral("templates"), QStringLiteral("--open-browser")});
 
     const TRunResult result = Run(args, env);
     ASSERT_EQ(result.ExitCode, 0) << Shown(result);
@@ -248,54 +250,54 @@ TEST_F(BatchTest, PasswordComesFromTheFileStandardInputOrTheEnvironment)
 
 TEST_F(BatchTest, HelpPrintsTheCommandLineAndAnUnknownOptionIsAUsageError)
 {
-    const QString usage = QString::fromUtf8(
-    "BETRIEBSARTEN\n"
-    "  nivora-migration [/log]\n"
-    "      startet den Migrationsassistenten; mit /log bewahrt er jede Antwort des\n"
-    "      Servers als Datei im aktuellen Ordner auf\n"
-    "  nivora-migration --version\n"
-    "      gibt die vierteilige Versionsnummer aus und endet mit Exit-Status 0\n"
-    "  nivora-migration --help\n"
-    "      gibt diese Hilfe aus und endet mit Exit-Status 0\n"
-    "  nivora-migration --batch OPTIONEN\n"
-    "      führt eine Migration ohne Fenster aus\n"
-    "  nivora-migration --preview ORDNER OPTIONEN\n"
-    "      schreibt jedes Datendokument in ORDNER/<Modulschlüssel>.xml, genau die\n"
-    "      Bytes, die ein Lauf senden würde, aber mit leerem authkey; verbindet\n"
-    "      sich nicht, meldet sich nicht an und schreibt nichts in die Installation\n"
-    "      (die Auftragsarchive werden gelesen, wo sie liegen, nichts wird entpackt\n"
-    "      oder neu gepackt); Benutzer und Passwort sind nicht nötig\n"
-    "\n"
-    "OPTIONEN\n"
-    "  --user NAME            Benutzername beim Online-Dienst (für --batch nötig)\n"
-    "  --password-file DATEI  das Passwort ist die erste Zeile der Datei ohne ihr\n"
-    "                         Zeilenende (LF oder CR LF), bei \"-\" die erste Zeile\n"
-    "                         der Standardeingabe; ohne diese Option gilt die\n"
-    "                         Umgebungsvariable NIVORA_PASSWORD\n"
-    "  --customers LISTE      \"all\" (Vorgabe) oder durch Kommas getrennte\n"
-    "                         Kundennummern; übertragen wird in der Reihenfolge der\n"
-    "                         Kundenliste der Installation\n"
-    "  --kinds LISTE          \"all\" (Vorgabe: jede Datenart, die diese Ausgabe\n"
-    "                         anbietet) oder durch Kommas getrennte Modulschlüssel\n"
-    "                         (extart, templates, inventory, archive); übertragen\n"
-    "                         wird in der festen Reihenfolge der Datenarten\n"
-    "  --scanner-serial HEX   sendet diese Seriennummer mit der Anmeldung\n"
-    "                         (16 Hexadezimalziffern, groß oder klein geschrieben;\n"
-    "                         gesendet werden Großbuchstaben)\n"
-    "  --read-scanner         liest zuerst die Seriennummer aus dem eingetragenen\n"
-    "                         Scanner; misslingt das, wird nichts gesendet und der\n"
-    "                         Exit-Status ist 1\n"
-    "  --log                  bewahrt wie \"/log\" jede Antwort des Servers als Datei\n"
-    "                         im aktuellen Ordner auf\n"
-    "  --open-browser         öffnet nach einem erfolgreichen Lauf die Webseite des\n"
-    "                         Online-Dienstes mit der neuen Sitzung, wie \"Ja\" im\n"
-    "                         Hauptfenster\n"
-    "  --report DATEI         schreibt eine Zusammenfassung des Laufs als JSON nach\n"
-    "                         DATEI, auch wenn er misslingt: je Aufgabe\n"
-    "                         Modulschlüssel, Kundennummern, wie viel ihr Dokument\n"
-    "                         enthielt, gesendete Bytes, Ergebniscode und Meldung;\n"
-    "                         dazu die nach einem Fehler übersprungenen Datenarten\n"
-    "                         und den Exit-Status\n");
+    const QString usage =
+        QString::fromUtf8("BETRIEBSARTEN\n"
+                          "  nivora-migration [/log]\n"
+                          "      startet den Migrationsassistenten; mit /log bewahrt er jede Antwort des\n"
+                          "      Servers als Datei im aktuellen Ordner auf\n"
+                          "  nivora-migration --version\n"
+                          "      gibt die vierteilige Versionsnummer aus und endet mit Exit-Status 0\n"
+                          "  nivora-migration --help\n"
+                          "      gibt diese Hilfe aus und endet mit Exit-Status 0\n"
+                          "  nivora-migration --batch OPTIONEN\n"
+                          "      führt eine Migration ohne Fenster aus\n"
+                          "  nivora-migration --preview ORDNER OPTIONEN\n"
+                          "      schreibt jedes Datendokument in ORDNER/<Modulschlüssel>.xml, genau die\n"
+                          "      Bytes, die ein Lauf senden würde, aber mit leerem authkey; verbindet\n"
+                          "      sich nicht, meldet sich nicht an und schreibt nichts in die Installation\n"
+                          "      (die Auftragsarchive werden gelesen, wo sie liegen, nichts wird entpackt\n"
+                          "      oder neu gepackt); Benutzer und Passwort sind nicht nötig\n"
+                          "\n"
+                          "OPTIONEN\n"
+                          "  --user NAME            Benutzername beim Online-Dienst (für --batch nötig)\n"
+                          "  --password-file DATEI  das Passwort ist die erste Zeile der Datei ohne ihr\n"
+                          "                         Zeilenende (LF oder CR LF), bei \"-\" die erste Zeile\n"
+                          "                         der Standardeingabe; ohne diese Option gilt die\n"
+                          "                         Umgebungsvariable NIVORA_PASSWORD\n"
+                          "  --customers LISTE      \"all\" (Vorgabe) oder durch Kommas getrennte\n"
+                          "                         Kundennummern; übertragen wird in der Reihenfolge der\n"
+                          "                         Kundenliste der Installation\n"
+                          "  --kinds LISTE          \"all\" (Vorgabe: jede Datenart, die diese Ausgabe\n"
+                          "                         anbietet) oder durch Kommas getrennte Modulschlüssel\n"
+                          "                         (extart, templates, inventory, archive); übertragen\n"
+                          "                         wird in der festen Reihenfolge der Datenarten\n"
+                          "  --scanner-serial HEX   sendet diese Seriennummer mit der Anmeldung\n"
+                          "                         (16 Hexadezimalziffern, groß oder klein geschrieben;\n"
+                          "                         gesendet werden Großbuchstaben)\n"
+                          "  --read-scanner         liest zuerst die Seriennummer aus dem eingetragenen\n"
+                          "                         Scanner; misslingt das, wird nichts gesendet und der\n"
+                          "                         Exit-Status ist 1\n"
+                          "  --log                  bewahrt wie \"/log\" jede Antwort des Servers als Datei\n"
+                          "                         im aktuellen Ordner auf\n"
+                          "  --open-browser         öffnet nach einem erfolgreichen Lauf die Webseite des\n"
+                          "                         Online-Dienstes mit der neuen Sitzung, wie \"Ja\" im\n"
+                          "                         Hauptfenster\n"
+                          "  --report DATEI         schreibt eine Zusammenfassung des Laufs als JSON nach\n"
+                          "                         DATEI, auch wenn er misslingt: je Aufgabe\n"
+                          "                         Modulschlüssel, Kundennummern, wie viel ihr Dokument\n"
+                          "                         enthielt, gesendete Bytes, Ergebniscode und Meldung;\n"
+                          "                         dazu die nach einem Fehler übersprungenen Datenarten\n"
+                          "                         und den Exit-Status\n");
     const TRunResult help = Run({QStringLiteral("--help")});
     EXPECT_EQ(help.ExitCode, 0);
     EXPECT_EQ(help.Out, usage);
@@ -304,7 +306,8 @@ TEST_F(BatchTest, HelpPrintsTheCommandLineAndAnUnknownOptionIsAUsageError)
 
     const TRunResult unknown = Run({QStringLiteral("--fast")});
     EXPECT_EQ(unknown.ExitCode, 2);
-    EXPECT_TRUE(unknown.Err.startsWith(QStringLiteral("nivora-migration: Unbekannte Option: --fast\n\n"))) << Shown(unknown);
+    EXPECT_TRUE(unknown.Err.startsWith(QStringLiteral("nivora-migration: Unbekannte Option: --fast\n\n")))
+        << Shown(unknown);
     EXPECT_TRUE(unknown.Err.endsWith(usage)) << Shown(unknown);
 }
 
@@ -321,31 +324,43 @@ TEST_F(BatchTest, UsageErrorsSendNothing)
     WriteFileBytes(emptyPassword, "\n");
     const TCase cases[] = {
         {"no user", {"--batch", "--password-file", password}, "--batch braucht --user"},
-        {"no password", {"--batch", "--user", user}, "Kein Passwort: --password-file angeben oder NIVORA_PASSWORD setzen"},
+        {"no password",
+         {"--batch", "--user", user},
+         "Kein Passwort: --password-file angeben oder NIVORA_PASSWORD setzen"},
         {"empty password", {"--batch", "--user", user, "--password-file", emptyPassword}, "Das Passwort ist leer"},
-        {"unreadable password file", {"--batch", "--user", user, "--password-file", FHome.filePath("missing")},
+        {"unreadable password file",
+         {"--batch", "--user", user, "--password-file", FHome.filePath("missing")},
          "Die Passwortdatei "},
-        {"unknown customer", {"--batch", "--user", user, "--password-file", password, "--customers", "100,4711"},
+        {"unknown customer",
+         {"--batch", "--user", user, "--password-file", password, "--customers", "100,4711"},
          "Die Kundennummer 100 ist nicht in der Installation"},
-        {"unknown kind", {"--batch", "--user", user, "--password-file", password, "--kinds", "extart,orders"},
+        {"unknown kind",
+         {"--batch", "--user", user, "--password-file", password, "--kinds", "extart,orders"},
          "Die Datenart orders wird in dieser Ausgabe nicht angeboten"},
-        {"empty list item", {"--batch", "--user", user, "--password-file", password, "--kinds", "extart,"},
+        {"empty list item",
+         {"--batch", "--user", user, "--password-file", password, "--kinds", "extart,"},
          "--kinds: leerer Eintrag in \"extart,\""},
-        {"short serial", {"--batch", "--user", user, "--password-file", password, "--scanner-serial", "0123456789ABCDE"},
+        {"short serial",
+         {"--batch", "--user", user, "--password-file", password, "--scanner-serial", "0123456789ABCDE"},
          "--scanner-serial braucht 16 Hexadezimalziffern, nicht \"0123456789ABCDE\""},
-        {"serial not hexadecimal", {"--batch", "--user", user, "--password-file", password, "--scanner-serial", "0123456789ABCDEG"},
+        {"serial not hexadecimal",
+         {"--batch", "--user", user, "--password-file", password, "--scanner-serial", "0123456789ABCDEG"},
          "--scanner-serial braucht 16 Hexadezimalziffern"},
-        {"unknown option", {"--batch", "--user", user, "--password-file", password, "--fast"}, "Unbekannte Option: --fast"},
+        {"unknown option",
+         {"--batch", "--user", user, "--password-file", password, "--fast"},
+         "Unbekannte Option: --fast"},
         {"option without value", {"--batch", "--user"}, "--user braucht einen Wert"},
         {"preview without folder", {"--preview", "--kinds", "extart"}, "--preview braucht einen Ordner"},
-        {"report in a missing folder", {"--batch", "--user", user, "--password-file", password, "--report", FHome.filePath("missing/report.json")},
+        {"report in a missing folder",
+         {"--batch", "--user", user, "--password-file", password, "--report", FHome.filePath("missing/report.json")},
          "--report: Der Ordner von "},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const TRunResult result = Run(c.Args);
         EXPECT_EQ(result.ExitCode, 2) << Shown(result);
-        EXPECT_TRUE(result.Err.contains(QStringLiteral("nivora-migration: ") + QString::fromUtf8(c.Message))) << Shown(result);
+        EXPECT_TRUE(result.Err.contains(QStringLiteral("nivora-migration: ") + QString::fromUtf8(c.Message)))
+            << Shown(result);
     }
     EXPECT_TRUE(FServer.Journal().isEmpty()) << FServer.Journal().join(QLatin1Char('\n')).toStdString();
 
@@ -373,12 +388,13 @@ TEST_F(BatchTest, AnInstallationWithoutAWritableCustomerIsAUsageErrorForDataKind
     const QStringList customers = QDir(cidFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_FALSE(customers.isEmpty());
     for (const QString& cid : customers)
-        ASSERT_TRUE(QFile::setPermissions(cidFolder + QLatin1Char('/') + cid,
-                                          QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        ASSERT_TRUE(
+            QFile::setPermissions(cidFolder + QLatin1Char('/') + cid, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
 
     const TRunResult result = Run(BatchArgs());
     EXPECT_EQ(result.ExitCode, 2) << Shown(result);
-    EXPECT_TRUE(result.Err.contains(QStringLiteral("keine Kundennummer, mit der das Programm arbeiten kann"))) << Shown(result);
+    EXPECT_TRUE(result.Err.contains(QStringLiteral("keine Kundennummer, mit der das Programm arbeiten kann")))
+        << Shown(result);
     EXPECT_TRUE(result.Err.contains(QStringLiteral("schreibgesch\u00fctzt"))) << Shown(result);
     EXPECT_TRUE(FServer.Journal().isEmpty()) << "nothing is sent";
 
@@ -445,7 +461,8 @@ TEST_F(BatchTest, GuardConfigurationAndUnexpectedFailuresHaveTheirOwnExitCodes)
         holder->closeWriteChannel();
         holder->waitForFinished(10000);
         EXPECT_EQ(result.ExitCode, 3) << Shown(result);
-        EXPECT_TRUE(result.Err.contains(QStringLiteral("Ardenwald Brisko wird bereits ausgef\u00fchrt."))) << Shown(result);
+        EXPECT_TRUE(result.Err.contains(QStringLiteral("Ardenwald Brisko wird bereits ausgef\u00fchrt.")))
+            << Shown(result);
     }
     {
         SCOPED_TRACE("the configuration cannot be read");
@@ -453,7 +470,8 @@ TEST_F(BatchTest, GuardConfigurationAndUnexpectedFailuresHaveTheirOwnExitCodes)
         env.insert(QStringLiteral("NIVORA_MIGRATION_CONFIG"), FHome.filePath(QStringLiteral("no-such-config.ini")));
         const TRunResult result = Run(BatchArgs(), env);
         EXPECT_EQ(result.ExitCode, 4) << Shown(result);
-        EXPECT_TRUE(result.Err.contains(QStringLiteral("Die Konfiguration kann nicht gelesen werden: Configuration resource not found: ")))
+        EXPECT_TRUE(result.Err.contains(
+            QStringLiteral("Die Konfiguration kann nicht gelesen werden: Configuration resource not found: ")))
             << Shown(result);
     }
     {
@@ -477,10 +495,13 @@ TEST_F(BatchTest, InventoryLinesThatCannotBeReadAreNamedInAWarning)
     ASSERT_FALSE(withDatabase.isEmpty());
     const QString cid = withDatabase.first();
     // Two article lines whose quantity is no number, in the customer's first inventory.
-    CreateDatabase(customers + cid, QStringLiteral(
-        "insert into inventoryRecord2 (inventory, inv_quant) select min(id), 'viel' from inventories;"
-        "insert into inventoryRecord2 (inventory, inv_quant) select min(id), 'wenig' from inventories;"));
-    const TRunResult preview = Run({QStringLiteral("--preview"), PreviewFolder(), QStringLiteral("--kinds"), QStringLiteral("inventory")});
+    CreateDatabase(
+        customers + cid,
+        QStringLiteral(
+            "insert into inventoryRecord2 (inventory, inv_quant) select min(id), 'viel' from inventories;"
+            "insert into inventoryRecord2 (inventory, inv_quant) select min(id), 'wenig' from inventories;"));
+    const TRunResult preview =
+        Run({QStringLiteral("--preview"), PreviewFolder(), QStringLiteral("--kinds"), QStringLiteral("inventory")});
     ASSERT_EQ(preview.ExitCode, 0) << Shown(preview);
     EXPECT_EQ(preview.Err.split(QLatin1Char('\n')).filter(QStringLiteral("Warnung")),
               QStringList{QStringLiteral("Warnung: Kunde %1: 2 Zeile(n) der Tabelle \"inventoryRecord2\" ausgelassen, "
@@ -551,12 +572,14 @@ TEST_F(BatchTest, TheReportTellsWhatTheServerReceivedAndWhatAPreviewWrote)
     ASSERT_EQ(installed.size(), 3);
     for (const bool preview : {false, true}) {
         SCOPED_TRACE(preview ? "preview" : "batch");
-        const TRunResult result = Run(preview ? QStringList{QStringLiteral("--preview"), PreviewFolder(), QStringLiteral("--report"), report}
-                                              : BatchArgs({QStringLiteral("--report"), report}));
+        const TRunResult result =
+            Run(preview ? QStringList{QStringLiteral("--preview"), PreviewFolder(), QStringLiteral("--report"), report}
+                        : BatchArgs({QStringLiteral("--report"), report}));
         ASSERT_EQ(result.ExitCode, 0) << Shown(result);
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("run.json")});
         const QJsonObject json = ReadReport(report);
-        EXPECT_EQ(json[QStringLiteral("mode")].toString(), preview ? QStringLiteral("preview") : QStringLiteral("batch"));
+        EXPECT_EQ(json[QStringLiteral("mode")].toString(),
+                  preview ? QStringLiteral("preview") : QStringLiteral("batch"));
         EXPECT_EQ(json[QStringLiteral("exitCode")].toInt(-1), 0);
         EXPECT_EQ(json[QStringLiteral("message")].toString(), QString());
         EXPECT_EQ(Strings(json[QStringLiteral("skipped")]), QStringList());
@@ -572,8 +595,9 @@ TEST_F(BatchTest, TheReportTellsWhatTheServerReceivedAndWhatAPreviewWrote)
             EXPECT_EQ(job[QStringLiteral("message")].toString(), QString());
             if (kind.isEmpty())
                 continue;
-            const QByteArray document = preview ? ReadFileBytes(QDir(PreviewFolder()).filePath(kind + QStringLiteral(".xml")))
-                                                : FServer.Received(session, kind);
+            const QByteArray document =
+                preview ? ReadFileBytes(QDir(PreviewFolder()).filePath(kind + QStringLiteral(".xml")))
+                        : FServer.Received(session, kind);
             ASSERT_FALSE(document.isEmpty());
             EXPECT_EQ(job[QStringLiteral("documentBytes")].toInteger(), document.size());
             EXPECT_EQ(job[QStringLiteral("bytesSent")].toInteger(), preview ? 0 : document.size());
@@ -581,7 +605,8 @@ TEST_F(BatchTest, TheReportTellsWhatTheServerReceivedAndWhatAPreviewWrote)
             QJsonObject expected;
             const QMap<QString, QString> paths = ReportedElements.value(kind);
             for (auto it = paths.begin(); it != paths.end(); ++it) {
-                EXPECT_GT(elements.value(it.value()), 0) << it.value().toStdString() << ": the sample's data reached the document";
+                EXPECT_GT(elements.value(it.value()), 0)
+                    << it.value().toStdString() << ": the sample's data reached the document";
                 expected.insert(it.key(), elements.value(it.value()));
             }
             EXPECT_EQ(job[QStringLiteral("counts")].toObject(), expected);
@@ -609,12 +634,24 @@ TEST_F(BatchTest, TheReportIsWrittenWhenTheRunFails)
     const TCase cases[] = {
         {"a refused password",
          QStringList{QStringLiteral("--batch"), QStringLiteral("--user"), QString::fromLatin1(TTestServer::User),
-                     QStringLiteral("--password-file"), FHome.filePath(QStringLiteral("wrong"))} + withReport,
-         1, QStringLiteral("Fehler in \"Login\":\n"), {QStringLiteral("TJobLogin")}, AllKinds},
-        {"a customer not in the installation", BatchArgs({QStringLiteral("--customers"), QStringLiteral("4711")}) + withReport, 2,
-         QStringLiteral("nivora-migration: Die Kundennummer 4711 ist nicht in der Installation"), {}, {}},
-        {"an unknown option", QStringList{QStringLiteral("--preview"), PreviewFolder(), QStringLiteral("--fast")} + withReport, 2,
-         QStringLiteral("nivora-migration: Unbekannte Option: --fast"), {}, {}},
+                     QStringLiteral("--password-file"), FHome.filePath(QStringLiteral("wrong"))} +
+             withReport,
+         1,
+         QStringLiteral("Fehler in \"Login\":\n"),
+         {QStringLiteral("TJobLogin")},
+         AllKinds},
+        {"a customer not in the installation",
+         BatchArgs({QStringLiteral("--customers"), QStringLiteral("4711")}) + withReport,
+         2,
+         QStringLiteral("nivora-migration: Die Kundennummer 4711 ist nicht in der Installation"),
+         {},
+         {}},
+        {"an unknown option",
+         QStringList{QStringLiteral("--preview"), PreviewFolder(), QStringLiteral("--fast")} + withReport,
+         2,
+         QStringLiteral("nivora-migration: Unbekannte Option: --fast"),
+         {},
+         {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -623,7 +660,8 @@ TEST_F(BatchTest, TheReportIsWrittenWhenTheRunFails)
         EXPECT_EQ(result.ExitCode, c.ExitCode) << Shown(result);
         const QJsonObject json = ReadReport(report);
         EXPECT_EQ(json[QStringLiteral("exitCode")].toInt(-1), c.ExitCode);
-        EXPECT_TRUE(json[QStringLiteral("message")].toString().startsWith(c.Message)) << json[QStringLiteral("message")].toString().toStdString();
+        EXPECT_TRUE(json[QStringLiteral("message")].toString().startsWith(c.Message))
+            << json[QStringLiteral("message")].toString().toStdString();
         QStringList jobs;
         for (const QJsonValue& job : json[QStringLiteral("jobs")].toArray()) {
             jobs << job[QStringLiteral("job")].toString();

@@ -1,24 +1,24 @@
 // The main window and the scanner read-out, driven as a user would, with the
 // real worker, the reference server, a sample installation and a simulated scanner.
-#include "migration/uCidEnumerator.h"
+#include "app/uMain.h"
+#include "app/uReadProgress.h"
 #include "config/uConfiguration.h"
 #include "jobs/uJobRegistration.h"
 #include "jobs/uJobWorker.h"
-#include "app/uMain.h"
-#include "tests/support/uModalAnswers.h"
 #include "jobs/uProgressReport.h"
-#include "app/uReadProgress.h"
+#include "migration/uCidEnumerator.h"
+#include "tests/app/uWizardTestSupport.h"
+#include "tests/support/uModalAnswers.h"
 #include "tests/support/uScreenshot.h"
 #include "tests/support/uWindowFit.h"
-#include "tests/app/uWizardTestSupport.h"
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -44,7 +44,8 @@ QStringList Lines(const QListWidget* list)
 {
     QStringList lines;
     for (int row = 0; row < list->count(); ++row)
-        lines << list->item(row)->text() + (list->item(row)->checkState() == Qt::Checked ? QStringLiteral(" +") : QString());
+        lines << list->item(row)->text() +
+                     (list->item(row)->checkState() == Qt::Checked ? QStringLiteral(" +") : QString());
     return lines;
 }
 
@@ -77,7 +78,8 @@ TEST_F(MainWindow, ListsTheCustomersAndTheEditionsKindsAllTicked)
     TCidEnumerator enumerator(Configuration().ModName());
     enumerator.Refresh();
     for (auto cursor = enumerator.GetEnumerator(); cursor->MoveNext();)
-        customers << cursor->Current().Description() + QStringLiteral(" [") + cursor->Current().Cid() + QStringLiteral("] +");
+        customers << cursor->Current().Description() + QStringLiteral(" [") + cursor->Current().Cid() +
+                         QStringLiteral("] +");
     ASSERT_EQ(customers.size(), 3);
     EXPECT_EQ(Lines(Control<QListWidget>(*Window, "clbCids")), customers);
 
@@ -112,7 +114,8 @@ TEST_F(MainWindow, SendNeedsACustomerAndAKindOrAReadSerial)
 
     World->Scanner().SetDeviceId(QByteArray::fromHex("00A1B2C3D4E5F607"));
     QTest::mouseClick(Control<QPushButton>(*Window, "btnReadScanner"), Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return Control<QLabel>(*Window, "labSerNbr")->text() == QStringLiteral("00A1B2C3D4E5F607"); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return Control<QLabel>(*Window, "labSerNbr")->text() == QStringLiteral("00A1B2C3D4E5F607"); }));
     EXPECT_TRUE(send->isEnabled()) << "a login alone binds the read scanner";
 
     cids->setCurrentRow(1);
@@ -132,7 +135,8 @@ TEST_F(MainWindow, WithoutCustomerFoldersSendStaysDisabledEvenWithASerial)
 
     World->Scanner().SetDeviceId(QByteArray::fromHex("1122334455667788"));
     QTest::mouseClick(Control<QPushButton>(window, "btnReadScanner"), Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return Control<QLabel>(window, "labSerNbr")->text() == QStringLiteral("1122334455667788"); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return Control<QLabel>(window, "labSerNbr")->text() == QStringLiteral("1122334455667788"); }));
     EXPECT_FALSE(send->isEnabled()) << "a serial alone does not make a run without customers";
 }
 
@@ -176,7 +180,8 @@ TEST_F(MainWindow, InfoOnF1AndInTheContextMenuShowsTheAboutDialog)
     }
     ASSERT_TRUE(info);
     EXPECT_EQ(Window->contextMenuPolicy(), Qt::ActionsContextMenu);
-    const std::function<void()> triggers[] = {[&] { QTest::keyClick(Window.get(), Qt::Key_F1); }, [&] { info->trigger(); }};
+    const std::function<void()> triggers[] = {[&] { QTest::keyClick(Window.get(), Qt::Key_F1); },
+                                              [&] { info->trigger(); }};
     for (const auto& trigger : triggers) {
         QString title;
         QWidget* owner = nullptr;

@@ -1,15 +1,15 @@
 // A whole migration through the windows: the login prompt, the progress
 // dialog, the error box and the completion question, with the real worker,
 // the reference server and a sample installation.
+#include "app/uMain.h"
+#include "jobs/uJobWorker.h"
+#include "jobs/uProgressReport.h"
 #include "net/uCredManager.h"
-#include "tests/support/uFakeConnectivity.h"
 #include "net/uInternetDial.h"
+#include "tests/app/uWizardTestSupport.h"
+#include "tests/support/uFakeConnectivity.h"
 #include "tests/support/uModalAnswers.h"
 #include "tests/support/uScreenshot.h"
-#include "jobs/uJobWorker.h"
-#include "app/uMain.h"
-#include "jobs/uProgressReport.h"
-#include "tests/app/uWizardTestSupport.h"
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -101,12 +101,14 @@ TEST_F(MigrationRunWindow, ACompletedRunOpensThePublicPageWithTheSessionOnYes)
 {
     TUrlRecorder browser;
     TShownBox box;
-    TModalAnswers answers({LoginStep(User, Password, true), BoxStep(QMessageBox::Yes, &box, QStringLiteral("run-completed"))});
+    TModalAnswers answers(
+        {LoginStep(User, Password, true), BoxStep(QMessageBox::Yes, &box, QStringLiteral("run-completed"))});
     QTest::mouseClick(Send(), Qt::LeftButton);
     ASSERT_TRUE(RunEnds(answers, 2));
     EXPECT_EQ(box.Caption, QStringLiteral("\u00dcbertragung abgeschlossen"));
-    EXPECT_EQ(box.Text, QStringLiteral("Die Daten wurden an den Server \u00fcbertragen. Wollen Sie nun ihren Webbrowser "
-                                       "starten und Brisko Online besuchen?"));
+    EXPECT_EQ(box.Text,
+              QStringLiteral("Die Daten wurden an den Server \u00fcbertragen. Wollen Sie nun ihren Webbrowser "
+                             "starten und Brisko Online besuchen?"));
     ASSERT_TRUE(WaitUntil([&] { return !browser.Opened.isEmpty(); }));
     EXPECT_FALSE(CredManager().SessionId().isEmpty());
     const QString expected = World->Server().Url().replace(QStringLiteral("/migration"), QString()) +
@@ -149,9 +151,15 @@ TEST_F(MigrationRunWindow, TheQueueOnlineAndOnADialUpMachine)
     {
         TModalAnswers answers({LoginStep(User, Password, true), BoxStep(QMessageBox::No)});
         QTest::mouseClick(Send(), Qt::LeftButton);
-        WaitUntil([&] { recordQueue(); return answers.Answered() >= 2 && !JobWorker().Running(); }, 60000);
-        EXPECT_EQ(listed, QStringList({QStringLiteral("TJobLogin"), QStringLiteral("TJobExtart"), QStringLiteral("TJobTemplates"),
-                                       QStringLiteral("TJobInventory"), QStringLiteral("TJobArchive")}));
+        WaitUntil(
+            [&] {
+                recordQueue();
+                return answers.Answered() >= 2 && !JobWorker().Running();
+            },
+            60000);
+        EXPECT_EQ(listed, QStringList({QStringLiteral("TJobLogin"), QStringLiteral("TJobExtart"),
+                                       QStringLiteral("TJobTemplates"), QStringLiteral("TJobInventory"),
+                                       QStringLiteral("TJobArchive")}));
     }
 
     Window.reset();
@@ -163,7 +171,12 @@ TEST_F(MigrationRunWindow, TheQueueOnlineAndOnADialUpMachine)
     SetConnectivity(&offline);
     TModalAnswers answers({LoginStep(User, Password, true)});
     QTest::mouseClick(Send(), Qt::LeftButton);
-    WaitUntil([&] { recordQueue(); return answers.Answered() >= 1 && !JobWorker().Running(); }, 60000);
+    WaitUntil(
+        [&] {
+            recordQueue();
+            return answers.Answered() >= 1 && !JobWorker().Running();
+        },
+        60000);
     EXPECT_EQ(listed.value(0), QStringLiteral("TJobGoOnline"));
     EXPECT_EQ(listed.value(1), QStringLiteral("TJobLogin"));
     EXPECT_EQ(listed.value(listed.size() - 1), QStringLiteral("TJobGoOffline"));
@@ -185,8 +198,9 @@ TEST_F(MigrationRunWindow, SendDuringARunShowsAPlainMessageAndAProxyAsksForItsPa
 
     TPrompted proxyPrompt;
     TShownBox busy;
-    TModalAnswers answers({LoginStep(User, Password, true),
-                           LoginStep(QStringLiteral("pat"), QStringLiteral("pw1"), true, &proxyPrompt, QStringLiteral("run-proxy"))});
+    TModalAnswers answers(
+        {LoginStep(User, Password, true),
+         LoginStep(QStringLiteral("pat"), QStringLiteral("pw1"), true, &proxyPrompt, QStringLiteral("run-proxy"))});
     QTest::mouseClick(Send(), Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return answers.Answered() >= 2 && JobWorker().Running(); }));
     answers.Stop();

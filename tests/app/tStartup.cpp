@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -41,7 +41,8 @@ protected:
         ASSERT_TRUE(FHome.isValid());
         QDir(FHome.path()).mkpath(QStringLiteral("run"));
         QDir(FHome.path()).mkpath(QStringLiteral("tmp"));
-        QFile::setPermissions(FHome.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(FHome.filePath(QStringLiteral("run")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     std::unique_ptr<QProcess> Start(const QStringList& args, const QProcessEnvironment& env)
@@ -94,11 +95,13 @@ TEST_F(StartupTest, GuardMessageWithEmptyAndOddNames)
         QByteArray Strings;
         QString Expected;
     } cases[] = {
-        {"", QStringLiteral("[message]  Migration\n"
-                            " wird bereits ausgef\u00fchrt. Bitte beenden Sie , um die Migration durchzuf\u00fchren\n")},
+        {"",
+         QStringLiteral("[message]  Migration\n"
+                        " wird bereits ausgef\u00fchrt. Bitte beenden Sie , um die Migration durchzuf\u00fchren\n")},
         {"appname=A%2B %1\r\nshortappname=%s\r\n",
-         QStringLiteral("[message] %s Migration\n"
-                        "A%2B %1 wird bereits ausgef\u00fchrt. Bitte beenden Sie A%2B %1, um die Migration durchzuf\u00fchren\n")},
+         QStringLiteral(
+             "[message] %s Migration\n"
+             "A%2B %1 wird bereits ausgef\u00fchrt. Bitte beenden Sie A%2B %1, um die Migration durchzuf\u00fchren\n")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Strings.toStdString());
@@ -125,7 +128,8 @@ TEST_F(StartupTest, TwoCopiesOfTheWizardBothStart)
     for (QProcess* process : {first.get(), second.get()}) {
         const TRunResult result = Finish(*process);
         EXPECT_EQ(result.ExitCode, 0) << result.Err.toStdString();
-        EXPECT_TRUE(result.Out.startsWith(QStringLiteral("[main] Ardenwald Brisko Migration\n"))) << result.Out.toStdString();
+        EXPECT_TRUE(result.Out.startsWith(QStringLiteral("[main] Ardenwald Brisko Migration\n")))
+            << result.Out.toStdString();
     }
 }
 
@@ -135,8 +139,9 @@ TEST_F(StartupTest, UnreadableConfigurationShowsTheCrashReport)
     env.insert(QStringLiteral("NIVORA_MIGRATION_CONFIG"), FHome.filePath(QStringLiteral("missing.ini")));
     const TRunResult result = Run({}, env);
     EXPECT_NE(result.ExitCode, 0);
-    EXPECT_TRUE(result.Out.startsWith(QStringLiteral("[crash-report] Unerwarteter Fehler\nTyp: ENoConfigurationResouce\n"
-                                                     "Meldung: Configuration resource not found: ")))
+    EXPECT_TRUE(
+        result.Out.startsWith(QStringLiteral("[crash-report] Unerwarteter Fehler\nTyp: ENoConfigurationResouce\n"
+                                             "Meldung: Configuration resource not found: ")))
         << result.Out.toStdString();
     EXPECT_FALSE(result.Out.contains(QStringLiteral("[main]")));
 }
@@ -151,13 +156,12 @@ TEST_F(StartupTest, FailingGuiHandlerShowsTheCrashReport)
     ASSERT_TRUE(process->waitForStarted(10000));
     const TRunResult result = Finish(*process);
     EXPECT_EQ(result.ExitCode, 0) << result.Err.toStdString();
-    const QRegularExpression expected(QStringLiteral(
-        "^\\[crash-report\\] Unerwarteter Fehler\n"
-        "Typ: EHandlerFailure\n"
-        "Meldung: The handler failed\n"
-        "Version: \\d+\\.\\d+\\.\\d+\\.\\d+\n"
-        "Zeit: \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n"
-        "\n?\\[after\\]\n$"));
+    const QRegularExpression expected(QStringLiteral("^\\[crash-report\\] Unerwarteter Fehler\n"
+                                                     "Typ: EHandlerFailure\n"
+                                                     "Meldung: The handler failed\n"
+                                                     "Version: \\d+\\.\\d+\\.\\d+\\.\\d+\n"
+                                                     "Zeit: \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n"
+                                                     "\n?\\[after\\]\n$"));
     EXPECT_TRUE(expected.match(result.Out).hasMatch()) << result.Out.toStdString();
 }
 

@@ -1,20 +1,19 @@
 // The user's language: German as the source, French under a French locale,
 // Qt's own texts (the standard buttons) in the program's language.
 #include "app/uAbout.h"
-#include "resources/uArtwork.h"
 #include "app/uCrashReport.h"
-#include "migration/uDataJobKinds.h"
 #include "app/uGuard.h"
+#include "app/uMain.h"
+#include "app/uReadProgress.h"
+#include "app/uTranslations.h"
 #include "jobs/uJobRegistration.h"
 #include "jobs/uJobWorker.h"
-#include "net/uLogin.h"
-#include "app/uMain.h"
 #include "jobs/uProgressReport.h"
-#include "app/uReadProgress.h"
+#include "migration/uDataJobKinds.h"
+#include "net/uLogin.h"
+#include "resources/uArtwork.h"
 #include "tests/support/uScreenshot.h"
-#include "app/uTranslations.h"
 #include "tests/support/uWindowFit.h"
-#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QListWidget>
@@ -24,6 +23,7 @@
 #include <QTest>
 #include <QTranslator>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -111,10 +111,13 @@ TEST(Translations, EveryWindowSpeaksFrenchThatFitsItsControls)
     };
     const TWindow windows[] = {
         {"about", [] { return std::make_unique<TfrmAbout>(); }, QString::fromUtf8("À propos de Muster Migration")},
-        {"crash-report", [] { return std::make_unique<TfrmCrashReport>(CrashInfoFor(nullptr)); }, QStringLiteral("Erreur inattendue")},
+        {"crash-report", [] { return std::make_unique<TfrmCrashReport>(CrashInfoFor(nullptr)); },
+         QStringLiteral("Erreur inattendue")},
         {"login", [] { return std::make_unique<TfrmLogin>(); }, QStringLiteral("Connexion")},
-        {"progress", [] { return std::make_unique<TfrmProgressReport>(JobWorker()); }, QStringLiteral("Connexion au serveur")},
-        {"read-progress", [] { return std::make_unique<TReadProgressForm>(); }, QString::fromUtf8("Lecture des données...")},
+        {"progress", [] { return std::make_unique<TfrmProgressReport>(JobWorker()); },
+         QStringLiteral("Connexion au serveur")},
+        {"read-progress", [] { return std::make_unique<TReadProgressForm>(); },
+         QString::fromUtf8("Lecture des données...")},
         {"main", [] { return std::make_unique<TfrmMain>(); }, QStringLiteral("Muster Bestellung Migration")},
     };
     for (const TWindow& w : windows) {
@@ -123,7 +126,8 @@ TEST(Translations, EveryWindowSpeaksFrenchThatFitsItsControls)
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         EXPECT_EQ(window->windowTitle(), w.Title);
-        EXPECT_TRUE(TextsThatDoNotFit(window.get()).isEmpty()) << TextsThatDoNotFit(window.get()).join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(TextsThatDoNotFit(window.get()).isEmpty())
+            << TextsThatDoNotFit(window.get()).join(QLatin1Char('\n')).toStdString();
         SaveScreenshot(window.get(), QStringLiteral("fr-") + QLatin1String(w.Name));
         if (auto kinds = window->findChild<QListWidget*>(QStringLiteral("cblJobs"))) {
             QStringList shown;

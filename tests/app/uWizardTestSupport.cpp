@@ -1,12 +1,12 @@
 #include "tests/app/uWizardTestSupport.h"
-#include "resources/uArtwork.h"
+#include "app/uTranslations.h"
 #include "config/uConfiguration.h"
-#include "migration/uDataJobKinds.h"
 #include "jobs/uJobWorker.h"
 #include "jobs/uProgressReport.h"
-#include "tools/sample/uSampleInstallation.h"
-#include "app/uTranslations.h"
+#include "migration/uDataJobKinds.h"
+#include "resources/uArtwork.h"
 #include "tests/support/uScreenshot.h"
+#include "tools/sample/uSampleInstallation.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>

@@ -103,7 +103,8 @@ TEST_F(ConfigurationTest, MissingKeysAndSections)
     for (const char* key : {"appname", "shortappname", "appnameonline"})
         EXPECT_EQ(config.GetString(key), "") << key;
 
-    const TConfiguration withStrings = FromText("[Strings]\r\nAppName=Gr\xfc\xdf" "e\r\nshortappname=\r\n");
+    const TConfiguration withStrings = FromText("[Strings]\r\nAppName=Gr\xfc\xdf"
+                                                "e\r\nshortappname=\r\n");
     EXPECT_EQ(withStrings.GetString("appname"), QString::fromUtf16(u"Grüße"));
     EXPECT_EQ(withStrings.GetString("shortappname"), "");
     EXPECT_EQ(withStrings.GetString("appnameonline"), "");

@@ -1,7 +1,7 @@
-#include "tests/support/uTestSupport.h"
 #include "documents/uToolsFormat.h"
-#include <gtest/gtest.h>
+#include "tests/support/uTestSupport.h"
 #include <clocale>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -66,10 +66,10 @@ TEST(Format, RoundsTheExactBinaryValueHalfAwayFromZero)
         const char* Expected;
     };
     const TCase cases[] = {
-        {0.125, "%.2f", "0.13"},   // exactly representable tie: away from zero
+        {0.125, "%.2f", "0.13"}, // exactly representable tie: away from zero
         {-0.125, "%.2f", "-0.13"},
-        {2.675, "%.2f", "2.67"},   // stored as 2.67499999...
-        {1.005, "%.2f", "1.00"},   // stored as 1.00499999...
+        {2.675, "%.2f", "2.67"}, // stored as 2.67499999...
+        {1.005, "%.2f", "1.00"}, // stored as 1.00499999...
         {0.5, "%.0f", "1"},
         {1.5, "%.0f", "2"},
         {2.5, "%.0f", "3"},
@@ -107,8 +107,26 @@ TEST(Format, WrongArgumentsThrow)
 
 TEST(Format, AppendedNumbersMatchTheFormatter)
 {
-    const double values[] = {0.0, -0.0, 12.5, 0.125, -0.125, 2.675, 1.005, 9.995, 9.9951, 0.005, 0.015, 0.025,
-                             1e22, 5e-324, -0.001, 123456.785, 0.375, 1.0 / 3.0, 4503599627370495.5, 1e300};
+    const double values[] = {0.0,
+                             -0.0,
+                             12.5,
+                             0.125,
+                             -0.125,
+                             2.675,
+                             1.005,
+                             9.995,
+                             9.9951,
+                             0.005,
+                             0.015,
+                             0.025,
+                             1e22,
+                             5e-324,
+                             -0.001,
+                             123456.785,
+                             0.375,
+                             1.0 / 3.0,
+                             4503599627370495.5,
+                             1e300};
     for (const double value : values) {
         for (const int precision : {0, 1, 2, 3}) {
             QByteArray out;

@@ -1,5 +1,5 @@
-#include "platform/uCodePage.h"
 #include "documents/uToolsXml.h"
+#include "platform/uCodePage.h"
 #include <gtest/gtest.h>
 
 TEST(XmlEscape, ReplacesTheFourCharactersAndKeepsTheApostrophe)
@@ -19,7 +19,8 @@ TEST(XmlEscape, CharactersXmlCannotHoldBecomeQuestionMarks)
         {QStringLiteral("a\u0001b\u0008c\u000bd\u000ce\u001ff\u0000g"), QStringLiteral("a?b?c?d?e?f?g")},
         {QStringLiteral("tab\tline\ncr\r"), QStringLiteral("tab\tline\ncr\r")}, // allowed: kept as today
         {QString(QChar(0xFFFE)) + QChar(0xFFFF) + QChar(0xFFFD), QStringLiteral("??\uFFFD")},
-        {QString::fromUtf16(u"\U0001F600"), QString::fromUtf16(u"\U0001F600")}, // a pair is a character; the code page decides
+        {QString::fromUtf16(u"\U0001F600"),
+         QString::fromUtf16(u"\U0001F600")}, // a pair is a character; the code page decides
         {QString(QChar(0xD800)) + u'x' + QChar(0xDC00), QStringLiteral("?x?")}, // lone surrogates
         {QStringLiteral("\u00e4\u20ac\u0081 ok"), QStringLiteral("\u00e4\u20ac\u0081 ok")},
     };

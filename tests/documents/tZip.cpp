@@ -1,17 +1,17 @@
+#include "documents/uToolsZip.h"
 #include "platform/uCodePage.h"
 #include "platform/uDirListing.h"
 #include "tests/support/uTestSupport.h"
-#include "documents/uToolsZip.h"
 #include "tests/support/uZipTestSupport.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <fcntl.h>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,9 +96,14 @@ TEST_F(ZipTest, RoundTripKeepsEveryFileAndHowEachNameWasStored)
     EXPECT_FALSE(QFileInfo::exists(Unpack()));
     EXPECT_EQ(ModeOf(Archive()), mode_t(0640));
     const std::map<QByteArray, QByteArray> expected = {
-        {"auftrag_1.xml", "<order custid=\"1\"/>"}, {dosName, "dos"}, {utf8Name, "utf8"},
-        {dosLikeUtf8, "dos like utf8"}, {"flagged.xml", "ascii, flagged"},
-        {"sub/", ""}, {"sub/deep.xml", "changed"}, {"empty/", ""},
+        {"auftrag_1.xml", "<order custid=\"1\"/>"},
+        {dosName, "dos"},
+        {utf8Name, "utf8"},
+        {dosLikeUtf8, "dos like utf8"},
+        {"flagged.xml", "ascii, flagged"},
+        {"sub/", ""},
+        {"sub/deep.xml", "changed"},
+        {"empty/", ""},
     };
     EXPECT_EQ(ZipContents(Archive()), expected);
     std::map<QByteArray, bool> flags;
@@ -137,8 +142,10 @@ TEST_F(ZipTest, LeftoverFolderIsUsedAndOverwrittenByName)
     std::map<QByteArray, bool> flags;
     for (const TCentralEntry& e : CentralDirectory(ReadFileBytes(Archive())))
         flags[e.Name] = e.Utf8Flag;
-    const std::map<QByteArray, bool> expectedFlags = {
-        {"a.xml", false}, {"M\x81ller.xml", false}, {"\xe1\x81\x84.xml", false}, {"\xe2\x82\xac.xml", true}};
+    const std::map<QByteArray, bool> expectedFlags = {{"a.xml", false},
+                                                      {"M\x81ller.xml", false},
+                                                      {"\xe1\x81\x84.xml", false},
+                                                      {"\xe2\x82\xac.xml", true}};
     EXPECT_EQ(flags, expectedFlags);
 }
 
@@ -183,13 +190,16 @@ TEST_F(ZipTest, FailedUnpackLeavesTheFolderAsItWas)
 {
     WriteFileBytes(Unpack() + QStringLiteral("/old.xml"), "before");
     WriteFileBytes(Unpack() + QStringLiteral("/a.xml"), "before");
-    WriteZip(Archive(), {{"a.xml", "fresh"}, {"sub/new.xml", "new"}, {"big.xml", QByteArray(5000, 'x') + Incompressible(5000, 1)}});
+    WriteZip(
+        Archive(),
+        {{"a.xml", "fresh"}, {"sub/new.xml", "new"}, {"big.xml", QByteArray(5000, 'x') + Incompressible(5000, 1)}});
     QByteArray corrupt = ReadFileBytes(Archive());
     corrupt[corrupt.indexOf("big.xml") + 7 + 4000] ^= 0x55; // a checksum mismatch in the last entry
     WriteFileBytes(Archive(), corrupt);
 
     EXPECT_THROW(UnzipToFolder(Archive()), EZipError);
-    EXPECT_EQ(ListFolderNames(Unpack(), QStringLiteral("*.*")), (QStringList{QStringLiteral("a.xml"), QStringLiteral("old.xml")}));
+    EXPECT_EQ(ListFolderNames(Unpack(), QStringLiteral("*.*")),
+              (QStringList{QStringLiteral("a.xml"), QStringLiteral("old.xml")}));
     EXPECT_EQ(ReadFileBytes(Unpack() + QStringLiteral("/a.xml")), QByteArray("before"));
 
     // Without a folder before, none is left either.
@@ -348,12 +358,13 @@ bool OnSmallFileSystem(const QString& folder, const std::function<bool()>& check
                     ::close(fd);
                 return ok;
             };
-            if (!write("/proc/self/setgroups", "deny") || !write("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")
-                || !write("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            if (!write("/proc/self/setgroups", "deny") ||
+                !write("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+                !write("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
                 ::_exit(77);
         }
-        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=256k") != 0)
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=256k") != 0)
             ::_exit(77);
         ::_exit(check() ? 0 : 1);
     }
@@ -386,21 +397,24 @@ bool RefusedForRoom(F&& fn)
 TEST_F(ZipTest, NoRoomForWhatWouldBeWrittenIsToldBeforeWriting)
 {
     bool passed = false;
-    const bool ran = OnSmallFileSystem(Customer(), [&] {
-        // Three entries of 200 KB each fit into a small archive but not unpacked.
-        std::vector<TZipEntrySpec> entries;
-        for (int i = 0; i < 3; ++i)
-            entries.push_back({QByteArray("order_") + QByteArray::number(i) + ".xml", QByteArray(200 * 1000, ' ')});
-        WriteZip(Archive(), entries);
-        if (!RefusedForRoom([&] { UnzipToFolder(Archive()); }) || QFileInfo::exists(Unpack()))
-            return false;
-        // A rebuild that takes in 150 KB left by an earlier run needs more than is free.
-        WriteFileBytes(Unpack() + QStringLiteral("/left.xml"), Incompressible(150 * 1000, 7));
-        const QByteArray before = ReadFileBytes(Archive());
-        TOrderArchive archive(Archive());
-        return RefusedForRoom([&] { archive.Finish(); }) && ReadFileBytes(Archive()) == before
-               && FilesWithPrefix(Customer(), QStringLiteral(".de_orders")).isEmpty();
-    }, passed);
+    const bool ran = OnSmallFileSystem(
+        Customer(),
+        [&] {
+            // Three entries of 200 KB each fit into a small archive but not unpacked.
+            std::vector<TZipEntrySpec> entries;
+            for (int i = 0; i < 3; ++i)
+                entries.push_back({QByteArray("order_") + QByteArray::number(i) + ".xml", QByteArray(200 * 1000, ' ')});
+            WriteZip(Archive(), entries);
+            if (!RefusedForRoom([&] { UnzipToFolder(Archive()); }) || QFileInfo::exists(Unpack()))
+                return false;
+            // A rebuild that takes in 150 KB left by an earlier run needs more than is free.
+            WriteFileBytes(Unpack() + QStringLiteral("/left.xml"), Incompressible(150 * 1000, 7));
+            const QByteArray before = ReadFileBytes(Archive());
+            TOrderArchive archive(Archive());
+            return RefusedForRoom([&] { archive.Finish(); }) && ReadFileBytes(Archive()) == before &&
+                   FilesWithPrefix(Customer(), QStringLiteral(".de_orders")).isEmpty();
+        },
+        passed);
     if (!ran)
         GTEST_SKIP() << "no mount namespace for a small file system here";
     EXPECT_TRUE(passed);

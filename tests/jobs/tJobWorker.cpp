@@ -2,12 +2,12 @@
 #include "tests/support/uTestSupport.h"
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
-#include <QRegularExpression>
-#include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
 
@@ -165,9 +165,18 @@ TEST_F(JobWorkerTest, FullQueueRaisesEveryEventInOrderOnTheGuiThread)
     Queue("Archiv");
     RunToEnd();
     const QStringList expected = {
-        "start Login",        "progress ",     "progress Sende Daten an Server", "progress Antwort auswerten",
-        "end Login",          "start Fremdartikel", "progress ",                 "progress Lese Lieferant 1",
-        "end Fremdartikel",   "start Archiv",  "progress ",                      "end Archiv",
+        "start Login",
+        "progress ",
+        "progress Sende Daten an Server",
+        "progress Antwort auswerten",
+        "end Login",
+        "start Fremdartikel",
+        "progress ",
+        "progress Lese Lieferant 1",
+        "end Fremdartikel",
+        "start Archiv",
+        "progress ",
+        "end Archiv",
         "done",
     };
     EXPECT_EQ(Events, expected);
@@ -277,8 +286,8 @@ TEST_F(JobWorkerTest, ProgressRecordIsTheJobsOwnAndValidDuringTheCall)
     Worker->OnProgress = [&](TJobWorker& worker, const TTaskEventInfo& info) {
         if (info.Text == "Sende Daten an Server") {
             seen = &info;
-            sameAsJobs = worker.LastJob().EventInfo() == &info && info.Position == 40 && info.Max == 100 &&
-                         info.Cancelable;
+            sameAsJobs =
+                worker.LastJob().EventInfo() == &info && info.Position == 40 && info.Max == 100 && info.Cancelable;
         }
     };
     Queue("Login", [](TTestJob& job) {
@@ -312,8 +321,8 @@ TEST_F(JobWorkerTest, AbortDuringTheThirdOfFive)
         QStringList ran;
         Worker->OnJobStart = [&](TJobWorker&, TJob& job) { ran.append(job.Name()); };
         for (int i = 1; i <= 5; ++i)
-            Queue(QString("job%1").arg(i), i == 3 ? TTestJob::TBody([](TTestJob& job) { job.WaitForCancel(); })
-                                                 : TTestJob::TBody());
+            Queue(QString("job%1").arg(i),
+                  i == 3 ? TTestJob::TBody([](TTestJob& job) { job.WaitForCancel(); }) : TTestJob::TBody());
         QString endedAfterAbort;
         Worker->OnJobEnd = [&](TJobWorker&, TJob& job) {
             if (endedAfterAbort.isEmpty() && job.Cancelled())
@@ -447,8 +456,9 @@ TEST_F(JobWorkerTest, EscapingExceptionIsReportedAndTheQueueGoesOn)
     QStringList messages;
     Worker->OnJobEnd = [&](TJobWorker&, TJob& job) { messages.append(job.ErrorMessage()); };
     RunToEnd();
-    const QString prefix = QString::fromUtf8(
-        "Beim Lesen der lokalen Daten ist ein Fehler aufgetreten. Es wurden keine Daten \xc3\xbc" "bertragen.\r\n\r\n");
+    const QString prefix =
+        QString::fromUtf8("Beim Lesen der lokalen Daten ist ein Fehler aufgetreten. Es wurden keine Daten \xc3\xbc"
+                          "bertragen.\r\n\r\n");
     ASSERT_EQ(LocalDataFailurePrefix, prefix);
     EXPECT_EQ(messages, (QStringList{prefix + "Table extart is damaged", prefix + "bad zip entry",
                                      prefix + "Unknown failure", ""}));

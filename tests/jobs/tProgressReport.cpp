@@ -1,6 +1,6 @@
-#include "platform/widgets/uFormScale.h"
 #include "jobs/uJobWorker.h"
 #include "jobs/uProgressReport.h"
+#include "platform/widgets/uFormScale.h"
 #include "tests/support/uScreenshot.h"
 #include "tests/support/uWindowFit.h"
 #include <QApplication>
@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <condition_variable>
 #include <deque>
+#include <gtest/gtest.h>
 #include <mutex>
 
 namespace {
@@ -143,7 +143,10 @@ protected:
             });
     }
 
-    static void WaitAt(TGate& gate) { ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Arrived(); }, 60000)); }
+    static void WaitAt(TGate& gate)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Arrived(); }, 60000));
+    }
 
     void PassAndWaitForEnd(TGate& gate)
     {

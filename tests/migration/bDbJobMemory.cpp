@@ -10,9 +10,9 @@
 //     as the offline application's keyed tables do; --no-index leaves them
 //     out, and each query then scans its whole table.
 #include "config/uConfiguration.h"
-#include "net/uInetDl.h"
 #include "migration/uJobExtart.h"
 #include "migration/uJobInventory.h"
+#include "net/uInetDl.h"
 #include "tests/support/uTestSupport.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -71,42 +71,62 @@ sqlite3* OpenForWriting(const QString& folder)
 void Generate(const QString& installation, int size, bool indexes)
 {
     sqlite3* common = OpenForWriting(installation + QStringLiteral("/CommonData"));
-    Exec(common, "create table extvend (ID integer, Name varchar(40), addr1 varchar(40), addr2 varchar(40), plz integer,"
-                 " loc varchar(40), fax varchar(20), tel varchar(20));"
-                 "create table extart (vendor integer, custart varchar(20), lookupnr varchar(20), cls varchar(10),"
-                 " bez nvarchar(60), preis money, gewicht float, menge smallint)");
+    Exec(common,
+         "create table extvend (ID integer, Name varchar(40), addr1 varchar(40), addr2 varchar(40), plz integer,"
+         " loc varchar(40), fax varchar(20), tel varchar(20));"
+         "create table extart (vendor integer, custart varchar(20), lookupnr varchar(20), cls varchar(10),"
+         " bez nvarchar(60), preis money, gewicht float, menge smallint)");
     if (indexes)
         Exec(common, "create index extart_vendor on extart (vendor); create index extvend_id on extvend (ID)");
-    Exec(common, QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
-                                " insert into extvend select i, 'Lieferant ' || i, 'Strasse ' || i, '', 10000 + i % 90000,"
-                                " 'Ort', '0221 ' || i, '0221 ' || i from n")
-                     .arg(size).toUtf8().constData());
-    Exec(common, QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < %1)"
-                                " insert into extart select i / %2 + 1, 'A-' || i, 'L' || i, 'K', 'Artikel mit einer etwas laengeren"
-                                " Bezeichnung ' || i, i * 0.01, 1.5, i % 100 from n")
-                     .arg(size * ProductsPerVendor - 1).arg(ProductsPerVendor).toUtf8().constData());
+    Exec(common,
+         QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
+                        " insert into extvend select i, 'Lieferant ' || i, 'Strasse ' || i, '', 10000 + i % 90000,"
+                        " 'Ort', '0221 ' || i, '0221 ' || i from n")
+             .arg(size)
+             .toUtf8()
+             .constData());
+    Exec(common,
+         QStringLiteral(
+             "with recursive n(i) as (select 0 union all select i + 1 from n where i < %1)"
+             " insert into extart select i / %2 + 1, 'A-' || i, 'L' || i, 'K', 'Artikel mit einer etwas laengeren"
+             " Bezeichnung ' || i, i * 0.01, 1.5, i % 100 from n")
+             .arg(size * ProductsPerVendor - 1)
+             .arg(ProductsPerVendor)
+             .toUtf8()
+             .constData());
     Exec(common, "commit");
     sqlite3_close(common);
 
     sqlite3* customer = OpenForWriting(installation + QStringLiteral("/CID/100"));
-    Exec(customer, "create table storageLocation (id integer, name varchar(40));"
-                   "create table inventories (id integer, name varchar(40), dstmp timestamp, invlocked boolean);"
-                   "create table inventoryRecord2 (inventory integer, inv_vendor integer, inv_ownart integer,"
-                   " inv_custart varchar(20), artnrh varchar(20), inv_quant float, name varchar(40), \"group\" varchar(20),"
-                   " inv_lookupnr varchar(20), cstr varchar(20), unit_b varchar(20), location integer, inv_rating integer,"
-                   " price float)");
+    Exec(customer,
+         "create table storageLocation (id integer, name varchar(40));"
+         "create table inventories (id integer, name varchar(40), dstmp timestamp, invlocked boolean);"
+         "create table inventoryRecord2 (inventory integer, inv_vendor integer, inv_ownart integer,"
+         " inv_custart varchar(20), artnrh varchar(20), inv_quant float, name varchar(40), \"group\" varchar(20),"
+         " inv_lookupnr varchar(20), cstr varchar(20), unit_b varchar(20), location integer, inv_rating integer,"
+         " price float)");
     if (indexes)
         Exec(customer, "create index rec_inventory on inventoryRecord2 (inventory)");
     Exec(customer, QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
                                   " insert into storageLocation select i, 'Lager ' || i from n")
-                       .arg(size).toUtf8().constData());
-    Exec(customer, QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
-                                  " insert into inventories select i, 'Inventur ' || i, '2008-03-09 14:05:03', i % 2 from n")
-                       .arg(size).toUtf8().constData());
-    Exec(customer, QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i < %1)"
-                                  " insert into inventoryRecord2 select i / %2 + 1, i % 50 + 1, case when i % 3 = 0 then -1 else 0 end,"
-                                  " 'F-' || i, 'H-' || i, i % 7, 'Artikel ' || i, 'G', 'L' || i, 'AG', '6 St', 1, 2, 9.99 from n")
-                       .arg(size * LinesPerInventory - 1).arg(LinesPerInventory).toUtf8().constData());
+                       .arg(size)
+                       .toUtf8()
+                       .constData());
+    Exec(customer,
+         QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
+                        " insert into inventories select i, 'Inventur ' || i, '2008-03-09 14:05:03', i % 2 from n")
+             .arg(size)
+             .toUtf8()
+             .constData());
+    Exec(customer,
+         QStringLiteral(
+             "with recursive n(i) as (select 0 union all select i + 1 from n where i < %1)"
+             " insert into inventoryRecord2 select i / %2 + 1, i % 50 + 1, case when i % 3 = 0 then -1 else 0 end,"
+             " 'F-' || i, 'H-' || i, i % 7, 'Artikel ' || i, 'G', 'L' || i, 'AG', '6 St', 1, 2, 9.99 from n")
+             .arg(size * LinesPerInventory - 1)
+             .arg(LinesPerInventory)
+             .toUtf8()
+             .constData());
     Exec(customer, "commit");
     sqlite3_close(customer);
 }
@@ -155,7 +175,8 @@ int main(int argc, char** argv)
         else if (args[i] == u"--factor" && i + 1 < args.size())
             factor = args[++i].toInt();
     }
-    std::printf("%-10s %10s %12s %14s %16s %10s\n", "job", "rows", "body bytes", "RSS before KiB", "peak RSS KiB", "ms");
+    std::printf("%-10s %10s %12s %14s %16s %10s\n", "job", "rows", "body bytes", "RSS before KiB", "peak RSS KiB",
+                "ms");
     for (const int size : {scale, scale * factor}) {
         QTemporaryDir appData;
         Generate(appData.path() + QStringLiteral("/Nivora/custom_aw"), size, indexes);
@@ -167,7 +188,8 @@ int main(int argc, char** argv)
             child.setProcessEnvironment(env);
             child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure"), kind});
             if (!child.waitForFinished(-1) || child.exitCode() != 0) {
-                std::fprintf(stderr, "measuring %s failed: %s\n", qPrintable(kind), child.readAllStandardError().constData());
+                std::fprintf(stderr, "measuring %s failed: %s\n", qPrintable(kind),
+                             child.readAllStandardError().constData());
                 return 1;
             }
             const QList<QByteArray> numbers = child.readAllStandardOutput().trimmed().split(' ');

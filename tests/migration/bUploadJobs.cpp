@@ -4,10 +4,10 @@
 // worker to a loopback server, the archive's unpacking and rebuilding included.
 // Run by hand: nv_upload_jobs_bench
 #include "migration/uJobArchive.h"
-#include "tests/support/uJobRun.h"
 #include "migration/uJobTemplates.h"
-#include "tests/support/uNetTestSupport.h"
 #include "tests/migration/uTestInstallation.h"
+#include "tests/support/uJobRun.h"
+#include "tests/support/uNetTestSupport.h"
 #include "tests/support/uZipTestSupport.h"
 #include <QCoreApplication>
 #include <QDir>

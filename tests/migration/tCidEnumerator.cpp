@@ -25,7 +25,8 @@ protected:
     }
     void WriteRegistry(const QByteArray& body) const
     {
-        WriteFileBytes(Install.Root() + QStringLiteral("/user.reg"), "Windows Registry Editor Version 5.00\r\n\r\n" + body);
+        WriteFileBytes(Install.Root() + QStringLiteral("/user.reg"),
+                       "Windows Registry Editor Version 5.00\r\n\r\n" + body);
     }
 
     static QStringList Cids(const TCidEnumerator& list)
@@ -78,7 +79,8 @@ TEST(CidLocations, ArePlainConcatenations)
     TScopedEnv appData("APPDATA", QByteArray("/home/u/AppData"));
     EXPECT_EQ(InstallationFolder(ModName), QStringLiteral("/home/u/AppData/Nivora/custom_aw"));
     EXPECT_EQ(CidFolder(ModName), QStringLiteral("/home/u/AppData/Nivora/custom_aw/CID/"));
-    EXPECT_EQ(CustomerFolder(ModName, QStringLiteral("4711")), QStringLiteral("/home/u/AppData/Nivora/custom_aw/CID/4711"));
+    EXPECT_EQ(CustomerFolder(ModName, QStringLiteral("4711")),
+              QStringLiteral("/home/u/AppData/Nivora/custom_aw/CID/4711"));
     EXPECT_EQ(CommonDataFolder(ModName), QStringLiteral("/home/u/AppData/Nivora/custom_aw/CommonData"));
     EXPECT_EQ(PrefsRegistryKey(ModName), QStringLiteral("\\Software\\Corvent\\Nivora\\custom_aw\\Prefs"));
 }
@@ -101,7 +103,8 @@ TEST(CustomerDescription, JoinsNamePostalCodeAndLocality)
         {"", "", "", ""},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(TCustomerInfo::DescriptionOf(QString::fromUtf8(c.CidExt), QString::fromUtf8(c.Plz), QString::fromUtf8(c.Loc)),
+        EXPECT_EQ(TCustomerInfo::DescriptionOf(QString::fromUtf8(c.CidExt), QString::fromUtf8(c.Plz),
+                                               QString::fromUtf8(c.Loc)),
                   QString::fromUtf8(c.Expected));
 }
 
@@ -146,19 +149,21 @@ TEST_F(CidEnumeratorTest, DescriptionsComeFromCinfoOrTheRegistry)
     ASSERT_TRUE(QDir().mkpath(Customer(QStringLiteral("c4")) + QStringLiteral("/cinfo.ini")));
     for (const char* cid : {"r1", "r2", "r3", "r4", "r5"})
         MakeCustomer(QString::fromUtf8(cid));
-    WriteRegistry(CustomerKey("c3") + "\"CName\"=\"not used\"\r\n\r\n"
-                  + CustomerKey("r1") + "\"CName\"=\"Registry Name\"\r\n\r\n"
-                  + CustomerKey("r2") + "\"CName\"=dword:00000005\r\n\r\n"
+    WriteRegistry(CustomerKey("c3") + "\"CName\"=\"not used\"\r\n\r\n" + CustomerKey("r1") +
+                  "\"CName\"=\"Registry Name\"\r\n\r\n" + CustomerKey("r2") +
+                  "\"CName\"=dword:00000005\r\n\r\n"
                   // REG_EXPAND_SZ "%APPDATA%\x", used as stored
-                  + CustomerKey("r3") + "\"CName\"=hex(2):25,00,41,00,50,00,50,00,44,00,41,00,54,00,41,00,25,00,5c,00,78,00,00,00\r\n\r\n"
-                  + CustomerKey("r4") + "\"Other\"=\"x\"\r\n\r\n");
+                  + CustomerKey("r3") +
+                  "\"CName\"=hex(2):25,00,41,00,50,00,50,00,44,00,41,00,54,00,41,00,25,00,5c,00,78,00,00,00\r\n\r\n" +
+                  CustomerKey("r4") + "\"Other\"=\"x\"\r\n\r\n");
 
     TCidEnumerator list(ModName);
     ASSERT_EQ(list.Refresh(), 9);
     QStringList rows;
     auto cursor = list.GetEnumerator();
     while (cursor->MoveNext())
-        rows.append(cursor->Current().Description() + QStringLiteral(" [") + cursor->Current().Cid() + QStringLiteral("]"));
+        rows.append(cursor->Current().Description() + QStringLiteral(" [") + cursor->Current().Cid() +
+                    QStringLiteral("]"));
     EXPECT_EQ(rows, (QStringList{
                         QStringLiteral("M\u00fcller & S\u00f6hne, 12345 K\u00f6ln [c1]"),
                         QStringLiteral(", Bonn [c2]"),

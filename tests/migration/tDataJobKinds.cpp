@@ -1,11 +1,11 @@
 // The data kinds the program offers, as its start-up registers them: the real
 // registrations, filtered by the configuration each case installs.
 #include "config/uConfiguration.h"
+#include "jobs/uJobRegistration.h"
 #include "migration/uDataJobKinds.h"
 #include "migration/uJobArchive.h"
 #include "migration/uJobExtart.h"
 #include "migration/uJobInventory.h"
-#include "jobs/uJobRegistration.h"
 #include "migration/uJobTemplates.h"
 #include "tests/support/uTestSupport.h"
 #include <QTemporaryDir>
@@ -14,10 +14,14 @@
 
 namespace {
 
-const QString Extart = QString::fromUtf8("1|extart|Fremdartikel|TJobExtart|Fremdartikel \xc3\xbc" "bertragen...");
-const QString Templates = QString::fromUtf8("50|templates|Vorlagen|TJobTemplates|Vorlagen \xc3\xbc" "bertragen...");
-const QString Inventory = QString::fromUtf8("60|inventory|Inventar|TJobInventory|Inventar \xc3\xbc" "bertragen...");
-const QString Archive = QString::fromUtf8("999|archive|Archiv|TJobArchive|Archiv \xc3\xbc" "bertragen...");
+const QString Extart = QString::fromUtf8("1|extart|Fremdartikel|TJobExtart|Fremdartikel \xc3\xbc"
+                                         "bertragen...");
+const QString Templates = QString::fromUtf8("50|templates|Vorlagen|TJobTemplates|Vorlagen \xc3\xbc"
+                                            "bertragen...");
+const QString Inventory = QString::fromUtf8("60|inventory|Inventar|TJobInventory|Inventar \xc3\xbc"
+                                            "bertragen...");
+const QString Archive = QString::fromUtf8("999|archive|Archiv|TJobArchive|Archiv \xc3\xbc"
+                                          "bertragen...");
 
 // One line per kind that registerKinds registers, in FillList's order:
 // order|module key|display name|job class|job name.
@@ -51,7 +55,9 @@ TEST(DataJobKinds, StartUpRegistersTheKindsTheModuleListEnables)
         QStringList Expected;
     } cases[] = {
         {"this edition", std::nullopt, {Extart, Archive}},
-        {"empty list", QByteArray("[config]\r\nmodname=custom_aw\r\nmodules=\r\n"), {Extart, Templates, Inventory, Archive}},
+        {"empty list",
+         QByteArray("[config]\r\nmodname=custom_aw\r\nmodules=\r\n"),
+         {Extart, Templates, Inventory, Archive}},
         {"no modules key", QByteArray("[config]\r\nmodname=custom_aw\r\n"), {Extart, Templates, Inventory, Archive}},
         {"capitals and blanks", QByteArray("[CONFIG]\r\nModules= archive , Templates\r\n"), {Templates, Archive}},
         {"no known key", QByteArray("[config]\r\nmodules=orders,scanner\r\n"), {}},

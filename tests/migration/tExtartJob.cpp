@@ -1,7 +1,7 @@
+#include "migration/uJobExtart.h"
 #include "platform/uCodePage.h"
 #include "tests/migration/uDbJobTest.h"
 #include "tests/support/uDbTestFiles.h"
-#include "migration/uJobExtart.h"
 #include "tests/support/uJobRun.h"
 #include "tests/support/uTestSupport.h"
 #include <QDir>
@@ -29,8 +29,8 @@ const char* const ProductsScript =
     "insert into extart values (4, 'D-1', 'L4', 'K4', 'y', 2, 2.675, -5, 65535, 0, null, null, null, null, 4, null, null);"
     "insert into extart values (9, 'Z-1', 'L9', 'K9', 'z', 2, 2, 1, 1, 0, null, null, null, null, 5, null, null);";
 
-QString VendorLines(int id, const QString& name, const QString& addr1, const QString& addr2, int plz, const QString& loc,
-                    const QString& fax, const QString& tel)
+QString VendorLines(int id, const QString& name, const QString& addr1, const QString& addr2, int plz,
+                    const QString& loc, const QString& fax, const QString& tel)
 {
     return QStringLiteral("    <vendor id=\"%1\">\r\n      <name>%2</name>\r\n      <addr1>%3</addr1>\r\n"
                           "      <addr2>%4</addr2>\r\n      <plz>%5</plz>\r\n      <loc>%6</loc>\r\n"
@@ -114,10 +114,12 @@ TEST_F(ExtartJob, SendsVendorsWithTheirProductsInTheUsersNumberFormat)
         ASSERT_TRUE(outcome.Ended);
         EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
         EXPECT_EQ(outcome.ErrorMessage, QString());
-        EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("extart")), ToAnsi(ExpectedDocument(QString::fromLatin1(locale.Point))))
+        EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("extart")),
+                  ToAnsi(ExpectedDocument(QString::fromLatin1(locale.Point))))
             << locale.Locale;
         EXPECT_EQ(outcome.Tasks,
-                  (QStringList{QStringLiteral("Lese Lieferant: M\u00fcller & S\u00f6hne"), QStringLiteral("Lese Lieferant: Leer \"<GmbH>\""),
+                  (QStringList{QStringLiteral("Lese Lieferant: M\u00fcller & S\u00f6hne"),
+                               QStringLiteral("Lese Lieferant: Leer \"<GmbH>\""),
                                QStringLiteral("Lese Lieferant: Falsche PLZ"), QStringLiteral("Lese Lieferant: ")}));
     }
 }
@@ -146,15 +148,18 @@ TEST_F(ExtartJob, EachVendorRowGetsItsProductsInTheProductTablesOrder)
     auto vendor = [](int id, const char* name, QStringList products) {
         QString text = VendorLines(id, QString::fromLatin1(name), {}, {}, 0, {}, {}, {});
         for (const QString& p : products)
-            text += QStringLiteral("        <product id=\"%1\">\r\n          <artnr>%2</artnr>\r\n          <lookup>%1</lookup>\r\n"
-                                   "          <vendor>%3</vendor>\r\n        </product>\r\n")
-                        .arg(p, p.left(1))
-                        .arg(id);
+            text +=
+                QStringLiteral(
+                    "        <product id=\"%1\">\r\n          <artnr>%2</artnr>\r\n          <lookup>%1</lookup>\r\n"
+                    "          <vendor>%3</vendor>\r\n        </product>\r\n")
+                    .arg(p, p.left(1))
+                    .arg(id);
         return text + VendorEnd;
     };
-    const QString entries = vendor(3, "C", {QStringLiteral("c1"), QStringLiteral("c2")}) + vendor(1, "A", {QStringLiteral("a1"), QStringLiteral("a2")})
-        + vendor(3, "C2", {QStringLiteral("c1"), QStringLiteral("c2")}) + vendor(0, "N", {QStringLiteral("z1")})
-        + vendor(2, "B", {QStringLiteral("b1")});
+    const QString entries = vendor(3, "C", {QStringLiteral("c1"), QStringLiteral("c2")}) +
+                            vendor(1, "A", {QStringLiteral("a1"), QStringLiteral("a2")}) +
+                            vendor(3, "C2", {QStringLiteral("c1"), QStringLiteral("c2")}) +
+                            vendor(0, "N", {QStringLiteral("z1")}) + vendor(2, "B", {QStringLiteral("b1")});
     // The same with an index on the products' vendor column.
     for (const char* index : {"", "create index byvendor on extart (vendor);"}) {
         QDir(CommonData()).removeRecursively();
@@ -162,21 +167,24 @@ TEST_F(ExtartJob, EachVendorRowGetsItsProductsInTheProductTablesOrder)
         const TJobOutcome outcome = Run();
         EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
         EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("extart")),
-                  ToAnsi(ExpectedEnvelopeText(QStringLiteral("extart")) + QStringLiteral("  <entries>\r\n") + entries
-                         + QStringLiteral("  </entries>\r\n</extart>")))
+                  ToAnsi(ExpectedEnvelopeText(QStringLiteral("extart")) + QStringLiteral("  <entries>\r\n") + entries +
+                         QStringLiteral("  </entries>\r\n</extart>")))
             << index;
     }
 }
 
 TEST_F(ExtartJob, EmptyVendorsTableGivesEmptyEntries)
 {
-    CreateDatabase(CommonData(), QStringLiteral(
-        "create table extvend (ID integer, Name varchar(40), addr1 varchar(40), addr2 varchar(40), plz integer,"
-        " loc varchar(40), fax varchar(20), tel varchar(20));"));
+    CreateDatabase(
+        CommonData(),
+        QStringLiteral(
+            "create table extvend (ID integer, Name varchar(40), addr1 varchar(40), addr2 varchar(40), plz integer,"
+            " loc varchar(40), fax varchar(20), tel varchar(20));"));
     const TJobOutcome outcome = Run();
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
     EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("extart")),
-              ToAnsi(ExpectedEnvelopeText(QStringLiteral("extart")) + QStringLiteral("  <entries>\r\n  </entries>\r\n</extart>")));
+              ToAnsi(ExpectedEnvelopeText(QStringLiteral("extart")) +
+                     QStringLiteral("  <entries>\r\n  </entries>\r\n</extart>")));
 }
 
 TEST_F(ExtartJob, WithoutProductsTableEveryVendorHasEmptyProducts)
@@ -184,11 +192,12 @@ TEST_F(ExtartJob, WithoutProductsTableEveryVendorHasEmptyProducts)
     CreateDatabase(CommonData(), QString::fromUtf8(VendorsScript));
     const TJobOutcome outcome = Run();
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
-    const QString expected = ExpectedEnvelopeText(QStringLiteral("extart")) + QStringLiteral("  <entries>\r\n")
-        + VendorLines(1, QStringLiteral("M\u00fcller &amp; S\u00f6hne"), QStringLiteral("Hauptstr. 1"), QString(), 50667,
-                      QStringLiteral("K\u00f6ln"), QStringLiteral("0221 1"), QStringLiteral("0221 2"))
-        + VendorEnd + VendorLines(2, QStringLiteral("Leer &quot;&lt;GmbH&gt;&quot;"), {}, {}, 0, {}, {}, {}) + VendorEnd
-        + VendorLines(4, {}, {}, {}, 0, {}, {}, {}) + VendorEnd + QStringLiteral("  </entries>\r\n</extart>");
+    const QString expected =
+        ExpectedEnvelopeText(QStringLiteral("extart")) + QStringLiteral("  <entries>\r\n") +
+        VendorLines(1, QStringLiteral("M\u00fcller &amp; S\u00f6hne"), QStringLiteral("Hauptstr. 1"), QString(), 50667,
+                    QStringLiteral("K\u00f6ln"), QStringLiteral("0221 1"), QStringLiteral("0221 2")) +
+        VendorEnd + VendorLines(2, QStringLiteral("Leer &quot;&lt;GmbH&gt;&quot;"), {}, {}, 0, {}, {}, {}) + VendorEnd +
+        VendorLines(4, {}, {}, {}, 0, {}, {}, {}) + VendorEnd + QStringLiteral("  </entries>\r\n</extart>");
     EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("extart")), ToAnsi(expected));
 }
 
@@ -213,8 +222,9 @@ TEST_F(ExtartJob, UnreadableVendorsTableIsReportedNotSentEmpty)
         const TJobOutcome outcome = Run();
         ASSERT_TRUE(outcome.Ended);
         EXPECT_EQ(outcome.ResultCode, 9);
-        EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix + QStringLiteral(
-            "Die Tabelle \"extvend\" mit den Lieferanten der Fremdartikel kann nicht gelesen werden.")))
+        EXPECT_TRUE(outcome.ErrorMessage.startsWith(
+            LocalDataFailurePrefix +
+            QStringLiteral("Die Tabelle \"extvend\" mit den Lieferanten der Fremdartikel kann nicht gelesen werden.")))
             << outcome.ErrorMessage.toStdString();
     }
     ExpectNothingSent(Server, 2);
@@ -231,4 +241,3 @@ TEST_F(ExtartJob, BrokenSourcesEndTheRunBeforeAnythingIsSent)
     EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix));
     ExpectNothingSent(Server, 2);
 }
-

@@ -1,7 +1,7 @@
+#include "migration/uJobInventory.h"
 #include "platform/uCodePage.h"
 #include "tests/migration/uDbJobTest.h"
 #include "tests/support/uDbTestFiles.h"
-#include "migration/uJobInventory.h"
 #include "tests/support/uJobRun.h"
 #include "tests/support/uTestSupport.h"
 #include <gtest/gtest.h>
@@ -18,33 +18,35 @@ QString Set(bool foreign, const QString& number, const QString& quantity, const 
             const QString& vendname, const QString& lookup, const QString& agroup, const QString& contents, int vendor,
             int location, int rating, const QString& price)
 {
-    return QStringLiteral("        <set>\r\n          <foreign>%1</foreign>\r\n          <extartnr>%2</extartnr>\r\n"
-                          "          <quantity>%3</quantity>\r\n          <name>%4</name>\r\n          <group>%5</group>\r\n"
-                          "          <vendname>%6</vendname>\r\n          <lookup>%7</lookup>\r\n          <agroup>%8</agroup>\r\n"
-                          "          <contents>%9</contents>\r\n")
-               .arg(foreign ? QStringLiteral("true") : QStringLiteral("false"), number, quantity, name, group, vendname, lookup,
-                    agroup, contents)
-        + QStringLiteral("          <vendor>%1</vendor>\r\n          <location>%2</location>\r\n          <rating>%3</rating>\r\n"
-                         "          <price>%4</price>\r\n        </set>\r\n")
-              .arg(vendor)
-              .arg(location)
-              .arg(rating)
-              .arg(price);
+    return QStringLiteral(
+               "        <set>\r\n          <foreign>%1</foreign>\r\n          <extartnr>%2</extartnr>\r\n"
+               "          <quantity>%3</quantity>\r\n          <name>%4</name>\r\n          <group>%5</group>\r\n"
+               "          <vendname>%6</vendname>\r\n          <lookup>%7</lookup>\r\n          <agroup>%8</agroup>\r\n"
+               "          <contents>%9</contents>\r\n")
+               .arg(foreign ? QStringLiteral("true") : QStringLiteral("false"), number, quantity, name, group, vendname,
+                    lookup, agroup, contents) +
+           QStringLiteral(
+               "          <vendor>%1</vendor>\r\n          <location>%2</location>\r\n          <rating>%3</rating>\r\n"
+               "          <price>%4</price>\r\n        </set>\r\n")
+               .arg(vendor)
+               .arg(location)
+               .arg(rating)
+               .arg(price);
 }
 
 QString Record(int id, const QString& cid, const QString& name, const QString& stamp, bool locked, const QString& sets)
 {
     return QStringLiteral("    <record id=\"%1\" cid=\"%2\">\r\n      <name>%3</name>\r\n      <stamp>%4</stamp>\r\n"
                           "      <locked>%5</locked>\r\n      <sets>\r\n")
-               .arg(QString::number(id), cid, name, stamp, locked ? QStringLiteral("true") : QStringLiteral("false"))
-        + sets + QStringLiteral("      </sets>\r\n    </record>\r\n");
+               .arg(QString::number(id), cid, name, stamp, locked ? QStringLiteral("true") : QStringLiteral("false")) +
+           sets + QStringLiteral("      </sets>\r\n    </record>\r\n");
 }
 
 QString Document(const QString& storlocs, const QString& records)
 {
-    return ExpectedEnvelopeText(QStringLiteral("inventory")) + QStringLiteral("  <storlocs>\r\n") + storlocs
-        + QStringLiteral("  </storlocs>\r\n  <inventory_records>\r\n") + records
-        + QStringLiteral("  </inventory_records>\r\n</inventory>\r\n");
+    return ExpectedEnvelopeText(QStringLiteral("inventory")) + QStringLiteral("  <storlocs>\r\n") + storlocs +
+           QStringLiteral("  </storlocs>\r\n  <inventory_records>\r\n") + records +
+           QStringLiteral("  </inventory_records>\r\n</inventory>\r\n");
 }
 
 class InventoryJob : public TDbJobTest {
@@ -60,43 +62,56 @@ protected:
     // "A&B" whose number needs escaping.
     void CreateCustomers()
     {
-        CreateDatabase(Customer(QStringLiteral("100")), QString::fromUtf8(InventoryTables) + QString::fromUtf8(
-            "create table storageLocation (id integer, name varchar(40));"
-            "insert into storageLocation values (1, 'Lager <Nord>');"
-            "insert into storageLocation values (2, null);"
-            "insert into inventories values (10, 'Fr\xc3\xbchjahr', '2008-03-09 14:05:03', 1);"
-            "insert into inventories values (11, 'Leer', null, null);"
-            "insert into inventoryRecord2 values (10, 7, -1, 'F-1', 'H-1', 2, 'Fremd & Teuer', 'G1', '4711', 'AG', '6 St', 1, 3, 12.5);"
-            "insert into inventoryRecord2 values (99, 7, -1, 'X-1', 'X-1', 1, 'Anderes Inventar', '', '', '', '', 1, 1, 1);"
-            "insert into inventoryRecord2 values (10, 0, 5, 'F-2', 'H-2', 1.005, 'Eigen', null, null, null, null, null, null, 0.125);"
-            "insert into inventoryRecord2 values (10, 8, 0, 'F-3', 'H-3', 1, 'Kaputt', '', '', '', '', 'x', 1, 1);"));
-        CreateDatabase(Customer(QStringLiteral("C")), QString::fromUtf8(InventoryTables) + QString::fromUtf8(
-            "insert into inventories values (30, 'Nur Inventar', '2010-12-31T23:59:59', 0);"
-            "insert into inventoryRecord2 values (30, 8, 1, '', 'H-30', 0.5, 'Halb', 'G', 'L', 'A', 'U', 2, 4, 2.675);"));
-        CreateDatabase(Customer(QStringLiteral("A&B")), QString::fromUtf8(InventoryTables) + QString::fromUtf8(
-            "create table storageLocation (id integer, name varchar(40));"
-            "insert into storageLocation values (5, 'S\xc3\xbc" "d');"
-            "insert into inventories values (20, 'Zweites', '2009-01-02 03:04:05', 'true');"
-            "insert into inventoryRecord2 values (20, 7, -1, 'F&9', 'H-9', 3, 'Neun', '', '', '', '', 0, 0, 9.99);"));
+        CreateDatabase(
+            Customer(QStringLiteral("100")),
+            QString::fromUtf8(InventoryTables) +
+                QString::fromUtf8(
+                    "create table storageLocation (id integer, name varchar(40));"
+                    "insert into storageLocation values (1, 'Lager <Nord>');"
+                    "insert into storageLocation values (2, null);"
+                    "insert into inventories values (10, 'Fr\xc3\xbchjahr', '2008-03-09 14:05:03', 1);"
+                    "insert into inventories values (11, 'Leer', null, null);"
+                    "insert into inventoryRecord2 values (10, 7, -1, 'F-1', 'H-1', 2, 'Fremd & Teuer', 'G1', '4711', 'AG', '6 St', 1, 3, 12.5);"
+                    "insert into inventoryRecord2 values (99, 7, -1, 'X-1', 'X-1', 1, 'Anderes Inventar', '', '', '', '', 1, 1, 1);"
+                    "insert into inventoryRecord2 values (10, 0, 5, 'F-2', 'H-2', 1.005, 'Eigen', null, null, null, null, null, null, 0.125);"
+                    "insert into inventoryRecord2 values (10, 8, 0, 'F-3', 'H-3', 1, 'Kaputt', '', '', '', '', 'x', 1, 1);"));
+        CreateDatabase(
+            Customer(QStringLiteral("C")),
+            QString::fromUtf8(InventoryTables) +
+                QString::fromUtf8(
+                    "insert into inventories values (30, 'Nur Inventar', '2010-12-31T23:59:59', 0);"
+                    "insert into inventoryRecord2 values (30, 8, 1, '', 'H-30', 0.5, 'Halb', 'G', 'L', 'A', 'U', 2, 4, 2.675);"));
+        CreateDatabase(
+            Customer(QStringLiteral("A&B")),
+            QString::fromUtf8(InventoryTables) +
+                QString::fromUtf8(
+                    "create table storageLocation (id integer, name varchar(40));"
+                    "insert into storageLocation values (5, 'S\xc3\xbc"
+                    "d');"
+                    "insert into inventories values (20, 'Zweites', '2009-01-02 03:04:05', 'true');"
+                    "insert into inventoryRecord2 values (20, 7, -1, 'F&9', 'H-9', 3, 'Neun', '', '', '', '', 0, 0, 9.99);"));
     }
 
     QString ExpectedRecords() const
     {
         const QString r100 =
-            Record(10, QStringLiteral("100"), QStringLiteral("Fr\u00fchjahr"), QStringLiteral("2008-03-09 14:05:03"), true,
-                   Set(true, QStringLiteral("F-1"), QStringLiteral("2.00"), QStringLiteral("Fremd &amp; Teuer"), QStringLiteral("G1"),
-                       QStringLiteral("Lieferant &amp; Co"), QStringLiteral("4711"), QStringLiteral("AG"), QStringLiteral("6 St"), 7, 1, 3,
-                       QStringLiteral("12.50"))
-                       + Set(false, QStringLiteral("H-2"), QStringLiteral("1.00"), QStringLiteral("Eigen"), {}, {}, {}, {}, {}, 0, 0, 0,
-                             QStringLiteral("0.13")))
-            + Record(11, QStringLiteral("100"), QStringLiteral("Leer"), QStringLiteral("1899-12-30 00:00:00"), false, {});
-        const QString rC = Record(30, QStringLiteral("C"), QStringLiteral("Nur Inventar"), QStringLiteral("2010-12-31 23:59:59"), false,
-                                  Set(false, QStringLiteral("H-30"), QStringLiteral("0.50"), QStringLiteral("Halb"), QStringLiteral("G"),
-                                      QStringLiteral("Zweiter"), QStringLiteral("L"), QStringLiteral("A"), QStringLiteral("U"), 8, 2, 4,
-                                      QStringLiteral("2.67")));
-        const QString rAB = Record(20, QStringLiteral("A&amp;B"), QStringLiteral("Zweites"), QStringLiteral("2009-01-02 03:04:05"), true,
-                                   Set(true, QStringLiteral("F&amp;9"), QStringLiteral("3.00"), QStringLiteral("Neun"), {},
-                                       QStringLiteral("Lieferant &amp; Co"), {}, {}, {}, 7, 0, 0, QStringLiteral("9.99")));
+            Record(10, QStringLiteral("100"), QStringLiteral("Fr\u00fchjahr"), QStringLiteral("2008-03-09 14:05:03"),
+                   true,
+                   Set(true, QStringLiteral("F-1"), QStringLiteral("2.00"), QStringLiteral("Fremd &amp; Teuer"),
+                       QStringLiteral("G1"), QStringLiteral("Lieferant &amp; Co"), QStringLiteral("4711"),
+                       QStringLiteral("AG"), QStringLiteral("6 St"), 7, 1, 3, QStringLiteral("12.50")) +
+                       Set(false, QStringLiteral("H-2"), QStringLiteral("1.00"), QStringLiteral("Eigen"), {}, {}, {},
+                           {}, {}, 0, 0, 0, QStringLiteral("0.13"))) +
+            Record(11, QStringLiteral("100"), QStringLiteral("Leer"), QStringLiteral("1899-12-30 00:00:00"), false, {});
+        const QString rC = Record(30, QStringLiteral("C"), QStringLiteral("Nur Inventar"),
+                                  QStringLiteral("2010-12-31 23:59:59"), false,
+                                  Set(false, QStringLiteral("H-30"), QStringLiteral("0.50"), QStringLiteral("Halb"),
+                                      QStringLiteral("G"), QStringLiteral("Zweiter"), QStringLiteral("L"),
+                                      QStringLiteral("A"), QStringLiteral("U"), 8, 2, 4, QStringLiteral("2.67")));
+        const QString rAB = Record(
+            20, QStringLiteral("A&amp;B"), QStringLiteral("Zweites"), QStringLiteral("2009-01-02 03:04:05"), true,
+            Set(true, QStringLiteral("F&amp;9"), QStringLiteral("3.00"), QStringLiteral("Neun"), {},
+                QStringLiteral("Lieferant &amp; Co"), {}, {}, {}, 7, 0, 0, QStringLiteral("9.99")));
         return r100 + rC + rAB;
     }
 
@@ -123,13 +138,16 @@ TEST_F(InventoryJob, StorageLocationsOfAllCustomersThenTheirInventories)
         const TJobOutcome outcome = Run({QStringLiteral("100"), QStringLiteral("C"), QStringLiteral("A&B")});
         ASSERT_TRUE(outcome.Ended);
         EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
-        EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("inventory")), ToAnsi(Document(storlocs, ExpectedRecords()))) << locale;
-        EXPECT_EQ(outcome.Warnings, QStringList{QStringLiteral("Kunde 100: 1 Zeile(n) der Tabelle \"inventoryRecord2\" "
-                                                               "ausgelassen, weil ein Wert nicht gelesen werden kann.")});
+        EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("inventory")), ToAnsi(Document(storlocs, ExpectedRecords())))
+            << locale;
+        EXPECT_EQ(outcome.Warnings,
+                  QStringList{QStringLiteral("Kunde 100: 1 Zeile(n) der Tabelle \"inventoryRecord2\" "
+                                             "ausgelassen, weil ein Wert nicht gelesen werden kann.")});
         EXPECT_EQ(outcome.Tasks,
-                  (QStringList{QStringLiteral("Lagerorte f\u00fcr Kunde: 100"), QStringLiteral("Lagerorte f\u00fcr Kunde: C"),
-                               QStringLiteral("Lagerorte f\u00fcr Kunde: A&B"), QStringLiteral("Inventare f\u00fcr Kunde: 100"),
-                               QStringLiteral("Inventare f\u00fcr Kunde: C"), QStringLiteral("Inventare f\u00fcr Kunde: A&B")}));
+                  (QStringList{
+                      QStringLiteral("Lagerorte f\u00fcr Kunde: 100"), QStringLiteral("Lagerorte f\u00fcr Kunde: C"),
+                      QStringLiteral("Lagerorte f\u00fcr Kunde: A&B"), QStringLiteral("Inventare f\u00fcr Kunde: 100"),
+                      QStringLiteral("Inventare f\u00fcr Kunde: C"), QStringLiteral("Inventare f\u00fcr Kunde: A&B")}));
     }
 }
 
@@ -167,16 +185,18 @@ TEST_F(InventoryJob, ACustomerDatabaseThatCannotBeOpenedEndsTheRun)
 TEST_F(InventoryJob, AnInventoryRowThatCannotBeReadEndsTheRun)
 {
     CreateVendors();
-    CreateDatabase(Customer(QStringLiteral("100")), QString::fromUtf8(InventoryTables) + QStringLiteral(
-        "insert into inventories values (10, 'Gut', '2008-03-09 14:05:03', 1);"
-        "insert into inventories values (11, 'Schlecht', 'gestern', 0);"));
+    CreateDatabase(Customer(QStringLiteral("100")),
+                   QString::fromUtf8(InventoryTables) +
+                       QStringLiteral("insert into inventories values (10, 'Gut', '2008-03-09 14:05:03', 1);"
+                                      "insert into inventories values (11, 'Schlecht', 'gestern', 0);"));
     const TJobOutcome outcome = Run({QStringLiteral("100")});
     EXPECT_EQ(outcome.ResultCode, 9);
     // Which value, where, and whose.
     EXPECT_EQ(outcome.ErrorMessage,
-              LocalDataFailurePrefix + QStringLiteral("Customer 100: The value 'gestern' of column \"dstmp\" in the database file "
-                                                      "\"%1/nivora.db\" is not a date and time (YYYY-MM-DD HH:MM:SS)")
-                                           .arg(Customer(QStringLiteral("100"))));
+              LocalDataFailurePrefix +
+                  QStringLiteral("Customer 100: The value 'gestern' of column \"dstmp\" in the database file "
+                                 "\"%1/nivora.db\" is not a date and time (YYYY-MM-DD HH:MM:SS)")
+                      .arg(Customer(QStringLiteral("100"))));
     ExpectNothingSent(Server, 1);
 }
 
@@ -185,58 +205,69 @@ TEST_F(InventoryJob, LinesThatCannotBeReadAreLeftOutAndCountedPerCustomerAndTabl
     CreateVendors();
     // Storage locations end at the first row that cannot be read; article
     // lines are left out one by one.
-    CreateDatabase(Customer(QStringLiteral("1")), QString::fromUtf8(InventoryTables) + QStringLiteral(
-        "create table storageLocation (id integer, name varchar(40));"
-        "insert into storageLocation values (1, 'Gut');"
-        "insert into storageLocation values ('eins', 'Schlecht');"
-        "insert into storageLocation values (3, 'Danach');"
-        "insert into inventories values (10, 'A', null, 0);"
-        "insert into inventories values (11, 'B', null, 0);"
-        "insert into inventoryRecord2 values (10, 7, 1, '', 'H-1', 'viel', 'X', '', '', '', '', 1, 1, 1);"
-        "insert into inventoryRecord2 values (10, 7, 1, '', 'H-2', 1, 'Y', '', '', '', '', 1, 1, 1);"
-        "insert into inventoryRecord2 values (11, 7, 1, '', 'H-3', 1, 'Z', '', '', '', '', 1, 1, 'teuer');"));
+    CreateDatabase(
+        Customer(QStringLiteral("1")),
+        QString::fromUtf8(InventoryTables) +
+            QStringLiteral(
+                "create table storageLocation (id integer, name varchar(40));"
+                "insert into storageLocation values (1, 'Gut');"
+                "insert into storageLocation values ('eins', 'Schlecht');"
+                "insert into storageLocation values (3, 'Danach');"
+                "insert into inventories values (10, 'A', null, 0);"
+                "insert into inventories values (11, 'B', null, 0);"
+                "insert into inventoryRecord2 values (10, 7, 1, '', 'H-1', 'viel', 'X', '', '', '', '', 1, 1, 1);"
+                "insert into inventoryRecord2 values (10, 7, 1, '', 'H-2', 1, 'Y', '', '', '', '', 1, 1, 1);"
+                "insert into inventoryRecord2 values (11, 7, 1, '', 'H-3', 1, 'Z', '', '', '', '', 1, 1, 'teuer');"));
     // Every article line of a table without "price" is left out.
-    CreateDatabase(Customer(QStringLiteral("2")), QStringLiteral(
-        "create table inventories (id integer, name varchar(40), dstmp timestamp, invlocked boolean);"
-        "create table inventoryRecord2 (inventory integer, inv_vendor integer, inv_ownart integer, inv_custart varchar(20),"
-        " artnrh varchar(20), inv_quant float, name varchar(40), \"group\" varchar(20), inv_lookupnr varchar(20),"
-        " cstr varchar(20), unit_b varchar(20), location integer, inv_rating integer);"
-        "insert into inventories values (20, 'C', null, 0);"
-        "insert into inventoryRecord2 values (20, 7, 1, '', 'H-4', 1, 'Q', '', '', '', '', 1, 1);"
-        "insert into inventoryRecord2 values (20, 7, 1, '', 'H-5', 1, 'R', '', '', '', '', 1, 1);"));
+    CreateDatabase(
+        Customer(QStringLiteral("2")),
+        QStringLiteral(
+            "create table inventories (id integer, name varchar(40), dstmp timestamp, invlocked boolean);"
+            "create table inventoryRecord2 (inventory integer, inv_vendor integer, inv_ownart integer, inv_custart varchar(20),"
+            " artnrh varchar(20), inv_quant float, name varchar(40), \"group\" varchar(20), inv_lookupnr varchar(20),"
+            " cstr varchar(20), unit_b varchar(20), location integer, inv_rating integer);"
+            "insert into inventories values (20, 'C', null, 0);"
+            "insert into inventoryRecord2 values (20, 7, 1, '', 'H-4', 1, 'Q', '', '', '', '', 1, 1);"
+            "insert into inventoryRecord2 values (20, 7, 1, '', 'H-5', 1, 'R', '', '', '', '', 1, 1);"));
     const TJobOutcome outcome = Run({QStringLiteral("1"), QStringLiteral("2")});
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
     const QString stamp = QStringLiteral("1899-12-30 00:00:00");
-    EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("inventory")),
-              ToAnsi(Document(QStringLiteral("    <storloc id=\"1\" cid=\"1\">Gut</storloc>\r\n"),
-                              Record(10, QStringLiteral("1"), QStringLiteral("A"), stamp, false,
-                                     Set(false, QStringLiteral("H-2"), QStringLiteral("1.00"), QStringLiteral("Y"), {},
-                                         QStringLiteral("Lieferant &amp; Co"), {}, {}, {}, 7, 1, 1, QStringLiteral("1.00")))
-                                  + Record(11, QStringLiteral("1"), QStringLiteral("B"), stamp, false, {})
-                                  + Record(20, QStringLiteral("2"), QStringLiteral("C"), stamp, false, {}))));
+    EXPECT_EQ(
+        ReceivedDocument(Server, QStringLiteral("inventory")),
+        ToAnsi(Document(QStringLiteral("    <storloc id=\"1\" cid=\"1\">Gut</storloc>\r\n"),
+                        Record(10, QStringLiteral("1"), QStringLiteral("A"), stamp, false,
+                               Set(false, QStringLiteral("H-2"), QStringLiteral("1.00"), QStringLiteral("Y"), {},
+                                   QStringLiteral("Lieferant &amp; Co"), {}, {}, {}, 7, 1, 1, QStringLiteral("1.00"))) +
+                            Record(11, QStringLiteral("1"), QStringLiteral("B"), stamp, false, {}) +
+                            Record(20, QStringLiteral("2"), QStringLiteral("C"), stamp, false, {}))));
     const QString tail = QStringLiteral(" ausgelassen, weil ein Wert nicht gelesen werden kann.");
-    EXPECT_EQ(outcome.Warnings, (QStringList{QStringLiteral("Kunde 1: 2 Zeile(n) der Tabelle \"storageLocation\"") + tail,
-                                             QStringLiteral("Kunde 1: 2 Zeile(n) der Tabelle \"inventoryRecord2\"") + tail,
-                                             QStringLiteral("Kunde 2: 2 Zeile(n) der Tabelle \"inventoryRecord2\"") + tail}));
+    EXPECT_EQ(outcome.Warnings,
+              (QStringList{QStringLiteral("Kunde 1: 2 Zeile(n) der Tabelle \"storageLocation\"") + tail,
+                           QStringLiteral("Kunde 1: 2 Zeile(n) der Tabelle \"inventoryRecord2\"") + tail,
+                           QStringLiteral("Kunde 2: 2 Zeile(n) der Tabelle \"inventoryRecord2\"") + tail}));
 }
 
 TEST_F(InventoryJob, PathsWithBlanksAndQuotesReachTheDatabases)
 {
     TScopedEnv appData("APPDATA", (Install.Root() + QStringLiteral("/Anwendungs \"Daten\" 'x' & [y]")).toUtf8());
     CreateVendors();
-    CreateDatabase(Customer(QStringLiteral("A B")), QString::fromUtf8(InventoryTables) + QStringLiteral(
-        "create table storageLocation (id integer, name varchar(40));"
-        "insert into storageLocation values (3, 'Keller');"
-        "insert into inventories values (40, 'Mit Pfad', '2008-03-09 14:05:03', 0);"
-        "insert into inventoryRecord2 values (40, 8, -1, 'P-1', 'H-1', 1, 'Pfad', 'G', 'L', 'A', 'U', 1, 2, 3);"));
+    CreateDatabase(
+        Customer(QStringLiteral("A B")),
+        QString::fromUtf8(InventoryTables) +
+            QStringLiteral(
+                "create table storageLocation (id integer, name varchar(40));"
+                "insert into storageLocation values (3, 'Keller');"
+                "insert into inventories values (40, 'Mit Pfad', '2008-03-09 14:05:03', 0);"
+                "insert into inventoryRecord2 values (40, 8, -1, 'P-1', 'H-1', 1, 'Pfad', 'G', 'L', 'A', 'U', 1, 2, 3);"));
     const TJobOutcome outcome = Run({QStringLiteral("A B")});
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
     EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("inventory")),
               ToAnsi(Document(QStringLiteral("    <storloc id=\"3\" cid=\"A B\">Keller</storloc>\r\n"),
-                              Record(40, QStringLiteral("A B"), QStringLiteral("Mit Pfad"), QStringLiteral("2008-03-09 14:05:03"), false,
-                                     Set(true, QStringLiteral("P-1"), QStringLiteral("1.00"), QStringLiteral("Pfad"), QStringLiteral("G"),
-                                         QStringLiteral("Zweiter"), QStringLiteral("L"), QStringLiteral("A"), QStringLiteral("U"), 8, 1, 2,
-                                         QStringLiteral("3.00"))))));
+                              Record(40, QStringLiteral("A B"), QStringLiteral("Mit Pfad"),
+                                     QStringLiteral("2008-03-09 14:05:03"), false,
+                                     Set(true, QStringLiteral("P-1"), QStringLiteral("1.00"), QStringLiteral("Pfad"),
+                                         QStringLiteral("G"), QStringLiteral("Zweiter"), QStringLiteral("L"),
+                                         QStringLiteral("A"), QStringLiteral("U"), 8, 1, 2, QStringLiteral("3.00"))))));
 }
 
 TEST_F(InventoryJob, ADamagedCommonDatabaseEndsTheRunInsteadOfLeavingInventoriesOut)
@@ -247,6 +278,7 @@ TEST_F(InventoryJob, ADamagedCommonDatabaseEndsTheRunInsteadOfLeavingInventories
     ASSERT_TRUE(outcome.Ended);
     EXPECT_EQ(outcome.ResultCode, 9);
     EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
-    EXPECT_TRUE(outcome.ErrorMessage.contains(CommonData() + QStringLiteral("/nivora.db"))) << outcome.ErrorMessage.toStdString();
+    EXPECT_TRUE(outcome.ErrorMessage.contains(CommonData() + QStringLiteral("/nivora.db")))
+        << outcome.ErrorMessage.toStdString();
     ExpectNothingSent(Server, 1);
 }

@@ -1,23 +1,23 @@
-#include "platform/uCodePage.h"
-#include "net/uCredManager.h"
-#include "platform/uDirListing.h"
+#include "documents/uToolsZip.h"
 #include "migration/uJobArchive.h"
+#include "net/uCredManager.h"
+#include "platform/uCodePage.h"
+#include "platform/uDirListing.h"
+#include "tests/migration/uTestInstallation.h"
 #include "tests/support/uJobRun.h"
 #include "tests/support/uNetTestSupport.h"
-#include "tests/migration/uTestInstallation.h"
 #include "tests/support/uTestServer.h"
-#include "documents/uToolsZip.h"
 #include "tests/support/uZipTestSupport.h"
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <functional>
-#include <zip.h>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <zip.h>
 
 namespace {
 
@@ -66,7 +66,8 @@ const QByteArray Order17 =
 const QByteArray Order2 = "<order><orderset key=\"A\" quantity=\"1\"/></order>";
 const QByteArray Broken = "<order custid=\"1\"><orderset key=\"X\" quantity=\"1\"/>";
 const QByteArray NotXml = "hello";
-const QByteArray Commande1 = "<order custid=\"fr1\"><orderset key=\"F1\" quantity=\"1\"><ean>1</ean></orderset></order>";
+const QByteArray Commande1 =
+    "<order custid=\"fr1\"><orderset key=\"F1\" quantity=\"1\"><ean>1</ean></orderset></order>";
 const QByteArray Commande9 = "<order custid=\"20\"></order>";
 const QByteArray Left = "<order custid=\"20\"><orderset key=\"LEFT\" quantity=\"9\"/></order>";
 
@@ -114,37 +115,47 @@ TEST_F(ArchiveJobTest, DocumentReachesTheServerAndTheArchivesAreRebuilt)
     const QString c100 = QStringLiteral("100");
     const QString c20 = QStringLiteral("20");
     const QByteArray expected = ExpectedEnvelope(QStringLiteral("archive")) +
-        "  <entries>\r\n"
-        "    <order name=\"auftrag_17.xml\" customer=\"100\" ver=\"" + Version(c100, "de", QStringLiteral("auftrag_17.xml"), Order17) + "\">\r\n"
-        "      <orderset key=\"L1\" quantity=\"2\" foreign=\"true\">\r\n"
-        "        <lookupcode>L1</lookupcode>\r\n"
-        "        <name>\xc4pfel &amp; &lt;Birnen&gt;</name>\r\n"
-        "        <info>xy</info>\r\n"
-        "      </orderset>\r\n"
-        "      <orderset key=\"K1\" quantity=\"3\" foreign=\"false\">\r\n"
-        "        <lookupcode></lookupcode>\r\n"
-        "      </orderset>\r\n"
-        "      <orderset key=\"L9\" quantity=\"1,5\" foreign=\"true\">\r\n"
-        "        <wrap>L9</wrap>\r\n"
-        "      </orderset>\r\n"
-        "    </order>\r\n"
-        "    <order name=\"auftrag_2.xml\" customer=\"\" ver=\"" + Version(c100, "de", QStringLiteral("auftrag_2.xml"), Order2) + "\">\r\n"
-        "      <orderset key=\"A\" quantity=\"1\" foreign=\"false\">\r\n"
-        "      </orderset>\r\n"
-        "    </order>\r\n"
-        "    <order name=\"commande_1.xml\" customer=\"fr1\" ver=\"" + Version(c100, "fr", QStringLiteral("commande_1.xml"), Commande1) + "\">\r\n"
-        "      <orderset key=\"F1\" quantity=\"1\" foreign=\"false\">\r\n"
-        "        <ean>1</ean>\r\n"
-        "      </orderset>\r\n"
-        "    </order>\r\n"
-        "    <order name=\"commande_9.xml\" customer=\"20\" ver=\"" + Version(c20, "fr", QStringLiteral("commande_9.xml"), Commande9) + "\">\r\n"
-        "    </order>\r\n"
-        "    <order name=\"left.xml\" customer=\"20\" ver=\"" + Version(c20, "fr", QStringLiteral("left.xml"), Left) + "\">\r\n"
-        "      <orderset key=\"LEFT\" quantity=\"9\" foreign=\"false\">\r\n"
-        "      </orderset>\r\n"
-        "    </order>\r\n"
-        "  </entries>\r\n"
-        "</archive>";
+                                "  <entries>\r\n"
+                                "    <order name=\"auftrag_17.xml\" customer=\"100\" ver=\"" +
+                                Version(c100, "de", QStringLiteral("auftrag_17.xml"), Order17) +
+                                "\">\r\n"
+                                "      <orderset key=\"L1\" quantity=\"2\" foreign=\"true\">\r\n"
+                                "        <lookupcode>L1</lookupcode>\r\n"
+                                "        <name>\xc4pfel &amp; &lt;Birnen&gt;</name>\r\n"
+                                "        <info>xy</info>\r\n"
+                                "      </orderset>\r\n"
+                                "      <orderset key=\"K1\" quantity=\"3\" foreign=\"false\">\r\n"
+                                "        <lookupcode></lookupcode>\r\n"
+                                "      </orderset>\r\n"
+                                "      <orderset key=\"L9\" quantity=\"1,5\" foreign=\"true\">\r\n"
+                                "        <wrap>L9</wrap>\r\n"
+                                "      </orderset>\r\n"
+                                "    </order>\r\n"
+                                "    <order name=\"auftrag_2.xml\" customer=\"\" ver=\"" +
+                                Version(c100, "de", QStringLiteral("auftrag_2.xml"), Order2) +
+                                "\">\r\n"
+                                "      <orderset key=\"A\" quantity=\"1\" foreign=\"false\">\r\n"
+                                "      </orderset>\r\n"
+                                "    </order>\r\n"
+                                "    <order name=\"commande_1.xml\" customer=\"fr1\" ver=\"" +
+                                Version(c100, "fr", QStringLiteral("commande_1.xml"), Commande1) +
+                                "\">\r\n"
+                                "      <orderset key=\"F1\" quantity=\"1\" foreign=\"false\">\r\n"
+                                "        <ean>1</ean>\r\n"
+                                "      </orderset>\r\n"
+                                "    </order>\r\n"
+                                "    <order name=\"commande_9.xml\" customer=\"20\" ver=\"" +
+                                Version(c20, "fr", QStringLiteral("commande_9.xml"), Commande9) +
+                                "\">\r\n"
+                                "    </order>\r\n"
+                                "    <order name=\"left.xml\" customer=\"20\" ver=\"" +
+                                Version(c20, "fr", QStringLiteral("left.xml"), Left) +
+                                "\">\r\n"
+                                "      <orderset key=\"LEFT\" quantity=\"9\" foreign=\"false\">\r\n"
+                                "      </orderset>\r\n"
+                                "    </order>\r\n"
+                                "  </entries>\r\n"
+                                "</archive>";
     EXPECT_EQ(ReceivedDocument(server, QStringLiteral("archive")), expected);
 
     // Every archive holds again what it held, plus what the earlier run left;
@@ -162,11 +173,15 @@ TEST_F(ArchiveJobTest, DocumentReachesTheServerAndTheArchivesAreRebuilt)
             EXPECT_FALSE(QFileInfo::exists(Unpack(cid, language))) << cid.toStdString() << language;
 
     EXPECT_EQ(outcome.Tasks, (QStringList{
-                                 QStringLiteral("Lese Archiv von Kunde: 100"), QStringLiteral("auftrag_17.xml"),
-                                 QStringLiteral("auftrag_2.xml"), QStringLiteral("kaputt.xml"),
-                                 QStringLiteral("notxml.txt"), QStringLiteral("sub"),
+                                 QStringLiteral("Lese Archiv von Kunde: 100"),
+                                 QStringLiteral("auftrag_17.xml"),
+                                 QStringLiteral("auftrag_2.xml"),
+                                 QStringLiteral("kaputt.xml"),
+                                 QStringLiteral("notxml.txt"),
+                                 QStringLiteral("sub"),
                                  QStringLiteral("commande_1.xml"),
-                                 QStringLiteral("Lese Archiv von Kunde: 20"), QStringLiteral("commande_9.xml"),
+                                 QStringLiteral("Lese Archiv von Kunde: 20"),
+                                 QStringLiteral("commande_9.xml"),
                                  QStringLiteral("left.xml"),
                                  QStringLiteral("Lese Archiv von Kunde: empty"),
                                  QStringLiteral("Lese Archiv von Kunde: nobody"),
@@ -176,8 +191,9 @@ TEST_F(ArchiveJobTest, DocumentReachesTheServerAndTheArchivesAreRebuilt)
 TEST_F(ArchiveJobTest, EveryValueFromTheOrderIsEscaped)
 {
     // Unescaped, the quantity would close its attribute and add one of its own.
-    const QByteArray order = "<order custid=\"a&amp;&lt;&quot;\"><orderset key=\"K&lt;&amp;\" quantity=\"1&quot; injected=&quot;yes\">"
-                             "<note>&lt;&amp;</note></orderset><orderset quantity=\"2\"><lookupcode>&gt;L</lookupcode></orderset></order>";
+    const QByteArray order =
+        "<order custid=\"a&amp;&lt;&quot;\"><orderset key=\"K&lt;&amp;\" quantity=\"1&quot; injected=&quot;yes\">"
+        "<note>&lt;&amp;</note></orderset><orderset quantity=\"2\"><lookupcode>&gt;L</lookupcode></orderset></order>";
     MakeArchive(QStringLiteral("1"), "de", {{"o&<.xml", order}, {"plain.xml", Order2}});
     TCaptureServer capture("<ok/>");
     auto job = std::make_unique<TJobArchive>();
@@ -186,8 +202,11 @@ TEST_F(ArchiveJobTest, EveryValueFromTheOrderIsEscaped)
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
     ASSERT_EQ(capture.Bodies().size(), 1);
     EXPECT_EQ(capture.Bodies().first(),
-              ExpectedEnvelope(QStringLiteral("archive")) + "  <entries>\r\n"
-                  "    <order name=\"o&amp;&lt;.xml\" customer=\"a&amp;&lt;&quot;\" ver=\"" + Version(QStringLiteral("1"), "de", QStringLiteral("o&<.xml"), order) + "\">\r\n"
+              ExpectedEnvelope(QStringLiteral("archive")) +
+                  "  <entries>\r\n"
+                  "    <order name=\"o&amp;&lt;.xml\" customer=\"a&amp;&lt;&quot;\" ver=\"" +
+                  Version(QStringLiteral("1"), "de", QStringLiteral("o&<.xml"), order) +
+                  "\">\r\n"
                   "      <orderset key=\"K&lt;&amp;\" quantity=\"1&quot; injected=&quot;yes\" foreign=\"false\">\r\n"
                   "        <note>&lt;&amp;</note>\r\n"
                   "      </orderset>\r\n"
@@ -195,7 +214,9 @@ TEST_F(ArchiveJobTest, EveryValueFromTheOrderIsEscaped)
                   "        <lookupcode>&gt;L</lookupcode>\r\n"
                   "      </orderset>\r\n"
                   "    </order>\r\n"
-                  "    <order name=\"plain.xml\" customer=\"\" ver=\"" + Version(QStringLiteral("1"), "de", QStringLiteral("plain.xml"), Order2) + "\">\r\n"
+                  "    <order name=\"plain.xml\" customer=\"\" ver=\"" +
+                  Version(QStringLiteral("1"), "de", QStringLiteral("plain.xml"), Order2) +
+                  "\">\r\n"
                   "      <orderset key=\"A\" quantity=\"1\" foreign=\"false\">\r\n"
                   "      </orderset>\r\n"
                   "    </order>\r\n"
@@ -208,8 +229,8 @@ TEST_F(ArchiveJobTest, DangerousOrDamagedArchivesEndTheRunAndStayAsTheyWere)
     struct TCase {
         const char* Why;
         std::vector<TZipEntrySpec> Entries;
-        QByteArray Damage; // replaces the archive's bytes when set
-        mode_t Mode = 0;   // the archive's permissions when set
+        QByteArray Damage;                             // replaces the archive's bytes when set
+        mode_t Mode = 0;                               // the archive's permissions when set
         std::pair<QByteArray, QByteArray> Rename = {}; // an entry name replaced in the written bytes
     };
     const TCase cases[] = {
@@ -223,7 +244,9 @@ TEST_F(ArchiveJobTest, DangerousOrDamagedArchivesEndTheRunAndStayAsTheyWere)
         {"sub/b.xml and sub//b.xml", {{"sub/b.xml", Order2}, {"sub//b.xml", Left}}, {}},
         {"an entry named .", {{"a.xml", Order2}, {".", Left}}, {}},
         {"the unpacker's temporary name", {{"a.xml", Order2}, {".nvunzip-Ab12Cd", Left}}, {}},
-        {"above the limit for one order", {{"a.xml", Order2}, {"big.xml", QByteArray(int(MaxOrderFileSize) + 1, ' ')}}, {}},
+        {"above the limit for one order",
+         {{"a.xml", Order2}, {"big.xml", QByteArray(int(MaxOrderFileSize) + 1, ' ')}},
+         {}},
         {"encrypted", {{"a.xml", Order2}, {"secret.xml", Left, false, false, false, false, true}}, {}},
     };
     for (const TCase& c : cases) {
@@ -250,7 +273,8 @@ TEST_F(ArchiveJobTest, DangerousOrDamagedArchivesEndTheRunAndStayAsTheyWere)
         ASSERT_TRUE(outcome.Ended);
         EXPECT_EQ(outcome.ResultCode, 9);
         EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(server.StoreFolder() + u'/' + CredManager().SessionId() + QStringLiteral("/archive-1.xml")));
+        EXPECT_FALSE(QFileInfo::exists(server.StoreFolder() + u'/' + CredManager().SessionId() +
+                                       QStringLiteral("/archive-1.xml")));
         ExpectNothingSent(server, 1);
         EXPECT_EQ(ReadFileBytes(archive), before);
         EXPECT_FALSE(QFileInfo::exists(install.Customer(QStringLiteral("evil.xml"))));
@@ -285,7 +309,8 @@ TEST_F(ArchiveJobTest, ArchiveSurvivesWhenItsRebuildFails)
     EXPECT_EQ(outcome.ResultCode, 9);
     EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
     EXPECT_EQ(ReadFileBytes(Archive(QStringLiteral("5"), "de")), before);
-    EXPECT_EQ(ListFolderNames(Unpack(QStringLiteral("5"), "de"), QStringLiteral("*.*")), QStringList{QStringLiteral("left.xml")});
+    EXPECT_EQ(ListFolderNames(Unpack(QStringLiteral("5"), "de"), QStringLiteral("*.*")),
+              QStringList{QStringLiteral("left.xml")});
     EXPECT_EQ(ListFolderNames(Install.Customer(QStringLiteral("5")), QStringLiteral("*.*")),
               (QStringList{QStringLiteral("de_orders.hs2"), QStringLiteral("de_orders._un")}));
 }
@@ -308,7 +333,8 @@ QStringList Snapshot(const QString& root)
                                                        .arg(info.st_mtim.tv_nsec)
                                                        .arg(info.st_mode, 0, 8);
             if (S_ISREG(info.st_mode))
-                line += u' ' + QString::fromLatin1(QCryptographicHash::hash(ReadFileBytes(path), QCryptographicHash::Md5).toHex());
+                line += u' ' + QString::fromLatin1(
+                                   QCryptographicHash::hash(ReadFileBytes(path), QCryptographicHash::Md5).toHex());
             lines.append(line);
             if (S_ISDIR(info.st_mode))
                 walk(path);
@@ -328,7 +354,8 @@ QByteArray Entries(const QByteArray& document)
 
 TEST_F(ArchiveJobTest, ArchivesThatHoldEverythingAlreadyAreLeftAsTheyAre)
 {
-    MakeArchive(QStringLiteral("100"), "de", {{"auftrag_17.xml", Order17}, {"auftrag_2.xml", Order2}, {"sub/inner.xml", Order2}});
+    MakeArchive(QStringLiteral("100"), "de",
+                {{"auftrag_17.xml", Order17}, {"auftrag_2.xml", Order2}, {"sub/inner.xml", Order2}});
     MakeArchive(QStringLiteral("100"), "fr", {{"commande_1.xml", Commande1}});
     const QStringList before = Snapshot(Install.AppData());
 
@@ -380,9 +407,12 @@ TEST_F(ArchiveJobTest, RebuildTakesOverTheEntriesAsStoredAndSweepsWhatAKilledReb
 {
     const QByteArray plain = QByteArray("<order custid=\"7\">") + QByteArray(2000, ' ') + "</order>";
     // "\x81" is "\u00fc" in code page 850; "\xe1\x81\x84" is valid UTF-8 as well but stored without the flag.
-    MakeArchive(QStringLiteral("7"), "de", {{"plain.xml", plain, false, false, false, true}, {"auftrag_2.xml", Order2},
-                                            {"M\x81ller.xml", Order2}, {"\xe1\x81\x84.xml", Order2},
-                                            {"flagged.xml", Order2, true}});
+    MakeArchive(QStringLiteral("7"), "de",
+                {{"plain.xml", plain, false, false, false, true},
+                 {"auftrag_2.xml", Order2},
+                 {"M\x81ller.xml", Order2},
+                 {"\xe1\x81\x84.xml", Order2},
+                 {"flagged.xml", Order2, true}});
     ASSERT_EQ(::chmod(QFile::encodeName(Archive(QStringLiteral("7"), "de")).constData(), 0640), 0);
     WriteFileBytes(Unpack(QStringLiteral("7"), "de") + QStringLiteral("/left.xml"), Left);
     const QString killed = Install.Customer(QStringLiteral("7")) + QStringLiteral("/.de_orders.hs2.new-Ab12Cd");
@@ -395,13 +425,21 @@ TEST_F(ArchiveJobTest, RebuildTakesOverTheEntriesAsStoredAndSweepsWhatAKilledReb
     const TJobOutcome outcome = RunAfterLogin(server, std::move(job));
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
     EXPECT_EQ(ZipContents(Archive(QStringLiteral("7"), "de")),
-              (std::map<QByteArray, QByteArray>{{"plain.xml", plain}, {"auftrag_2.xml", Order2}, {"M\x81ller.xml", Order2},
-                                                {"\xe1\x81\x84.xml", Order2}, {"flagged.xml", Order2}, {"left.xml", Left}}));
+              (std::map<QByteArray, QByteArray>{{"plain.xml", plain},
+                                                {"auftrag_2.xml", Order2},
+                                                {"M\x81ller.xml", Order2},
+                                                {"\xe1\x81\x84.xml", Order2},
+                                                {"flagged.xml", Order2},
+                                                {"left.xml", Left}}));
     std::map<QByteArray, bool> flags;
     for (const TCentralEntry& e : CentralDirectory(ReadFileBytes(Archive(QStringLiteral("7"), "de"))))
         flags[e.Name] = e.Utf8Flag;
-    EXPECT_EQ(flags, (std::map<QByteArray, bool>{{"plain.xml", false}, {"auftrag_2.xml", false}, {"M\x81ller.xml", false},
-                                                 {"\xe1\x81\x84.xml", false}, {"flagged.xml", true}, {"left.xml", false}}));
+    EXPECT_EQ(flags, (std::map<QByteArray, bool>{{"plain.xml", false},
+                                                 {"auftrag_2.xml", false},
+                                                 {"M\x81ller.xml", false},
+                                                 {"\xe1\x81\x84.xml", false},
+                                                 {"flagged.xml", true},
+                                                 {"left.xml", false}}));
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(Archive(QStringLiteral("7"), "de")).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, mode_t(0640));

@@ -1,9 +1,9 @@
-#include "platform/uCodePage.h"
 #include "config/uConfiguration.h"
-#include "tests/support/uJobRun.h"
 #include "migration/uJobTemplates.h"
-#include "tests/support/uNetTestSupport.h"
+#include "platform/uCodePage.h"
 #include "tests/migration/uTestInstallation.h"
+#include "tests/support/uJobRun.h"
+#include "tests/support/uNetTestSupport.h"
 #include "tests/support/uTestServer.h"
 #include <QDir>
 #include <gtest/gtest.h>
@@ -33,7 +33,8 @@ QByteArray Utf16Le(const QString& text)
 
 TEST(TemplatesJob, NameIsCutAtTheFirstOccurrenceOfTheExtension)
 {
-    EXPECT_EQ(TJobTemplates::TemplateName(QStringLiteral("Wochenbestellung.nvtmpl")), QStringLiteral("Wochenbestellung"));
+    EXPECT_EQ(TJobTemplates::TemplateName(QStringLiteral("Wochenbestellung.nvtmpl")),
+              QStringLiteral("Wochenbestellung"));
     EXPECT_EQ(TJobTemplates::TemplateName(QStringLiteral("a.nvtmpl.nvtmpl")), QStringLiteral("a"));
     EXPECT_EQ(TJobTemplates::TemplateName(QStringLiteral("x.NVTMPL")), QStringLiteral("x"));
 }
@@ -68,7 +69,8 @@ TEST_F(TemplatesJobTest, DocumentReachesTheServerByteForByte)
                   "    <orderset quantity=\"1,5\" key=\"M&#252;ller&#8364;&#937;'\"/>\r\n"
                   "  </items>\r\n</template>\r\n");
     WriteTemplate(QStringLiteral("100"), QStringLiteral("a.nvtmpl.nvtmpl"), "<template/>");
-    WriteTemplate(QStringLiteral("100"), QStringLiteral("Tom & \"Jerry\".nvtmpl"), "<t><orderset key=\"T1\" quantity=\"1\"/></t>");
+    WriteTemplate(QStringLiteral("100"), QStringLiteral("Tom & \"Jerry\".nvtmpl"),
+                  "<t><orderset key=\"T1\" quantity=\"1\"/></t>");
     WriteTemplate(QStringLiteral("100"), QStringLiteral("broken.nvtmpl"),
                   "<template><orderset key=\"B1\" quantity=\"1\"/><orderset key=\"B2\"");
     WriteTemplate(QStringLiteral("100"), QStringLiteral("empty.nvtmpl"), "");
@@ -79,7 +81,8 @@ TEST_F(TemplatesJobTest, DocumentReachesTheServerByteForByte)
     ASSERT_TRUE(QDir().mkpath(Install.Customer(QStringLiteral("100")) + QStringLiteral("/templates/folder.nvtmpl")));
     WriteTemplate(QStringLiteral("100"), QStringLiteral("notes.txt"), "<t><orderset key=\"N\"/></t>");
     WriteTemplate(QStringLiteral("100"), QStringLiteral("Zeta.NVTMPL"), "<t><orderset key=\"Z\" quantity=\"1\"/></t>");
-    WriteTemplate(QStringLiteral("20"), QStringLiteral("Wochenbestellung.nvtmpl"), "<t><orderset key=\"X20\" quantity=\"1\"/></t>");
+    WriteTemplate(QStringLiteral("20"), QStringLiteral("Wochenbestellung.nvtmpl"),
+                  "<t><orderset key=\"X20\" quantity=\"1\"/></t>");
 
     TTestServer server;
     auto job = std::make_unique<TJobTemplates>();
@@ -90,48 +93,56 @@ TEST_F(TemplatesJobTest, DocumentReachesTheServerByteForByte)
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
 
     const QByteArray expected = ExpectedEnvelope(QStringLiteral("templates")) +
-        "  <entries>\r\n"
-        "    <template name=\"Wochenbestellung\">\r\n"
-        "      <orderset key=\"X20\" quantity=\"1\" />\r\n"
-        "    </template>\r\n"
-        "    <template name=\"a\">\r\n"
-        "    </template>\r\n"
-        "    <template name=\"broken\">\r\n"
-        "      <orderset key=\"B1\" quantity=\"1\" />\r\n"
-        "      <orderset key=\"B2\" quantity=\"\" />\r\n"
-        "    </template>\r\n"
-        "    <template name=\"empty\">\r\n"
-        "    </template>\r\n"
-        "    <template name=\"latin\">\r\n"
-        "      <orderset key=\"\xe4\x80\" quantity=\"1\" />\r\n"
-        "    </template>\r\n"
-        "    <template name=\"Tom &amp; &quot;Jerry&quot;\">\r\n"
-        "      <orderset key=\"T1\" quantity=\"1\" />\r\n"
-        "    </template>\r\n"
-        "    <template name=\"utf16\">\r\n"
-        "      <orderset key=\"Gr\xfc\xdf" "e\" quantity=\"2\" />\r\n"
-        "    </template>\r\n"
-        "    <template name=\"Wochenbestellung\">\r\n"
-        "      <orderset key=\"123\" quantity=\"5\" />\r\n"
-        "      <orderset key=\"L1\" quantity=\"1\" />\r\n"
-        "      <orderset key=\"4000\" quantity=\"3\" />\r\n"
-        "      <orderset key=\"K2\" quantity=\"\" />\r\n"
-        "      <orderset key=\"K3\" quantity=\"6\" />\r\n"
-        "      <orderset key=\"ABC\" quantity=\"8\" />\r\n"
-        "      <orderset key=\"M\xfcller\x80?'\" quantity=\"1,5\" />\r\n"
-        "    </template>\r\n"
-        "    <template name=\"Zeta\">\r\n"
-        "      <orderset key=\"Z\" quantity=\"1\" />\r\n"
-        "    </template>\r\n"
-        "  </entries>\r\n"
-        "</templates>";
+                                "  <entries>\r\n"
+                                "    <template name=\"Wochenbestellung\">\r\n"
+                                "      <orderset key=\"X20\" quantity=\"1\" />\r\n"
+                                "    </template>\r\n"
+                                "    <template name=\"a\">\r\n"
+                                "    </template>\r\n"
+                                "    <template name=\"broken\">\r\n"
+                                "      <orderset key=\"B1\" quantity=\"1\" />\r\n"
+                                "      <orderset key=\"B2\" quantity=\"\" />\r\n"
+                                "    </template>\r\n"
+                                "    <template name=\"empty\">\r\n"
+                                "    </template>\r\n"
+                                "    <template name=\"latin\">\r\n"
+                                "      <orderset key=\"\xe4\x80\" quantity=\"1\" />\r\n"
+                                "    </template>\r\n"
+                                "    <template name=\"Tom &amp; &quot;Jerry&quot;\">\r\n"
+                                "      <orderset key=\"T1\" quantity=\"1\" />\r\n"
+                                "    </template>\r\n"
+                                "    <template name=\"utf16\">\r\n"
+                                "      <orderset key=\"Gr\xfc\xdf"
+                                "e\" quantity=\"2\" />\r\n"
+                                "    </template>\r\n"
+                                "    <template name=\"Wochenbestellung\">\r\n"
+                                "      <orderset key=\"123\" quantity=\"5\" />\r\n"
+                                "      <orderset key=\"L1\" quantity=\"1\" />\r\n"
+                                "      <orderset key=\"4000\" quantity=\"3\" />\r\n"
+                                "      <orderset key=\"K2\" quantity=\"\" />\r\n"
+                                "      <orderset key=\"K3\" quantity=\"6\" />\r\n"
+                                "      <orderset key=\"ABC\" quantity=\"8\" />\r\n"
+                                "      <orderset key=\"M\xfcller\x80?'\" quantity=\"1,5\" />\r\n"
+                                "    </template>\r\n"
+                                "    <template name=\"Zeta\">\r\n"
+                                "      <orderset key=\"Z\" quantity=\"1\" />\r\n"
+                                "    </template>\r\n"
+                                "  </entries>\r\n"
+                                "</templates>";
     EXPECT_EQ(ReceivedDocument(server, QStringLiteral("templates")), expected);
     EXPECT_EQ(outcome.Tasks, (QStringList{
-                                 QStringLiteral("Lese Vorlagen von Kunde: 20"), QStringLiteral("Wochenbestellung"),
-                                 QStringLiteral("Lese Vorlagen von Kunde: 100"), QStringLiteral("a"),
-                                 QStringLiteral("broken"), QStringLiteral("empty"), QStringLiteral("folder"),
-                                 QStringLiteral("latin"), QStringLiteral("Tom & \"Jerry\""), QStringLiteral("utf16"),
-                                 QStringLiteral("Wochenbestellung"), QStringLiteral("Zeta"),
+                                 QStringLiteral("Lese Vorlagen von Kunde: 20"),
+                                 QStringLiteral("Wochenbestellung"),
+                                 QStringLiteral("Lese Vorlagen von Kunde: 100"),
+                                 QStringLiteral("a"),
+                                 QStringLiteral("broken"),
+                                 QStringLiteral("empty"),
+                                 QStringLiteral("folder"),
+                                 QStringLiteral("latin"),
+                                 QStringLiteral("Tom & \"Jerry\""),
+                                 QStringLiteral("utf16"),
+                                 QStringLiteral("Wochenbestellung"),
+                                 QStringLiteral("Zeta"),
                                  QStringLiteral("Lese Vorlagen von Kunde: nobody"),
                              }));
 }

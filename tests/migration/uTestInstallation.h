@@ -14,10 +14,7 @@ public:
     }
     QString Root() const { return FDir.path(); }
     QString AppData() const { return FDir.path() + QStringLiteral("/Roaming"); }
-    QString Customer(const QString& cid) const
-    {
-        return AppData() + QStringLiteral("/Nivora/custom_aw/CID/") + cid;
-    }
+    QString Customer(const QString& cid) const { return AppData() + QStringLiteral("/Nivora/custom_aw/CID/") + cid; }
 
 private:
     QTemporaryDir FDir;

@@ -1,14 +1,14 @@
 // Connectivity backend, connection jobs and the credentials holder.
 #include "net/uCredManager.h"
-#include "tests/support/uFakeConnectivity.h"
 #include "net/uInetPrompts.h"
 #include "net/uInternetDial.h"
 #include "net/uJobGoOffline.h"
 #include "net/uJobGoOnline.h"
+#include "tests/support/uFakeConnectivity.h"
 #include "tests/support/uTestSupport.h"
-#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -177,6 +177,7 @@ TEST(CredManager, PromptsArePrefilledAndCancelChangesNothing)
     EXPECT_EQ(prompt.SeenPasswords.last(), QString());
     EXPECT_EQ(creds.SessionId(), QStringLiteral("s"));
     EXPECT_EQ(TCredManager::PromptText(QStringLiteral("Brisko Online")),
-              QString::fromUtf8("Der Migrationsassistent benötigt jetzt Ihren Brisko Online Benutzernamen und das Kennwort."));
+              QString::fromUtf8(
+                  "Der Migrationsassistent benötigt jetzt Ihren Brisko Online Benutzernamen und das Kennwort."));
     EXPECT_EQ(prompt.Descriptions.first(), TCredManager::PromptText(QStringLiteral("Brisko Online")));
 }

@@ -1,23 +1,22 @@
 // The element tally: counts by path, whatever the pieces the bytes arrive in.
 #include "net/uElementTally.h"
-#include <gtest/gtest.h>
 #include <QMap>
+#include <gtest/gtest.h>
 
 namespace {
 
-const QByteArray Document =
-    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n"
-    "<archive version=\"1.0\">\r\n"
-    "  <!-- a comment <order> -->\r\n"
-    "  <entries>\r\n"
-    "    <order name=\"a > b/\" customer='1'>\r\n"
-    "      <orderset key=\"1\" quantity=\"2\" />\r\n"
-    "      <orderset key=\"2/\" quantity=\"\"/>\r\n"
-    "      <vendor>M&amp;H &lt;x&gt;</vendor>\r\n"
-    "    </order>\r\n"
-    "    <order name=\"c\"><orderset\tkey=\"3\"></orderset></order>\r\n"
-    "  </entries>\r\n"
-    "</archive>\r\n";
+const QByteArray Document = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n"
+                            "<archive version=\"1.0\">\r\n"
+                            "  <!-- a comment <order> -->\r\n"
+                            "  <entries>\r\n"
+                            "    <order name=\"a > b/\" customer='1'>\r\n"
+                            "      <orderset key=\"1\" quantity=\"2\" />\r\n"
+                            "      <orderset key=\"2/\" quantity=\"\"/>\r\n"
+                            "      <vendor>M&amp;H &lt;x&gt;</vendor>\r\n"
+                            "    </order>\r\n"
+                            "    <order name=\"c\"><orderset\tkey=\"3\"></orderset></order>\r\n"
+                            "  </entries>\r\n"
+                            "</archive>\r\n";
 
 const QMap<QByteArray, qint64> Expected = {
     {"archive", 1},

@@ -30,9 +30,12 @@ std::string Judged(const TExchangeEnd& end)
 {
     try {
         switch (JudgeExchange(end)) {
-        case TExchangeOutcome::Answered: return "answered";
-        case TExchangeOutcome::ProxyAuthenticationRequired: return "proxy authentication";
-        case TExchangeOutcome::AnswerCut: return "answer cut";
+        case TExchangeOutcome::Answered:
+            return "answered";
+        case TExchangeOutcome::ProxyAuthenticationRequired:
+            return "proxy authentication";
+        case TExchangeOutcome::AnswerCut:
+            return "answer cut";
         }
     } catch (const EWinInetProtocolError& e) {
         return "protocol " + std::to_string(e.StatusCode);
@@ -79,7 +82,8 @@ TEST(ExchangeJudge, EveryEndHasItsOutcomeOrException)
         {"closed before the answer", Failed(CURLE_GOT_NOTHING), "connection 12030"},
         {"reset", Failed(CURLE_RECV_ERROR), "connection 12031"},
         {"cut inside the header block", cutInHeaders, "connection 12030"},
-        {"another curl failure", Failed(CURLE_SSL_CONNECT_ERROR), "unknown " + std::to_string(int(CURLE_SSL_CONNECT_ERROR))},
+        {"another curl failure", Failed(CURLE_SSL_CONNECT_ERROR),
+         "unknown " + std::to_string(int(CURLE_SSL_CONNECT_ERROR))},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -1,15 +1,15 @@
 // The transfer against real HTTP servers on loopback.
 #include "net/uInetDl.h"
-#include "tests/support/uFakeConnectivity.h"
 #include "net/uInetPrompts.h"
 #include "net/uInternetDial.h"
+#include "tests/support/uFakeConnectivity.h"
 #include "tests/support/uNetTestSupport.h"
 #include "tests/support/uTestServer.h"
 #include "tests/support/uTestSupport.h"
-#include <gtest/gtest.h>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -54,7 +54,8 @@ struct TRecordedTransfer {
 
 class TransferTest : public TNetTest {
 protected:
-    static void Prepare(TWinInetTransfer& t, const QString& hostPort, const QString& path = QStringLiteral("/index.php/migration"))
+    static void Prepare(TWinInetTransfer& t, const QString& hostPort,
+                        const QString& path = QStringLiteral("/index.php/migration"))
     {
         t.Host = hostPort;
         t.Path = path;
@@ -111,8 +112,8 @@ TEST_F(TransferTest, BodyGoesOutInPiecesWithProgressAndStatusOrder)
     EXPECT_EQ(server.HeaderValues("Expect"), (QList<QByteArray>{""}));
     const QList<QPair<quint64, quint64>> progress = {{0, 3200}, {1500, 3200}, {3000, 3200}, {3200, 3200}};
     EXPECT_EQ(r.SendProgress, progress);
-    EXPECT_EQ(r.Order, (QStringList{"send:0", "status:10", "status:20", "status:30", "send:1500", "send:3000", "send:3200",
-                                    "status:31"}));
+    EXPECT_EQ(r.Order, (QStringList{"send:0", "status:10", "status:20", "status:30", "send:1500", "send:3000",
+                                    "send:3200", "status:31"}));
     EXPECT_EQ(r.Data, QByteArray("<ok/>"));
     EXPECT_EQ(r.DataCounts.last(), 0);
     EXPECT_EQ(r.DataLast, (QList<bool>{false, true}));

@@ -1,15 +1,15 @@
 // The server job base: answer rules, messages, progress, cancel, answer log.
+#include "config/uVersionInfo.h"
 #include "net/uCredManager.h"
-#include "tests/support/uFakeConnectivity.h"
 #include "net/uInternetDial.h"
+#include "tests/support/uFakeConnectivity.h"
 #include "tests/support/uNetTestSupport.h"
 #include "tests/support/uTestServer.h"
 #include "tests/support/uTestSupport.h"
-#include "config/uVersionInfo.h"
-#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -39,8 +39,9 @@ TEST_F(JobBaseTest, AnswerRules)
         {"<anything><error><type>auth</type></error></anything>", 0, QString()},
         {"<error><type>auth</type><cause>egal</cause></error>", 4, refused},
         {"<error><x><type>auth</type></x></error>", 4, refused},
-        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?><error><type>db</type><cause>Gr\xfc\xdf" "e &amp; \x80</cause></error>", 3,
-         QString::fromUtf8("Grüße & €")},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?><error><type>db</type><cause>Gr\xfc\xdf"
+         "e &amp; \x80</cause></error>",
+         3, QString::fromUtf8("Grüße & €")},
         {"<error><type>Auth</type><cause>Fall</cause></error>", 3, QStringLiteral("Fall")},
         {"<error><cause>ohne Typ</cause></error>", 3, ParsePrefix},
         {"<error><type>db</type></error>", 3, ParsePrefix},
@@ -49,7 +50,8 @@ TEST_F(JobBaseTest, AnswerRules)
         {"<a><b></a>", 3, ParsePrefix},
         {"<result/><result/>", 3, ParsePrefix + QStringLiteral("more than one root element")},
         {"<result/>danach", 3, ParsePrefix + QStringLiteral("text outside the root element")},
-        {"<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><error><type>x</type><cause>&e;</cause></error>", 3, QStringLiteral("&e;")},
+        {"<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><error><type>x</type><cause>&e;</cause></error>", 3,
+         QStringLiteral("&e;")},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Answer.toStdString());
@@ -100,9 +102,10 @@ TEST_F(JobBaseTest, EnvelopeBytes)
 {
     CredManager().SetSessionId(QStringLiteral("abc123"));
     const QString version = QStringLiteral(NV_VERSION_TEXT);
-    EXPECT_EQ(TJobInternetData::EnvelopeHeader(QStringLiteral("extart"), true),
-              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<extart version=\"1.0\">\r\n  <client_info>\r\n    <version>" +
-                  version + "</version>\r\n    <authkey>abc123</authkey>\r\n  </client_info>\r\n");
+    EXPECT_EQ(
+        TJobInternetData::EnvelopeHeader(QStringLiteral("extart"), true),
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<extart version=\"1.0\">\r\n  <client_info>\r\n    <version>" +
+            version + "</version>\r\n    <authkey>abc123</authkey>\r\n  </client_info>\r\n");
     EXPECT_EQ(TJobInternetData::EnvelopeFooter(QStringLiteral("extart"), false), QStringLiteral("</extart>"));
     EXPECT_EQ(TJobInternetData::EnvelopeFooter(QStringLiteral("inventory"), true), QStringLiteral("</inventory>\r\n"));
 }
@@ -138,7 +141,8 @@ TEST_F(JobBaseTest, UploadProgressOnlyAbove2048BytesEachPercentageOnceAtItsPosit
         {200000, PositionsShownPerChunk(200000)},
     };
     TCaptureServer server("<ok/>");
-    const QString header = TJobInternetData::EnvelopeHeader(QStringLiteral("extart"), true) + QStringLiteral("</extart>");
+    const QString header =
+        TJobInternetData::EnvelopeHeader(QStringLiteral("extart"), true) + QStringLiteral("</extart>");
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Size);
         TTestDataJob job(server.Url(), QStringLiteral("extart"), QString(c.Size - header.size(), QLatin1Char('x')));
@@ -163,9 +167,9 @@ TEST_F(JobBaseTest, UploadProgressOnlyAbove2048BytesEachPercentageOnceAtItsPosit
         EXPECT_FALSE(events.Events.first().Cancelable);
         EXPECT_TRUE(events.Events.last().Cancelable);
     }
-    EXPECT_EQ(TJobInternetData::UploadPosition(1, 200), 0);  // 0.5 to even
-    EXPECT_EQ(TJobInternetData::UploadPosition(3, 200), 2);  // 1.5 to even
-    EXPECT_EQ(TJobInternetData::UploadPosition(5, 200), 2);  // 2.5 to even
+    EXPECT_EQ(TJobInternetData::UploadPosition(1, 200), 0); // 0.5 to even
+    EXPECT_EQ(TJobInternetData::UploadPosition(3, 200), 2); // 1.5 to even
+    EXPECT_EQ(TJobInternetData::UploadPosition(5, 200), 2); // 2.5 to even
 }
 
 TEST_F(JobBaseTest, TransportFailuresGiveCode9AndTheirMessages)
@@ -217,8 +221,9 @@ TEST_F(JobBaseTest, TransportFailuresGiveCode9AndTheirMessages)
         job.OnWriteRequest = [] { throw EWinInetException(QStringLiteral("Header query failed")); };
         job.Run();
         EXPECT_EQ(job.ResultCode(), 9);
-        EXPECT_EQ(job.ErrorMessage(), QString::fromUtf8("Ein unbekannter Verbindungsfehler ist aufgetreten. Versuchen Sie es "
-                                                        "später erneut(Header query failed)"));
+        EXPECT_EQ(job.ErrorMessage(),
+                  QString::fromUtf8("Ein unbekannter Verbindungsfehler ist aufgetreten. Versuchen Sie es "
+                                    "später erneut(Header query failed)"));
     }
     {
         TFakeConnectivity offline;
@@ -228,8 +233,9 @@ TEST_F(JobBaseTest, TransportFailuresGiveCode9AndTheirMessages)
         job.Run();
         SetConnectivity(nullptr);
         EXPECT_EQ(job.ResultCode(), 9);
-        EXPECT_EQ(job.ErrorMessage(), QString::fromUtf8("Sie haben sich entschieden, nicht online zu gehen. Die Kommunikation mit "
-                                                        "dem Bestellserver ist nicht möglich"));
+        EXPECT_EQ(job.ErrorMessage(),
+                  QString::fromUtf8("Sie haben sich entschieden, nicht online zu gehen. Die Kommunikation mit "
+                                    "dem Bestellserver ist nicht möglich"));
     }
 }
 
@@ -249,8 +255,9 @@ TEST_F(JobBaseTest, LocalFailureIsNeverASilentSuccess)
     job.FailInWriteRequest = true;
     job.Run();
     EXPECT_EQ(job.ResultCode(), 9);
-    EXPECT_EQ(job.ErrorMessage(), QString::fromUtf8("Beim Lesen der lokalen Daten ist ein Fehler aufgetreten. Es wurden keine Daten "
-                                                    "übertragen.\r\n\r\nCannot read table extart"));
+    EXPECT_EQ(job.ErrorMessage(),
+              QString::fromUtf8("Beim Lesen der lokalen Daten ist ein Fehler aufgetreten. Es wurden keine Daten "
+                                "übertragen.\r\n\r\nCannot read table extart"));
     EXPECT_TRUE(server.Journal().isEmpty()); // nothing was sent
 
     // No temporary folder to hold the body.
@@ -282,7 +289,8 @@ TEST_F(JobBaseTest, AnswerLogKeepsTheLastAnswerByteForByte)
     const QString oldCurrent = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(work.path()));
     SetAnswerLogEnabled(true);
-    const QByteArray first = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<error>\r\n  <type>db</type>\r\n  <cause>erste</cause>\r\n</error>";
+    const QByteArray first =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<error>\r\n  <type>db</type>\r\n  <cause>erste</cause>\r\n</error>";
     const QByteArray second = QByteArray("<result>") + QByteArray(20000, 'z') + "</result>\r\n";
     for (const QByteArray& answer : {first, second}) {
         QTemporaryDir dir;
@@ -316,7 +324,8 @@ TEST_F(JobBaseTest, PreviewWritesTheDocumentInsteadOfSendingIt)
     const QString file = out.path() + QStringLiteral("/extart.xml");
     WriteFileBytes(file, "an older preview");
     CredManager().SetSessionId(QStringLiteral("s42"));
-    TTestDataJob job(QStringLiteral("http://127.0.0.1:%1/index.php/migration").arg(ClosedPort()), QStringLiteral("extart"),
+    TTestDataJob job(QStringLiteral("http://127.0.0.1:%1/index.php/migration").arg(ClosedPort()),
+                     QStringLiteral("extart"),
                      QString::fromUtf8("  <vendor name=\"M\xc3\xbcller\">\r\n") + QString(3000, QLatin1Char('v')) +
                          QStringLiteral("\r\n  </vendor>\r\n"));
     job.SetPreviewFile(file);
@@ -327,9 +336,11 @@ TEST_F(JobBaseTest, PreviewWritesTheDocumentInsteadOfSendingIt)
     EXPECT_EQ(job.ResultCode(), 0);
     EXPECT_TRUE(job.ErrorMessage().isEmpty());
     EXPECT_EQ(offline.GoOnlineCalls, 0);
-    const QByteArray expected = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<extart version=\"1.0\">\r\n  <client_info>\r\n"
-                                "    <version>" NV_VERSION_TEXT "</version>\r\n    <authkey>s42</authkey>\r\n  </client_info>\r\n"
-                                "  <vendor name=\"M\xfcller\">\r\n" + QByteArray(3000, 'v') + "\r\n  </vendor>\r\n</extart>";
+    const QByteArray expected =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<extart version=\"1.0\">\r\n  <client_info>\r\n"
+        "    <version>" NV_VERSION_TEXT "</version>\r\n    <authkey>s42</authkey>\r\n  </client_info>\r\n"
+        "  <vendor name=\"M\xfcller\">\r\n" +
+        QByteArray(3000, 'v') + "\r\n  </vendor>\r\n</extart>";
     EXPECT_EQ(ReadFileBytes(file), expected);
     QStringList texts = events.Texts();
     EXPECT_EQ(texts, (QStringList{"", "Sende Daten an Server", "Sende Daten an Server"}));

@@ -1,18 +1,19 @@
 // The login job, and whole runs through the real job worker against the reference server.
+#include "config/uVersionInfo.h"
+#include "jobs/uJobWorker.h"
 #include "net/uCredManager.h"
 #include "net/uJobLogin.h"
-#include "jobs/uJobWorker.h"
 #include "tests/support/uNetTestSupport.h"
 #include "tests/support/uTestServer.h"
 #include "tests/support/uTestSupport.h"
-#include "config/uVersionInfo.h"
-#include <gtest/gtest.h>
 #include <QDir>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace {
 
-const QString InvalidAnswer = QString::fromUtf8("Der Server hat eine ungültige Antwort gegeben. Bitte versuchen Sie es später erneut");
+const QString InvalidAnswer =
+    QString::fromUtf8("Der Server hat eine ungültige Antwort gegeben. Bitte versuchen Sie es später erneut");
 
 class LoginTest : public TNetTest {};
 
@@ -24,8 +25,11 @@ QByteArray LoginDocument(const QByteArray& user, const QByteArray& password, con
            "    <version>" NV_VERSION_TEXT "</version>\r\n"
            "  </client_info>\r\n"
            "  <account>\r\n"
-           "    <user>" + user + "</user>\r\n"
-           "    <password>" + password + "</password>\r\n" + scannerLine +
+           "    <user>" +
+           user +
+           "</user>\r\n"
+           "    <password>" +
+           password + "</password>\r\n" + scannerLine +
            "  </account>\r\n"
            "</login>";
 }
@@ -34,7 +38,8 @@ QByteArray LoginDocument(const QByteArray& user, const QByteArray& password, con
 
 TEST_F(LoginTest, DocumentBytesWithAndWithoutScanner)
 {
-    TCaptureServer server("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<login>\r\n  <session-id>s1</session-id>\r\n</login>");
+    TCaptureServer server(
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<login>\r\n  <session-id>s1</session-id>\r\n</login>");
     CredManager().SetCredentials(QString::fromUtf8("J\xc3\xbcrgen <&>"), QString::fromUtf8("a\"b'c"));
     {
         TJobLogin job(QStringLiteral("0123456789ABCDEF"));
@@ -59,12 +64,13 @@ TEST_F(LoginTest, DocumentBytesWithAndWithoutScanner)
     }
     const QList<QByteArray> bodies = server.Bodies();
     ASSERT_EQ(bodies.size(), 3);
-    EXPECT_EQ(bodies[0], LoginDocument("J\xfcrgen &lt;&amp;&gt;", "a&quot;b'c", "    <scanner>0123456789ABCDEF</scanner>\r\n"));
+    EXPECT_EQ(bodies[0],
+              LoginDocument("J\xfcrgen &lt;&amp;&gt;", "a&quot;b'c", "    <scanner>0123456789ABCDEF</scanner>\r\n"));
     EXPECT_EQ(bodies[1], LoginDocument("other", "other", ""));
     EXPECT_EQ(bodies[2], LoginDocument("", "", ""));
     // First login to the bare path, later ones with the session of the first.
-    EXPECT_EQ(server.Targets(),
-              (QList<QByteArray>{"/index.php/migration", "/index.php/migration/__nvid=s1", "/index.php/migration/__nvid=s1"}));
+    EXPECT_EQ(server.Targets(), (QList<QByteArray>{"/index.php/migration", "/index.php/migration/__nvid=s1",
+                                                   "/index.php/migration/__nvid=s1"}));
     EXPECT_EQ(server.ContentTypes()[0], QByteArray("text/xml"));
 }
 
@@ -111,14 +117,16 @@ TEST_F(LoginTest, SessionIdFromTheAnswer)
 
 TEST_F(LoginTest, LoginAndEnvelopeBytesThroughTheWorker)
 {
-    const QByteArray answer = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<login>\r\n  <session-id>Sx-1</session-id>\r\n</login>";
+    const QByteArray answer =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<login>\r\n  <session-id>Sx-1</session-id>\r\n</login>";
     TCaptureServer server(answer);
     for (int run = 0; run < 2; ++run) {
         std::vector<std::unique_ptr<TJob>> jobs;
         auto login = std::make_unique<TJobLogin>(run == 0 ? QStringLiteral("00000000DEADBEEF") : QString());
         login->SetUrl(server.Url());
         jobs.push_back(std::move(login));
-        jobs.push_back(std::make_unique<TTestDataJob>(server.Url(), QStringLiteral("templates"), QStringLiteral("  <template/>\r\n")));
+        jobs.push_back(std::make_unique<TTestDataJob>(server.Url(), QStringLiteral("templates"),
+                                                      QStringLiteral("  <template/>\r\n")));
         EXPECT_EQ(RunThroughWorker(std::move(jobs)).Codes, (QList<int>{0, 0}));
     }
     const QByteArray login = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n"
@@ -137,11 +145,13 @@ TEST_F(LoginTest, LoginAndEnvelopeBytesThroughTheWorker)
                                  "  </client_info>\r\n"
                                  "  <template/>\r\n"
                                  "</templates>";
-    EXPECT_EQ(server.Bodies(), (QList<QByteArray>{login + "    <scanner>00000000DEADBEEF</scanner>\r\n  </account>\r\n</login>", templates,
-                                                  login + "  </account>\r\n</login>", templates}));
+    EXPECT_EQ(server.Bodies(),
+              (QList<QByteArray>{login + "    <scanner>00000000DEADBEEF</scanner>\r\n  </account>\r\n</login>",
+                                 templates, login + "  </account>\r\n</login>", templates}));
     // The first login goes to the bare path; everything after it carries the session.
-    EXPECT_EQ(server.Targets(), (QList<QByteArray>{"/index.php/migration", "/index.php/migration/__nvid=Sx-1",
-                                                   "/index.php/migration/__nvid=Sx-1", "/index.php/migration/__nvid=Sx-1"}));
+    EXPECT_EQ(server.Targets(),
+              (QList<QByteArray>{"/index.php/migration", "/index.php/migration/__nvid=Sx-1",
+                                 "/index.php/migration/__nvid=Sx-1", "/index.php/migration/__nvid=Sx-1"}));
 }
 
 TEST_F(LoginTest, RealRunThroughTheWorker)
@@ -151,13 +161,15 @@ TEST_F(LoginTest, RealRunThroughTheWorker)
     ASSERT_TRUE(QDir::setCurrent(work.path()));
     SetAnswerLogEnabled(true);
     TTestServer server;
-    const QString content = QString::fromUtf8("  <vendor name=\"M\xc3\xbcller &amp; S\xc3\xb6hne\">\r\n  </vendor>\r\n");
+    const QString content =
+        QString::fromUtf8("  <vendor name=\"M\xc3\xbcller &amp; S\xc3\xb6hne\">\r\n  </vendor>\r\n");
     std::vector<std::unique_ptr<TJob>> jobs;
     auto login = std::make_unique<TJobLogin>(QStringLiteral("00000000DEADBEEF"));
     login->SetUrl(server.Url());
     jobs.push_back(std::move(login));
     // The longer answer first: the shared log file must not keep its tail.
-    jobs.push_back(std::make_unique<TTestDataJob>(server.Url(), QStringLiteral("inventory"), QStringLiteral("  <item/>\r\n"), true));
+    jobs.push_back(std::make_unique<TTestDataJob>(server.Url(), QStringLiteral("inventory"),
+                                                  QStringLiteral("  <item/>\r\n"), true));
     jobs.push_back(std::make_unique<TTestDataJob>(server.Url(), QStringLiteral("extart"), content));
     const TWorkerOutcome outcome = RunThroughWorker(std::move(jobs));
     EXPECT_EQ(outcome.Codes, (QList<int>{0, 0, 0}));
@@ -166,7 +178,9 @@ TEST_F(LoginTest, RealRunThroughTheWorker)
 
     const QByteArray clientInfo = "  <client_info>\r\n"
                                   "    <version>" NV_VERSION_TEXT "</version>\r\n"
-                                  "    <authkey>" + session.toLatin1() + "</authkey>\r\n"
+                                  "    <authkey>" +
+                                  session.toLatin1() +
+                                  "</authkey>\r\n"
                                   "  </client_info>\r\n";
     EXPECT_EQ(server.Received(session, "extart"),
               "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<extart version=\"1.0\">\r\n" + clientInfo +
@@ -177,7 +191,8 @@ TEST_F(LoginTest, RealRunThroughTheWorker)
     const QStringList journal = server.Journal();
     ASSERT_EQ(journal.size(), 3);
     EXPECT_TRUE(journal[0].startsWith(QStringLiteral("POST /index.php/migration 200 ")));
-    EXPECT_TRUE(journal[1].startsWith(QStringLiteral("POST /index.php/migration/__nvid=") + session + QStringLiteral(" 200 ")));
+    EXPECT_TRUE(
+        journal[1].startsWith(QStringLiteral("POST /index.php/migration/__nvid=") + session + QStringLiteral(" 200 ")));
     // The server never keeps a login document.
     EXPECT_EQ(FilesWithPrefix(server.StoreFolder() + "/" + session, QStringLiteral("login")), QStringList());
 
@@ -211,6 +226,7 @@ TEST_F(LoginTest, RefusedLoginAndExpiredSessionThroughTheWorker)
         jobs.push_back(std::make_unique<TTestDataJob>(server.Url()));
         const TWorkerOutcome outcome = RunThroughWorker(std::move(jobs));
         EXPECT_EQ(outcome.Codes, (QList<int>{3}));
-        EXPECT_EQ(outcome.Messages, (QStringList{"Die Sitzung ist unbekannt oder abgelaufen. Bitte melden Sie sich erneut an."}));
+        EXPECT_EQ(outcome.Messages,
+                  (QStringList{"Die Sitzung ist unbekannt oder abgelaufen. Bitte melden Sie sich erneut an."}));
     }
 }

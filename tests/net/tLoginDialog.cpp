@@ -1,20 +1,20 @@
 // The login dialog as a real window: as the credentials holder's prompt, and as
 // the proxy prompt of a run through a proxy that asks for a password.
-#include "resources/uArtwork.h"
 #include "net/uCredManager.h"
 #include "net/uLogin.h"
+#include "resources/uArtwork.h"
 #include "tests/support/uModalAnswers.h"
 #include "tests/support/uNetTestSupport.h"
 #include "tests/support/uScreenshot.h"
 #include "tests/support/uTestServer.h"
 #include "tests/support/uTestSupport.h"
 #include "tests/support/uWindowFit.h"
-#include <gtest/gtest.h>
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -154,7 +154,8 @@ TEST_F(LoginDialogTest, ShowsTheDesignsControlsAndEveryTextFits)
 
     // A long proxy name takes a third line.
     dialog.Prepare(QStringLiteral("Proxy-Anmeldung"),
-                   TProxyLoginPrompt::PromptText(QStringLiteral("http://proxy-gateway.intranet.muster-handelsgesellschaft.example:3128")),
+                   TProxyLoginPrompt::PromptText(
+                       QStringLiteral("http://proxy-gateway.intranet.muster-handelsgesellschaft.example:3128")),
                    QString(), QString());
     EXPECT_EQ(TextsThatDoNotFit(&dialog), QStringList());
     SaveScreenshot(&dialog, QStringLiteral("proxy-login-long"));
@@ -173,10 +174,12 @@ TEST_F(LoginDialogTest, AnswersAndWhatTheyLeaveInTheCredentialsHolder)
     const TCase cases[] = {
         {"first prompt, Enter", "", "", "berta", "pw 1", TClose::Enter, true, "berta", "pw 1", "editUname"},
         {"first prompt cancelled", "", "", "berta", "pw", TClose::CancelButton, false, "", "", "editUname"},
-        {"second prompt pre-filled, OK", "berta", "pw 1", std::nullopt, std::nullopt, TClose::OkButton, true, "berta", "pw 1",
+        {"second prompt pre-filled, OK", "berta", "pw 1", std::nullopt, std::nullopt, TClose::OkButton, true, "berta",
+         "pw 1", "editUname"},
+        {"refused password, a new one", "berta", "", std::nullopt, "neu", TClose::OkButton, true, "berta", "neu",
+         "editPass"},
+        {"Escape keeps the old entries", "berta", "pw 1", "x", "y", TClose::Escape, false, "berta", "pw 1",
          "editUname"},
-        {"refused password, a new one", "berta", "", std::nullopt, "neu", TClose::OkButton, true, "berta", "neu", "editPass"},
-        {"Escape keeps the old entries", "berta", "pw 1", "x", "y", TClose::Escape, false, "berta", "pw 1", "editUname"},
         {"close box keeps the old entries", "berta", "pw 1", "x", "y", TClose::CloseBox, false, "berta", "pw 1",
          "editUname"},
         {"empty entries confirmed", "berta", "pw 1", "", "", TClose::OkButton, true, "", "", "editUname"},
@@ -230,7 +233,8 @@ TEST_F(LoginDialogTest, ProxyPasswordAskedOverTheOwnerAndRememberedForTheRun)
     EXPECT_EQ(outcome.Codes, (QList<int>{0, 0}));
     EXPECT_EQ(answers.Unexpected(), 0);
     ASSERT_EQ(shown.size(), 2);
-    const QString text = QString::fromUtf8("Der Proxy-Server %1 benötigt Ihren Benutzernamen und das Kennwort.").arg(proxy.HostPort());
+    const QString text =
+        QString::fromUtf8("Der Proxy-Server %1 benötigt Ihren Benutzernamen und das Kennwort.").arg(proxy.HostPort());
     for (const TShown& s : shown) {
         EXPECT_EQ(s.Title, QStringLiteral("Proxy-Anmeldung"));
         EXPECT_EQ(s.Description, text);
@@ -283,7 +287,8 @@ TEST_F(LoginDialogTest, ProxyPromptCancelledOrRefusedThriceEndsTheJobWithProtoco
         for (int i = 1; i < shown.size(); ++i)
             EXPECT_EQ(shown[i].UserName, QStringLiteral("proxyuser"));
         EXPECT_EQ(outcome.Codes, (QList<int>{9}));
-        EXPECT_TRUE(outcome.Messages.value(0).contains(QStringLiteral("Protokollfehler 407"))) << outcome.Messages.value(0).toStdString();
+        EXPECT_TRUE(outcome.Messages.value(0).contains(QStringLiteral("Protokollfehler 407")))
+            << outcome.Messages.value(0).toStdString();
         const QStringList journal = proxy.Journal();
         EXPECT_EQ(journal.size() - journalStart, c.Requests);
         journalStart = journal.size();
@@ -304,7 +309,8 @@ TEST_F(LoginDialogTest, ProxySettingsPasswordIsTriedBeforeAnyoneIsAsked)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Setting);
-        TScopedEnv viaProxy("http_proxy", QStringLiteral("http://%1@%2").arg(QLatin1String(c.Setting), proxy.HostPort()).toUtf8());
+        TScopedEnv viaProxy("http_proxy",
+                            QStringLiteral("http://%1@%2").arg(QLatin1String(c.Setting), proxy.HostPort()).toUtf8());
         TProxyLoginPrompt prompt(&Owner);
         SetProxyCredentialsPrompt(&prompt);
         QList<TShown> shown;

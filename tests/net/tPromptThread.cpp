@@ -1,19 +1,19 @@
 // The questions of a run (proxy credentials, offline mode, user credentials) are
 // asked on the GUI thread while the job thread waits; runs through the real worker.
+#include "config/uVersionInfo.h"
 #include "net/uCredManager.h"
-#include "tests/support/uFakeConnectivity.h"
-#include "platform/uGuiThread.h"
 #include "net/uInetPrompts.h"
 #include "net/uInternetDial.h"
 #include "net/uJobGoOffline.h"
 #include "net/uJobGoOnline.h"
+#include "platform/uGuiThread.h"
+#include "tests/support/uFakeConnectivity.h"
 #include "tests/support/uNetTestSupport.h"
 #include "tests/support/uTestServer.h"
 #include "tests/support/uTestSupport.h"
-#include "config/uVersionInfo.h"
-#include <gtest/gtest.h>
 #include <QTemporaryDir>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace {
@@ -68,7 +68,8 @@ TEST_F(PromptThreadTest, ProxyAuthenticationIsAnsweredAndEachDocumentSentAgainWh
     const QStringList journal = proxy.Journal();
     ASSERT_EQ(journal.size(), 4);
     const QString loginTarget = url, dataTarget = url + QStringLiteral("/__nvid=") + session;
-    const QStringList fields[] = {journal[0].split(' '), journal[1].split(' '), journal[2].split(' '), journal[3].split(' ')};
+    const QStringList fields[] = {journal[0].split(' '), journal[1].split(' '), journal[2].split(' '),
+                                  journal[3].split(' ')};
     EXPECT_EQ(fields[0].mid(0, 3), (QStringList{"POST", loginTarget, "407"}));
     EXPECT_EQ(fields[1].mid(0, 3), (QStringList{"POST", loginTarget, "200"}));
     EXPECT_EQ(fields[2].mid(0, 3), (QStringList{"POST", dataTarget, "407"}));
@@ -76,9 +77,10 @@ TEST_F(PromptThreadTest, ProxyAuthenticationIsAnsweredAndEachDocumentSentAgainWh
     // The refused attempt carried the whole document, as the repeated one did.
     EXPECT_EQ(fields[0][3], fields[1][3]);
     EXPECT_EQ(fields[2][3], fields[3][3]);
-    const QByteArray archive = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<archive version=\"1.0\">\r\n  <client_info>\r\n"
-                               "    <version>" NV_VERSION_TEXT "</version>\r\n    <authkey>" + session.toLatin1() +
-                               "</authkey>\r\n  </client_info>\r\n" + QByteArray(3000, 'o') + "</archive>";
+    const QByteArray archive =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<archive version=\"1.0\">\r\n  <client_info>\r\n"
+        "    <version>" NV_VERSION_TEXT "</version>\r\n    <authkey>" +
+        session.toLatin1() + "</authkey>\r\n  </client_info>\r\n" + QByteArray(3000, 'o') + "</archive>";
     EXPECT_EQ(proxy.Received(session, "archive"), archive);
     EXPECT_EQ(fields[3][3], QString::number(archive.size()));
 }

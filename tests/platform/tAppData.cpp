@@ -44,7 +44,8 @@ TEST(AppData, FolderIsAppdataThenWineRoamingThenXdgDataHome)
 
     const passwd* user = ::getpwuid(::getuid());
     ASSERT_NE(user, nullptr);
-    const QString roaming = home.path() + "/.wine/drive_c/users/" + QString::fromLocal8Bit(user->pw_name) + "/AppData/Roaming";
+    const QString roaming =
+        home.path() + "/.wine/drive_c/users/" + QString::fromLocal8Bit(user->pw_name) + "/AppData/Roaming";
     ASSERT_TRUE(QDir().mkpath(roaming));
     EXPECT_EQ(AppDataFolder(), roaming);
 

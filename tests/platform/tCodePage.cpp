@@ -32,7 +32,8 @@ TEST(CodePage, Dos850UmlautsAndBoxDrawing)
 {
     EXPECT_EQ(DecodeText("\x84\x94\x81\x8e\x99\x9a\xe1", TCodePage::Dos850), QString::fromUtf16(u"äöüÄÖÜß"));
     EXPECT_EQ(DecodeText("\xc9\xcd\xbb\xb3\xc4\xdb\xb0\xff", TCodePage::Dos850), QString::fromUtf16(u"╔═╗│─█░\u00a0"));
-    EXPECT_EQ(EncodeText(u"Größe ┼", TCodePage::Dos850), QByteArray("Gr\x94\xe1" "e \xc5"));
+    EXPECT_EQ(EncodeText(u"Größe ┼", TCodePage::Dos850), QByteArray("Gr\x94\xe1"
+                                                                    "e \xc5"));
 
     QByteArray all;
     for (int b = 0; b < 256; ++b)

@@ -23,14 +23,16 @@ TEST(DirListing, MasksMatchAsOnWindows)
         {"ab.b", "?.b", false},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(MatchesFileMask(QString::fromUtf8(c.Name), QString::fromUtf8(c.Mask)), c.Matches) << c.Name << " " << c.Mask;
+        EXPECT_EQ(MatchesFileMask(QString::fromUtf8(c.Name), QString::fromUtf8(c.Mask)), c.Matches)
+            << c.Name << " " << c.Mask;
 }
 
 TEST(DirListing, ListsEveryKindInWindowsOrder)
 {
     QTemporaryDir dir;
     // Upper-cased comparison: "_" (0x5F) sorts after letters, "b" equals "B".
-    for (const char* name : {"b.xml", "B.xml2", "_x.xml", "a_b.xml", "A.xml", "a.xml", ".hidden", "Z.xml", "\u00e4.xml"})
+    for (const char* name :
+         {"b.xml", "B.xml2", "_x.xml", "a_b.xml", "A.xml", "a.xml", ".hidden", "Z.xml", "\u00e4.xml"})
         WriteFileBytes(dir.path() + u'/' + QString::fromUtf8(name), "x");
     ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/folder.xml")));
     const std::vector<TDirEntry> entries = ListFolder(dir.path(), QStringLiteral("*.xml"));

@@ -1,10 +1,10 @@
 #include "platform/uFileDescriptor.h"
 #include <QByteArray>
-#include <gtest/gtest.h>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
@@ -42,7 +42,9 @@ TEST(FileDescriptor, AFailedCloseIsNotRepeated)
     TFileDescriptor second = OpenNull();
     ASSERT_EQ(second.Get(), number);
     EXPECT_TRUE(first.Close());
-    { const TFileDescriptor gone = std::move(first); }
+    {
+        const TFileDescriptor gone = std::move(first);
+    }
     EXPECT_TRUE(IsOpen(number));
 }
 

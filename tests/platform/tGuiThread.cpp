@@ -4,9 +4,9 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QThread>
-#include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
 #include <vector>

@@ -5,25 +5,25 @@
 
 namespace {
 
-const QByteArray Sample =
-    "; comment before everything\r\n"
-    "orphan=ignored\r\n"
-    "[Config]\r\n"
-    "ModName = custom_aw \r\n"
-    "\turl\t=\thttp://host/x = y\t\r\n"
-    "; note=not a key\r\n"
-    "modname=second wins not\r\n"
-    "empty=\r\n"
-    "no equals sign\r\n"
-    "\r\n"
-    "[strings]\n"
-    "appname=M\xfcller \x80 Stra\xdf" "e\n"
-    "quoted=\"kept\"\n"
-    "[CONFIG]\n"
-    "extra=from a repeated section\n"
-    "[last] trailing words\n"
-    "[broken\n"
-    "k=belongs to last\n";
+const QByteArray Sample = "; comment before everything\r\n"
+                          "orphan=ignored\r\n"
+                          "[Config]\r\n"
+                          "ModName = custom_aw \r\n"
+                          "\turl\t=\thttp://host/x = y\t\r\n"
+                          "; note=not a key\r\n"
+                          "modname=second wins not\r\n"
+                          "empty=\r\n"
+                          "no equals sign\r\n"
+                          "\r\n"
+                          "[strings]\n"
+                          "appname=M\xfcller \x80 Stra\xdf"
+                          "e\n"
+                          "quoted=\"kept\"\n"
+                          "[CONFIG]\n"
+                          "extra=from a repeated section\n"
+                          "[last] trailing words\n"
+                          "[broken\n"
+                          "k=belongs to last\n";
 
 } // namespace
 
@@ -86,7 +86,8 @@ TEST(IniFile, FromFileReadsBytesAndFailsOnMissingFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("cinfo.ini");
-    WriteFileBytes(path, "[Info]\r\nName=Gr\xfc\xdf" "e\r\n");
+    WriteFileBytes(path, "[Info]\r\nName=Gr\xfc\xdf"
+                         "e\r\n");
     EXPECT_EQ(TIniFile::FromFile(path).ReadString("info", "name"), QString::fromUtf16(u"Grüße"));
     EXPECT_THROW(TIniFile::FromFile(dir.filePath("missing.ini")), Exception);
     EXPECT_THROW(TIniFile::FromFile(dir.path()), Exception);

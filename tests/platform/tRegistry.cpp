@@ -85,7 +85,8 @@ TEST_P(RegistryFixture, KeysAndNamesWithoutRegardToCase)
               QString::fromUtf16(u"Muster AG, 8000 Zürich"));
     EXPECT_EQ(View.ReadInteger("software\\corvent\\nivora\\custom_aw\\prefs", "COMPORT"), 2);
     // Keys without values exist too (Wine writes no block for them).
-    for (const char* key : {"Software", "Software\\Corvent", "\\Software\\Corvent\\Nivora\\custom_aw", "software\\corvent\\nivora\\Custom_aw\\CID"})
+    for (const char* key : {"Software", "Software\\Corvent", "\\Software\\Corvent\\Nivora\\custom_aw",
+                            "software\\corvent\\nivora\\Custom_aw\\CID"})
         EXPECT_TRUE(View.KeyExists(key)) << key;
     EXPECT_FALSE(View.KeyExists("HKEY_CURRENT_USER\\Software"));
     EXPECT_FALSE(View.KeyExists("Software\\Nivora"));
@@ -96,17 +97,17 @@ INSTANTIATE_TEST_SUITE_P(Formats, RegistryFixture,
 
 TEST(Registry, VersionFiveInUtf8AndDefaultValues)
 {
-    const TRegistryView view = TRegistryView::FromBytes(
-        "Windows Registry Editor Version 5.00\n\n"
-        "[HKEY_CURRENT_USER\\Software\\A]\n"
-        "@=\"Gr\xc3\xbc\xc3\x9f" "e\"\n"
-        "\"Path\"=hex(2):43,00,3a,00,5c,00,00,00\n"
-        "\"Q\"=hex(b):01,00,00,00,00,00,00,00\n"
-        "\"Empty\"=hex:\n"
-        "\"Gone\"=dword:1\n"
-        "\"Gone\"=-\n"
-        "\"Twice\"=dword:1\n"
-        "\"TWICE\"=dword:2\n");
+    const TRegistryView view = TRegistryView::FromBytes("Windows Registry Editor Version 5.00\n\n"
+                                                        "[HKEY_CURRENT_USER\\Software\\A]\n"
+                                                        "@=\"Gr\xc3\xbc\xc3\x9f"
+                                                        "e\"\n"
+                                                        "\"Path\"=hex(2):43,00,3a,00,5c,00,00,00\n"
+                                                        "\"Q\"=hex(b):01,00,00,00,00,00,00,00\n"
+                                                        "\"Empty\"=hex:\n"
+                                                        "\"Gone\"=dword:1\n"
+                                                        "\"Gone\"=-\n"
+                                                        "\"Twice\"=dword:1\n"
+                                                        "\"TWICE\"=dword:2\n");
     EXPECT_EQ(view.ReadString("Software\\A", ""), QString::fromUtf16(u"Grüße"));
     EXPECT_EQ(view.ReadString("Software\\A", "path"), "C:\\");
     const auto q = view.Value("Software\\A", "Q");
@@ -126,7 +127,7 @@ TEST(Registry, ManyValuesInOneKeyKeepTheLookupRules)
         QByteArray text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Many]\r\n";
         for (int i = 0; i < count; ++i)
             text += "\"V" + QByteArray::number(i) + "\"=dword:" + QByteArray::number(i, 16) + "\r\n";
-        text += "\"v1\"=dword:99\r\n"; // the later line wins, the first spelling stays
+        text += "\"v1\"=dword:99\r\n";            // the later line wins, the first spelling stays
         text += "\"V5\"=-\r\n\"v5\"=dword:7\r\n"; // deleted, then new at the end
         const TRegistryView view = TRegistryView::FromBytes(text);
         EXPECT_EQ(view.ReadInteger("software\\many", "v0"), 0);
@@ -143,14 +144,14 @@ TEST(Registry, ManyValuesInOneKeyKeepTheLookupRules)
 
 TEST(Registry, WineEscapes)
 {
-    const TRegistryView view = TRegistryView::FromBytes(
-        "WINE REGISTRY Version 2\n"
-        ";; All keys relative to REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n"
-        "\n"
-        "[Software\\\\Caf\\xe9\\\\[x\\]] 1798076870\n"
-        "#time=1dd9348c89fc7ba\n"
-        "\"T\\x20ac\"=\"a\\tb\\nc\\x20acd\\x00dfe\\101\"\n"
-        "@=str(1):\"x\"\n");
+    const TRegistryView view =
+        TRegistryView::FromBytes("WINE REGISTRY Version 2\n"
+                                 ";; All keys relative to REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n"
+                                 "\n"
+                                 "[Software\\\\Caf\\xe9\\\\[x\\]] 1798076870\n"
+                                 "#time=1dd9348c89fc7ba\n"
+                                 "\"T\\x20ac\"=\"a\\tb\\nc\\x20acd\\x00dfe\\101\"\n"
+                                 "@=str(1):\"x\"\n");
     EXPECT_TRUE(view.KeyExists(QString::fromUtf16(u"software\\CAFÉ\\[X]")));
     EXPECT_EQ(view.ReadString(QString::fromUtf16(u"Software\\Café\\[x]"), QString::fromUtf16(u"T€")),
               QString::fromUtf16(u"a\tb\nc€dßeA"));
@@ -178,32 +179,34 @@ TEST(Registry, TruncatedAndMalformedFilesKeepWhatCanBeRead)
     EXPECT_EQ(oddCut.ReadString(Nivora + "\\custom_aw\\CID\\20", "CName"), "%USERPROFILE%\\Kunde 20");
     EXPECT_FALSE(oddCut.KeyExists(Nivora + "\\custom_aw\\CID\\Abc"));
 
-    const TRegistryView malformed = TRegistryView::FromBytes(
-        "REGEDIT4\r\n"
-        "\"Orphan\"=\"before any key\"\r\n"
-        "[HKEY_CURRENT_USER\\Software\\M]\r\n"
-        "\"NoEquals\" \"x\"\r\n"
-        "\"BadDword\"=dword:12345678z\r\n"
-        "\"LongDword\"=dword:123456789\r\n"
-        "\"BadHex\"=hex:0g,01\r\n"
-        "\"WideHex\"=hex:100\r\n"
-        "\"Tail\"=\"text\" junk\r\n"
-        "\"Unknown\"=qword:1\r\n"
-        "\"Good\"=\"M\xfcller\"\r\n"
-        "[HKEY_CURRENT_USER\\Software\\Broken\r\n"
-        "\"Lost\"=dword:1\r\n"
-        "[HKEY_LOCAL_MACHINE\\Software\\M]\r\n"
-        "\"Machine\"=dword:1\r\n"
-        "[-HKEY_CURRENT_USER\\Software\\Deleted]\r\n"
-        "\"AfterDelete\"=dword:1\r\n");
+    const TRegistryView malformed = TRegistryView::FromBytes("REGEDIT4\r\n"
+                                                             "\"Orphan\"=\"before any key\"\r\n"
+                                                             "[HKEY_CURRENT_USER\\Software\\M]\r\n"
+                                                             "\"NoEquals\" \"x\"\r\n"
+                                                             "\"BadDword\"=dword:12345678z\r\n"
+                                                             "\"LongDword\"=dword:123456789\r\n"
+                                                             "\"BadHex\"=hex:0g,01\r\n"
+                                                             "\"WideHex\"=hex:100\r\n"
+                                                             "\"Tail\"=\"text\" junk\r\n"
+                                                             "\"Unknown\"=qword:1\r\n"
+                                                             "\"Good\"=\"M\xfcller\"\r\n"
+                                                             "[HKEY_CURRENT_USER\\Software\\Broken\r\n"
+                                                             "\"Lost\"=dword:1\r\n"
+                                                             "[HKEY_LOCAL_MACHINE\\Software\\M]\r\n"
+                                                             "\"Machine\"=dword:1\r\n"
+                                                             "[-HKEY_CURRENT_USER\\Software\\Deleted]\r\n"
+                                                             "\"AfterDelete\"=dword:1\r\n");
     EXPECT_EQ(malformed.ValueNames("Software\\M"), QStringList({"Good"}));
     EXPECT_EQ(malformed.ReadString("Software\\M", "good"), QString::fromUtf16(u"Müller"));
     EXPECT_FALSE(malformed.KeyExists("Software\\Broken"));
     EXPECT_FALSE(malformed.KeyExists("Software\\Deleted"));
     EXPECT_FALSE(malformed.KeyExists("Orphan"));
 
-    for (const QByteArray& bytes : {QByteArray(), QByteArray("REGEDIT"), QByteArray("[HKEY_CURRENT_USER\\A]\n\"x\"=dword:1\n"),
-                                    QByteArray("\xff\xfe", 2), QByteArray("\xff\xfe" "R", 3)})
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("REGEDIT"),
+                                    QByteArray("[HKEY_CURRENT_USER\\A]\n\"x\"=dword:1\n"), QByteArray("\xff\xfe", 2),
+                                    QByteArray("\xff\xfe"
+                                               "R",
+                                               3)})
         EXPECT_FALSE(TRegistryView::FromBytes(bytes).KeyExists("A")) << bytes.toHex().constData();
 }
 
@@ -217,7 +220,9 @@ TEST(Registry, CurrentUserFollowsTheSettingsAndIsReadAnew)
         EXPECT_FALSE(TRegistryView::CurrentUser().KeyExists("Software"));
         WriteFileBytes(prefix + "/user.reg", ReadFileBytes(TestDataPath("platform/wine-user.reg")));
         EXPECT_EQ(TRegistryView::CurrentUser().ReadInteger(Nivora + "\\custom_aw\\Prefs", "ComPort"), 2);
-        WriteFileBytes(prefix + "/user.reg", "WINE REGISTRY Version 2\n[Software\\\\Corvent\\\\Nivora\\\\custom_aw\\\\Prefs] 1\n\"ComPort\"=dword:00000005\n");
+        WriteFileBytes(
+            prefix + "/user.reg",
+            "WINE REGISTRY Version 2\n[Software\\\\Corvent\\\\Nivora\\\\custom_aw\\\\Prefs] 1\n\"ComPort\"=dword:00000005\n");
         EXPECT_EQ(TRegistryView::CurrentUser().ReadInteger(Nivora + "\\custom_aw\\Prefs", "ComPort"), 5);
     }
     {

@@ -1,9 +1,9 @@
 // The pictures as the program loads them from its resources.
 #include "resources/uArtwork.h"
-#include <gtest/gtest.h>
 #include <QImage>
 #include <QImageReader>
 #include <QMovie>
+#include <gtest/gtest.h>
 
 namespace {
 

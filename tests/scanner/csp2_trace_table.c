@@ -32,12 +32,12 @@ static int32_t traceInit(int32_t port)
     return r;
 }
 
-#define TRACE_VOID(name)                                                                                     \
-    static int32_t trace##name(void)                                                                          \
-    {                                                                                                         \
-        const int32_t r = csp2##name();                                                                       \
-        trace("csp2" #name "()=%d", r);                                                                       \
-        return r;                                                                                             \
+#define TRACE_VOID(name)                                                                                               \
+    static int32_t trace##name(void)                                                                                   \
+    {                                                                                                                  \
+        const int32_t r = csp2##name();                                                                                \
+        trace("csp2" #name "()=%d", r);                                                                                \
+        return r;                                                                                                      \
     }
 
 TRACE_VOID(Restore)

@@ -2,8 +2,8 @@
 #include "scanner/csp2.h"
 #include "scanner/csp2lib/csp2_abi.h"
 #include "scanner/csp2lib/csp2_crc.h"
-#include "tests/support/uCs1504Simulator.h"
 #include "tests/scanner/uScannerTestSupport.h"
+#include "tests/support/uCs1504Simulator.h"
 #include <QElapsedTimer>
 #include <QFile>
 #include <cstring>

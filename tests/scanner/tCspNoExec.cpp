@@ -17,8 +17,8 @@ TEST(CspLibraryNoExec, LoadsFromMemoryWhenTheTemporaryFolderIsNoexec)
     QTemporaryDir dir;
     const QByteArray mountPoint = QFile::encodeName(dir.path());
     // This thread gets a mount namespace of its own; nothing leaks outside.
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-        || ::mount("tmpfs", mountPoint.constData(), "tmpfs", MS_NOEXEC | MS_NOSUID | MS_NODEV, "size=4m") != 0)
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", mountPoint.constData(), "tmpfs", MS_NOEXEC | MS_NOSUID | MS_NODEV, "size=4m") != 0)
         GTEST_SKIP() << "no private noexec mount possible here";
     {
         TScopedEnv tmp("TMPDIR", mountPoint);

@@ -50,12 +50,12 @@ TEST_F(DriverCS1504, GetBarcodesOnAFreshDriverClearsTheScanner)
 TEST_F(DriverCS1504, PacketsAreCutAsTheirLengthSays)
 {
     const QByteArray stamp = Hex("AD9A8647");
-    Simulator.AddRawRecord(Hex("0B") + "abc");                               // 5 bytes: nothing
-    Simulator.AddRawRecord(Hex("0B") + stamp);                               // 6 bytes: empty text
-    Simulator.AddRawRecord(Hex("0B") + "ABCDEFGHIJKLMN" + stamp);            // 20 bytes: 14 characters
-    Simulator.AddRawRecord(Hex("0B") + QByteArray(34, 'x') + stamp);         // 40 bytes: buffer grows
-    Simulator.AddRawRecord(Hex("0B") + QByteArray("AB\0CD", 5) + stamp);     // ends at the zero byte
-    Simulator.AddRawRecord(Hex("0B") + "\xC4\xD6\xDC" + stamp);              // 8-bit text
+    Simulator.AddRawRecord(Hex("0B") + "abc");                           // 5 bytes: nothing
+    Simulator.AddRawRecord(Hex("0B") + stamp);                           // 6 bytes: empty text
+    Simulator.AddRawRecord(Hex("0B") + "ABCDEFGHIJKLMN" + stamp);        // 20 bytes: 14 characters
+    Simulator.AddRawRecord(Hex("0B") + QByteArray(34, 'x') + stamp);     // 40 bytes: buffer grows
+    Simulator.AddRawRecord(Hex("0B") + QByteArray("AB\0CD", 5) + stamp); // ends at the zero byte
+    Simulator.AddRawRecord(Hex("0B") + "\xC4\xD6\xDC" + stamp);          // 8-bit text
     TDriverCS1504 driver(0);
     driver.Read(false);
     EXPECT_EQ(driver.GetBarcodes(),

@@ -1,7 +1,7 @@
 // The CS1504 driver's port search and the serial port list, on the real
 // library and simulators.
-#include "tests/scanner/uDriverTestSupport.h"
 #include "scanner/uSerialPorts.h"
+#include "tests/scanner/uDriverTestSupport.h"
 #include <QElapsedTimer>
 
 TEST_F(DriverCS1504, SerialPortsAreThoseThatExistAndAreFree)

@@ -1,11 +1,11 @@
 // The scanner manager with the real embedded library, against the simulator.
 #include "scanner/csp2.h"
 #include "scanner/csp2lib/csp2_abi.h"
-#include "tests/support/uCs1504Simulator.h"
 #include "scanner/uDriverCS1504.h"
-#include "tests/scanner/uManagerTestSupport.h"
 #include "scanner/uScannerManager.h"
+#include "tests/scanner/uManagerTestSupport.h"
 #include "tests/scanner/uScannerTestSupport.h"
+#include "tests/support/uCs1504Simulator.h"
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <atomic>

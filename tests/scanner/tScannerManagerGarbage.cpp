@@ -1,7 +1,7 @@
 // A resource "CS1504" that holds no loadable library.
 #include "scanner/csp2.h"
-#include "tests/scanner/uManagerTestSupport.h"
 #include "scanner/uScannerManager.h"
+#include "tests/scanner/uManagerTestSupport.h"
 #include "tests/scanner/uScannerTestSupport.h"
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // One serial-number read, as the library sees it (a traced build of the
 // library is the resource "CS1504" here).
-#include "tests/support/uCs1504Simulator.h"
-#include "tests/scanner/uManagerTestSupport.h"
 #include "scanner/uScannerManager.h"
+#include "tests/scanner/uManagerTestSupport.h"
 #include "tests/scanner/uScannerTestSupport.h"
+#include "tests/support/uCs1504Simulator.h"
 #include <gtest/gtest.h>
 
 TEST(ScannerManagerTrace, OneReadCallsTheLibraryInOrder)

@@ -1,7 +1,7 @@
 // A library without ordinal 17 (csp2Init) is the resource "CS1504" here.
 #include "scanner/csp2.h"
-#include "tests/scanner/uManagerTestSupport.h"
 #include "scanner/uScannerManager.h"
+#include "tests/scanner/uManagerTestSupport.h"
 #include "tests/scanner/uScannerTestSupport.h"
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 #include "scanner/csp2.h"
-#include "tests/support/uCs1504Simulator.h"
 #include "scanner/uDriverCS1504.h"
 #include "tests/scanner/uScannerTestSupport.h"
+#include "tests/support/uCs1504Simulator.h"
 #include <QByteArray>
 #include <functional>
 #include <gtest/gtest.h>
@@ -21,4 +21,3 @@ protected:
     TCs1504Simulator Simulator;
     TSimulatedPrefix Prefix;
 };
-

@@ -22,9 +22,8 @@ public:
     // Lines of the Prefs key, e.g. "\"ComPort\"=dword:00000002".
     void SetPrefs(const QByteArray& lines, const QByteArray& module = Module)
     {
-        WriteFileBytes(FDir.filePath("user.reg"),
-                       "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Corvent\\Nivora\\" + module + "\\Prefs]\r\n" + lines
-                           + "\r\n");
+        WriteFileBytes(FDir.filePath("user.reg"), "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Corvent\\Nivora\\" +
+                                                      module + "\\Prefs]\r\n" + lines + "\r\n");
     }
     void SetComPort(int index)
     {

@@ -77,11 +77,9 @@ TPortHolder::TPortHolder(const QString& device)
         }
         const int fd = TakeDevice(path.constData());
         const char held = fd >= 0 ? 1 : 0;
-        while (::write(ready[1], &held, 1) < 0 && errno == EINTR) {
-        }
+        while (::write(ready[1], &held, 1) < 0 && errno == EINTR) {}
         char byte;
-        while (::read(release[0], &byte, 1) < 0 && errno == EINTR) {
-        }
+        while (::read(release[0], &byte, 1) < 0 && errno == EINTR) {}
         ::_exit(0);
     }
     ::close(ready[1]);
@@ -89,8 +87,7 @@ TPortHolder::TPortHolder(const QString& device)
     FRelease = release[1];
     char held = 0;
     ssize_t n;
-    while ((n = ::read(ready[0], &held, 1)) < 0 && errno == EINTR) {
-    }
+    while ((n = ::read(ready[0], &held, 1)) < 0 && errno == EINTR) {}
     ::close(ready[0]);
     FHolds = FChild > 0 && n == 1 && held == 1;
 }
@@ -99,8 +96,7 @@ TPortHolder::~TPortHolder()
 {
     CloseDescriptor(FRelease);
     if (FChild > 0) {
-        while (::waitpid(FChild, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(FChild, nullptr, 0) < 0 && errno == EINTR) {}
     }
 }
 

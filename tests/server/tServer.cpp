@@ -1,24 +1,24 @@
 // The reference server: accounts, sessions, storage, public page, limits.
-#include "tests/support/uChildProcess.h"
 #include "net/uCredManager.h"
 #include "net/uJobLogin.h"
+#include "tests/support/uChildProcess.h"
 #include "tests/support/uNetTestSupport.h"
 #include "tests/support/uTestServer.h"
 #include "tests/support/uTestSupport.h"
-#include <gtest/gtest.h>
-#include <httplib.h>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#include <atomic>
-#include <memory>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -84,8 +84,8 @@ private:
 
 QByteArray PostHead(const QByteArray& lengthHeader, const QByteArray& more = {})
 {
-    return "POST /index.php/migration HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\n" + lengthHeader + "\r\n" + more +
-           "\r\n";
+    return "POST /index.php/migration HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\n" + lengthHeader +
+           "\r\n" + more + "\r\n";
 }
 
 class ServerTest : public TNetTest {
@@ -140,13 +140,15 @@ TEST_F(ServerTest, DataNeedsTheSameLiveSessionInPathAndAuthkey)
         using TTestDataJob::TTestDataJob;
         void WriteRequest(TWinInetTransfer& transfer) override
         {
-            transfer.WriteText(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<extart version=\"1.0\">\r\n"
-                                              "  <client_info>\r\n    <authkey>other</authkey>\r\n  </client_info>\r\n</extart>"));
+            transfer.WriteText(
+                QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<extart version=\"1.0\">\r\n"
+                               "  <client_info>\r\n    <authkey>other</authkey>\r\n  </client_info>\r\n</extart>"));
         }
     } other(server.Url());
     other.Run();
     EXPECT_EQ(other.ResultCode(), 3);
-    EXPECT_EQ(other.ErrorMessage(), QStringLiteral("Die Sitzung ist unbekannt oder abgelaufen. Bitte melden Sie sich erneut an."));
+    EXPECT_EQ(other.ErrorMessage(),
+              QStringLiteral("Die Sitzung ist unbekannt oder abgelaufen. Bitte melden Sie sich erneut an."));
     EXPECT_TRUE(FilesWithPrefix(server.StoreFolder() + "/" + session, "extart").size() == 1);
 }
 
@@ -155,11 +157,15 @@ TEST_F(ServerTest, MalformedDocumentsAndUnknownPaths)
     TTestServer server;
     struct TBroken : TTestDataJob {
         using TTestDataJob::TTestDataJob;
-        void WriteRequest(TWinInetTransfer& transfer) override { transfer.WriteText(QStringLiteral("<extart><oops></extart>")); }
+        void WriteRequest(TWinInetTransfer& transfer) override
+        {
+            transfer.WriteText(QStringLiteral("<extart><oops></extart>"));
+        }
     } broken(server.Url());
     broken.Run();
     EXPECT_EQ(broken.ResultCode(), 3);
-    EXPECT_TRUE(broken.ErrorMessage().startsWith(QString::fromUtf8("Das Dokument ist kein gültiges XML"))) << broken.ErrorMessage().toStdString();
+    EXPECT_TRUE(broken.ErrorMessage().startsWith(QString::fromUtf8("Das Dokument ist kein gültiges XML")))
+        << broken.ErrorMessage().toStdString();
 
     TTestDataJob wrongPath(QStringLiteral("http://%1/anderswo").arg(server.HostPort()));
     wrongPath.Run();
@@ -199,8 +205,7 @@ TEST_F(ServerTest, ChunkedBodyAboveTheLimitIsRefusedInLittleMemory)
     constexpr qint64 BodySize = 64ll << 20;
     std::thread sender([&] {
         const QByteArray chunk = "10000\r\n" + QByteArray(0x10000, 'a') + "\r\n";
-        for (qint64 sent = 0; sent < BodySize && client.Send(chunk); sent += 0x10000) {
-        }
+        for (qint64 sent = 0; sent < BodySize && client.Send(chunk); sent += 0x10000) {}
         client.Send("0\r\n\r\n");
     });
     EXPECT_TRUE(client.ReadHead(10000).startsWith("HTTP/1.1 413 "));
@@ -214,17 +219,21 @@ TEST_F(ServerTest, LargeUploadIsStoredByteForByteInLittleMemory)
     TTestServer server;
     ASSERT_EQ(Login(server), 0);
     const QString session = CredManager().SessionId();
-    QByteArray document = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<archive version=\"1.0\">\r\n  <client_info>\r\n"
-                          "    <authkey>" + session.toLatin1() + "</authkey>\r\n  </client_info>\r\n  <entries>\r\n";
+    QByteArray document =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<archive version=\"1.0\">\r\n  <client_info>\r\n"
+        "    <authkey>" +
+        session.toLatin1() + "</authkey>\r\n  </client_info>\r\n  <entries>\r\n";
     while (document.size() < (32 << 20))
-        document += "      <orderset key=\"K&amp;1\" quantity=\"2\" foreign=\"false\">\r\n        <name>Stra\xdf""e \x80</name>\r\n"
+        document += "      <orderset key=\"K&amp;1\" quantity=\"2\" foreign=\"false\">\r\n        <name>Stra\xdf"
+                    "e \x80</name>\r\n"
                     "      </orderset>\r\n";
     document += "  </entries>\r\n</archive>";
     httplib::Client client("127.0.0.1", server.Port());
     const auto answer = client.Post(("/index.php/migration/__nvid=" + session).toStdString(), document.constData(),
                                     size_t(document.size()), "text/xml");
     ASSERT_TRUE(answer);
-    EXPECT_TRUE(QByteArray::fromStdString(answer->body).contains("<bytes>" + QByteArray::number(document.size()) + "</bytes>"))
+    EXPECT_TRUE(
+        QByteArray::fromStdString(answer->body).contains("<bytes>" + QByteArray::number(document.size()) + "</bytes>"))
         << answer->body;
     EXPECT_TRUE(server.Received(session, QStringLiteral("archive")) == document);
     EXPECT_LT(server.PeakMemoryBytes(), document.size());
@@ -237,7 +246,8 @@ TEST_F(ServerTest, TricklingClientsNeitherHoldOthersNorStay)
     std::vector<std::unique_ptr<TRawClient>> slow;
     for (int i = 0; i < 40; ++i) {
         slow.push_back(std::make_unique<TRawClient>(server.Port()));
-        slow.back()->Send(i % 2 ? PostHead("Content-Length: 100000") + "<" : QByteArray("POST /index.php/migration HTTP/1.1\r\nX-Slow: "));
+        slow.back()->Send(i % 2 ? PostHead("Content-Length: 100000") + "<"
+                                : QByteArray("POST /index.php/migration HTTP/1.1\r\nX-Slow: "));
     }
     std::atomic<bool> stop = false;
     std::thread trickle([&] {
@@ -262,21 +272,33 @@ TEST_F(ServerTest, LoginTextsAreReadAsWindows1252)
 {
     QTemporaryDir dir;
     const QString accounts = dir.path() + "/accounts";
-    TTestServer::AddAccount(accounts, QString::fromUtf8("J\xc3\xbcrgen"), QString::fromUtf8("Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac <&>").toUtf8());
+    TTestServer::AddAccount(accounts, QString::fromUtf8("J\xc3\xbcrgen"),
+                            QString::fromUtf8("Gr\xc3\xbc\xc3\x9f"
+                                              "e \xe2\x82\xac <&>")
+                                .toUtf8());
     TChildProcess process(TTestServer::Binary(), {"--port", "0", "--accounts", accounts});
     httplib::Client client("127.0.0.1", process.ReadLine(10000).toInt());
     const struct {
         const char* Document;
         bool Accepted;
     } cases[] = {
-        {"<login><user>J\xfcrgen</user><password>Gr\xfc\xdf" "e \x80 &lt;&amp;&gt;</password></login>", true},
+        {"<login><user>J\xfcrgen</user><password>Gr\xfc\xdf"
+         "e \x80 &lt;&amp;&gt;</password></login>",
+         true},
         // The declaration does not change how the bytes are read; CDATA and entities are text.
         {"<?xml version=\"1.0\" encoding=\"UTF-8\" ?><login><user>J&#252;rgen</user>"
-         "<password><![CDATA[Gr\xfc\xdf" "e \x80 <&>]]></password></login>", true},
+         "<password><![CDATA[Gr\xfc\xdf"
+         "e \x80 <&>]]></password></login>",
+         true},
         // Text of nested elements counts, white space alone between elements does not.
-        {"<login><user>\r\n  <b>J\xfcrgen</b>\r\n</user><password>Gr\xfc\xdf<!-- c -->e \x80 &lt;&amp;&gt;</password></login>", true},
-        {"<login><user>\r\n  J\xfcrgen</user><password>Gr\xfc\xdf" "e \x80 &lt;&amp;&gt;</password></login>", false},
-        {"<login><user>J\xc3\xbcrgen</user><password>Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac &lt;&amp;&gt;</password></login>", false},
+        {"<login><user>\r\n  <b>J\xfcrgen</b>\r\n</user><password>Gr\xfc\xdf<!-- c -->e \x80 &lt;&amp;&gt;</password></login>",
+         true},
+        {"<login><user>\r\n  J\xfcrgen</user><password>Gr\xfc\xdf"
+         "e \x80 &lt;&amp;&gt;</password></login>",
+         false},
+        {"<login><user>J\xc3\xbcrgen</user><password>Gr\xc3\xbc\xc3\x9f"
+         "e \xe2\x82\xac &lt;&amp;&gt;</password></login>",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Document);
@@ -332,7 +354,8 @@ TEST_F(ServerTest, ExpiredSessionIsRefusedButNotAsAuth)
     TTestDataJob job(server.Url());
     job.Run();
     EXPECT_EQ(job.ResultCode(), 3);
-    EXPECT_EQ(job.ErrorMessage(), QStringLiteral("Die Sitzung ist unbekannt oder abgelaufen. Bitte melden Sie sich erneut an."));
+    EXPECT_EQ(job.ErrorMessage(),
+              QStringLiteral("Die Sitzung ist unbekannt oder abgelaufen. Bitte melden Sie sich erneut an."));
     httplib::Client client("127.0.0.1", server.Port());
     const auto page = client.Get(("/index.php/__nvid=" + first).toStdString());
     ASSERT_TRUE(page);
@@ -340,5 +363,6 @@ TEST_F(ServerTest, ExpiredSessionIsRefusedButNotAsAuth)
     // A new login at the expired session's path opens a new session.
     EXPECT_EQ(Login(server), 0);
     EXPECT_NE(CredManager().SessionId(), first);
-    EXPECT_TRUE(server.Journal().last().startsWith(QStringLiteral("POST /index.php/migration/__nvid=") + first + " 200"));
+    EXPECT_TRUE(
+        server.Journal().last().startsWith(QStringLiteral("POST /index.php/migration/__nvid=") + first + " 200"));
 }

@@ -110,7 +110,8 @@ QByteArray TChildProcess::ReadLine(int timeoutMs)
                 line.chop(1);
             return line;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             throw std::runtime_error("the child printed no line in time");
         pollfd fd{FOutput, POLLIN, 0};
@@ -157,8 +158,7 @@ void TChildProcess::Kill()
         return;
     ::kill(FPid, SIGKILL);
     int status = 0;
-    while (::waitpid(FPid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(FPid, &status, 0) < 0 && errno == EINTR) {}
     FEnded = true;
     FExitCode = -1;
 }

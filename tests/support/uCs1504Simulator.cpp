@@ -33,8 +33,7 @@ QByteArray Cs1504Frame(quint8 code, const QByteArray& body)
     return WithCrc(frame);
 }
 
-TCs1504Simulator::TCs1504Simulator()
-    : FDeviceId(QByteArray::fromHex("0002000000 0E1A76"))
+TCs1504Simulator::TCs1504Simulator() : FDeviceId(QByteArray::fromHex("0002000000 0E1A76"))
 {
     FParams[Cs1504::ParamStoreTimestamp] = QByteArray(1, '\x01');
     FParams[Cs1504::ParamAsciiMode] = QByteArray(1, '\x01');
@@ -77,8 +76,8 @@ QByteArray TCs1504Simulator::EncodeTimestamp(const QDateTime& time)
 {
     const QDate d = time.date();
     const QTime t = time.time();
-    const quint32 word = (quint32(t.second()) << 26) | (quint32(t.minute()) << 20) | (quint32(t.hour()) << 15)
-        | (quint32(d.day()) << 10) | (quint32(d.month()) << 6) | quint32(d.year() - 2000);
+    const quint32 word = (quint32(t.second()) << 26) | (quint32(t.minute()) << 20) | (quint32(t.hour()) << 15) |
+                         (quint32(d.day()) << 10) | (quint32(d.month()) << 6) | quint32(d.year() - 2000);
     QByteArray bytes;
     for (int shift = 24; shift >= 0; shift -= 8)
         bytes.append(char((word >> shift) & 0xFF));

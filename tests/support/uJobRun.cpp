@@ -1,8 +1,8 @@
 #include "tests/support/uJobRun.h"
-#include "platform/uCodePage.h"
+#include "jobs/uJobWorker.h"
 #include "net/uCredManager.h"
 #include "net/uJobLogin.h"
-#include "jobs/uJobWorker.h"
+#include "platform/uCodePage.h"
 #include "tests/support/uTestServer.h"
 #include "tests/support/uTestSupport.h"
 #include <QEventLoop>
@@ -80,10 +80,10 @@ QByteArray ReceivedDocument(const TTestServer& server, const QString& kind)
 
 QString ExpectedEnvelopeText(const QString& kind)
 {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<") + kind
-           + QStringLiteral(" version=\"1.0\">\r\n  <client_info>\r\n    <version>") + TJobInternetData::VersionText()
-           + QStringLiteral("</version>\r\n    <authkey>") + CredManager().SessionId()
-           + QStringLiteral("</authkey>\r\n  </client_info>\r\n");
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<") + kind +
+           QStringLiteral(" version=\"1.0\">\r\n  <client_info>\r\n    <version>") + TJobInternetData::VersionText() +
+           QStringLiteral("</version>\r\n    <authkey>") + CredManager().SessionId() +
+           QStringLiteral("</authkey>\r\n  </client_info>\r\n");
 }
 
 QByteArray ExpectedEnvelope(const QString& kind)

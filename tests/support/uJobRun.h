@@ -13,7 +13,7 @@ struct TJobOutcome {
     bool Ended = false;
     quint8 ResultCode = 255;
     QString ErrorMessage;
-    QStringList Tasks; // texts of the job's build events (kind 2, position 0, maximum -1), in order
+    QStringList Tasks;    // texts of the job's build events (kind 2, position 0, maximum -1), in order
     QStringList Warnings; // texts of its warnings about data left out, in order
 };
 

@@ -1,9 +1,9 @@
 #include "tests/support/uNetTestSupport.h"
+#include "jobs/uJobWorker.h"
 #include "net/uCredManager.h"
 #include "net/uInetPrompts.h"
 #include "net/uInternetDial.h"
 #include "net/uJobLogin.h"
-#include "jobs/uJobWorker.h"
 #include "tests/support/uTestServer.h"
 #include "tests/support/uTestSupport.h"
 #include <gtest/gtest.h>

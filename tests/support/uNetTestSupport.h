@@ -1,17 +1,17 @@
 #pragma once
 #include "net/uJobInternetData.h"
 #include "tests/support/uTestSupport.h"
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
-#include <vector>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // A test with a temporary folder of its own, so that no "nvul" body file can
 // hide, and without the proxy settings of the environment. Each test starts

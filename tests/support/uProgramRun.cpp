@@ -21,8 +21,7 @@ std::unique_ptr<QProcess> StartInstanceHolder(const QString& folder, const QProc
     holder->setProcessEnvironment(env);
     holder->start(BinaryDir() + QStringLiteral("/tests/support/nv_instance_holder"), {folder});
     EXPECT_TRUE(holder->waitForStarted(10000));
-    while (!holder->canReadLine() && holder->waitForReadyRead(20000)) {
-    }
+    while (!holder->canReadLine() && holder->waitForReadyRead(20000)) {}
     EXPECT_EQ(holder->readLine().trimmed(), QByteArray("ready"));
     return holder;
 }

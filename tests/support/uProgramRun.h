@@ -17,8 +17,8 @@ TRunResult FinishProcess(QProcess& process, int timeoutMs = 120000);
 
 // nv_instance_holder playing the running offline application: returns once it
 // holds its lock in folder. The lock goes when its standard input is closed.
-std::unique_ptr<QProcess> StartInstanceHolder(const QString& folder,
-                                              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+std::unique_ptr<QProcess>
+StartInstanceHolder(const QString& folder, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
 
 // nv_instance_holder playing the running offline application: returns once it
 // holds its lock in the instance folder that env's XDG_RUNTIME_DIR gives. The

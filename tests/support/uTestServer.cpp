@@ -1,15 +1,14 @@
 #include "tests/support/uTestServer.h"
 #include "tests/support/uChildProcess.h"
 #include "tests/support/uTestSupport.h"
-#include <gtest/gtest.h>
 #include <QFile>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 QString TTestServer::Binary()
 {
     return QStringLiteral(NV_SERVER_BINARY);
 }
-
 
 void TTestServer::AddAccount(const QString& accountsFile, const QString& user, const QByteArray& password)
 {
@@ -24,7 +23,7 @@ TTestServer::TTestServer(const QStringList& extraArguments)
 {
     const QString accounts = FDir.path() + QStringLiteral("/accounts");
     AddAccount(accounts, QString::fromUtf8(User), QByteArray(Password));
-    QStringList arguments = {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--accounts"), accounts,
+    QStringList arguments = {QStringLiteral("--port"),  QStringLiteral("0"), QStringLiteral("--accounts"), accounts,
                              QStringLiteral("--store"), StoreFolder()};
     arguments += extraArguments;
     FProcess = std::make_unique<TChildProcess>(Binary(), arguments);

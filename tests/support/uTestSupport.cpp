@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
-#include <gtest/gtest.h>
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 TScopedEnv::TScopedEnv(const char* name, const std::optional<QByteArray>& value) : FName(name)
 {

@@ -3,10 +3,10 @@
 #include <QFile>
 #include <QtEndian>
 #include <csignal>
-#include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <random>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -110,7 +110,8 @@ void WriteZip(const QString& path, const std::vector<TZipEntrySpec>& entries)
             throw std::runtime_error(zip_strerror(zip));
         if (e.Uncompressed && zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0)
             throw std::runtime_error(zip_strerror(zip));
-        if (e.Encrypted && zip_file_set_encryption(zip, static_cast<zip_uint64_t>(index), ZIP_EM_TRAD_PKWARE, "secret") != 0)
+        if (e.Encrypted &&
+            zip_file_set_encryption(zip, static_cast<zip_uint64_t>(index), ZIP_EM_TRAD_PKWARE, "secret") != 0)
             throw std::runtime_error(zip_strerror(zip));
         if (e.Symlink)
             zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
@@ -127,7 +128,6 @@ void WriteEmptyZip(const QString& path)
     eocd.append(EndSize - EndSignature.size(), '\0');
     WriteFileBytes(path, eocd);
 }
-
 
 std::vector<TCentralEntry> CentralDirectory(const QByteArray& zip)
 {

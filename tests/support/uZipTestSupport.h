@@ -1,15 +1,15 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
-#include <sys/resource.h>
 #include <map>
+#include <sys/resource.h>
 #include <vector>
 
 // Real zip archives for the tests, written with libzip.
 struct TZipEntrySpec {
-    QByteArray Name;        // stored bytes of the name
-    QByteArray Data;        // content (link target for a symbolic link)
-    bool Utf8Flag = false;  // stored with the UTF-8 flag exactly when set
+    QByteArray Name;       // stored bytes of the name
+    QByteArray Data;       // content (link target for a symbolic link)
+    bool Utf8Flag = false; // stored with the UTF-8 flag exactly when set
     bool Directory = false;
     bool Symlink = false;
     bool Uncompressed = false; // stored as it is rather than deflated
@@ -47,7 +47,7 @@ public:
     bool IsSet() const { return FSet; }
 
 private:
-    rlimit FOld {};
+    rlimit FOld{};
     void (*FOldHandler)(int) = nullptr;
     bool FSet = false;
 };

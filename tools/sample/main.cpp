@@ -22,9 +22,9 @@ int main(int argc, char** argv)
     try {
         const TSampleOptions& o = command.Options;
         const TSampleResult result = MakeSampleInstallation(o);
-        std::fprintf(stderr, "nivora-make-sample: %d customers, %d orders each, %d vendors with %d products each in %s\n",
-                     o.Size.Customers, o.Size.Orders, o.Size.Vendors, o.Size.Products,
-                     result.AppData.toLocal8Bit().constData());
+        std::fprintf(
+            stderr, "nivora-make-sample: %d customers, %d orders each, %d vendors with %d products each in %s\n",
+            o.Size.Customers, o.Size.Orders, o.Size.Vendors, o.Size.Products, result.AppData.toLocal8Bit().constData());
         // stdout holds only the variables, for scripts.
         std::printf("APPDATA=%s\nNIVORA_REGISTRY=%s\n", result.AppData.toLocal8Bit().constData(),
                     result.Registry.toLocal8Bit().constData());

@@ -10,10 +10,12 @@
 
 namespace {
 
-constexpr std::array<const char*, 12> GermanMonths = {"Januar", "Februar", "März", "April", "Mai", "Juni",
-                                                      "Juli", "August", "September", "Oktober", "November", "Dezember"};
-constexpr std::array<const char*, 12> FrenchMonths = {"janvier", "février", "mars", "avril", "mai", "juin",
-                                                      "juillet", "août", "septembre", "octobre", "novembre", "décembre"};
+constexpr std::array<const char*, 12> GermanMonths = {"Januar",    "Februar", "März",     "April",
+                                                      "Mai",       "Juni",    "Juli",     "August",
+                                                      "September", "Oktober", "November", "Dezember"};
+constexpr std::array<const char*, 12> FrenchMonths = {"janvier",   "février", "mars",     "avril",
+                                                      "mai",       "juin",    "juillet",  "août",
+                                                      "septembre", "octobre", "novembre", "décembre"};
 
 int OrderCount(const TSampleCustomer& customer, const TSampleCatalogue& catalogue, bool german)
 {
@@ -31,7 +33,8 @@ QDateTime OrderTime(int n, bool german)
 
 QString Element(const QString& indent, const QString& tag, const QString& text)
 {
-    return indent + QLatin1Char('<') + tag + QLatin1Char('>') + XmlText(text) + QStringLiteral("</") + tag + QLatin1Char('>');
+    return indent + QLatin1Char('<') + tag + QLatin1Char('>') + XmlText(text) + QStringLiteral("</") + tag +
+           QLatin1Char('>');
 }
 
 // One order file: ordersets with direct children, a foreign article marked by
@@ -50,7 +53,8 @@ QByteArray OrderXml(const TSampleCustomer& customer, const TSampleCatalogue& cat
         Element(QStringLiteral("    "), QStringLiteral("delivery"),
                 OrderTime(n, german).addDays(1).toString(QStringLiteral("yyyy-MM-dd"))),
         Element(QStringLiteral("    "), QStringLiteral("remark"),
-                german ? (n % 2 == 0 ? QStringLiteral("Bitte über den Hof anliefern") : QStringLiteral("Lieferung vor 7 Uhr"))
+                german ? (n % 2 == 0 ? QStringLiteral("Bitte über den Hof anliefern")
+                                     : QStringLiteral("Lieferung vor 7 Uhr"))
                        : QStringLiteral("Livraison le matin, s'il vous plaît")),
         QStringLiteral("  </header>"),
         QStringLiteral("  <positions>"),
@@ -67,30 +71,31 @@ QByteArray OrderXml(const TSampleCustomer& customer, const TSampleCatalogue& cat
             for (const TSampleVendor& v : catalogue.Vendors())
                 if (v.Id == product.Vendor)
                     vendorName = v.Name;
-            lines << QStringLiteral("    <orderset key=\"") + product.CustArt + QStringLiteral("\" quantity=\"") + quantity +
-                         QStringLiteral("\">")
+            lines << QStringLiteral("    <orderset key=\"") + product.CustArt + QStringLiteral("\" quantity=\"") +
+                         quantity + QStringLiteral("\">")
                   << Element(in3, QStringLiteral("lookupcode"), product.LookupNr)
                   << Element(in3, QStringLiteral("descr"), product.Description)
                   << Element(in3, QStringLiteral("vendor"), vendorName)
-                  << Element(in3, QStringLiteral("price"), Decimal2(product.Price))
-                  << in3 + QStringLiteral("<info>")
+                  << Element(in3, QStringLiteral("price"), Decimal2(product.Price)) << in3 + QStringLiteral("<info>")
                   << Element(in3 + QStringLiteral("  "), QStringLiteral("pack"), QString::number(product.Pack))
                   << Element(in3 + QStringLiteral("  "), QStringLiteral("class"), product.Cls)
                   << in3 + QStringLiteral("</info>") << QStringLiteral("    </orderset>");
         } else {
             const TSampleArticle& article = articles[size_t(seed % int(articles.size()))];
-            lines << QStringLiteral("    <orderset key=\"") + article.ArtNrH + QStringLiteral("\" quantity=\"") + quantity +
-                         QStringLiteral("\">")
+            lines << QStringLiteral("    <orderset key=\"") + article.ArtNrH + QStringLiteral("\" quantity=\"") +
+                         quantity + QStringLiteral("\">")
                   << Element(in3, QStringLiteral("artnrh"), article.ArtNrH)
                   << Element(in3, QStringLiteral("descr"), article.Name)
                   << Element(in3, QStringLiteral("unit"), article.Unit)
-                  << Element(in3, QStringLiteral("price"), Decimal2(article.Price)) << QStringLiteral("    </orderset>");
+                  << Element(in3, QStringLiteral("price"), Decimal2(article.Price))
+                  << QStringLiteral("    </orderset>");
         }
     }
     if (n % 4 == 3)
         lines << QStringLiteral("    <orderset quantity=\"1\">")
-              << Element(in3, QStringLiteral("descr"), german ? QStringLiteral("Freitext: Leergut & Kisten zurück")
-                                                              : QStringLiteral("Texte libre : reprise des caisses vides"))
+              << Element(in3, QStringLiteral("descr"),
+                         german ? QStringLiteral("Freitext: Leergut & Kisten zurück")
+                                : QStringLiteral("Texte libre : reprise des caisses vides"))
               << QStringLiteral("    </orderset>");
     lines << QStringLiteral("  </positions>") << QStringLiteral("</order>");
     return Latin1Bytes(JoinCrLf(lines));
@@ -179,7 +184,8 @@ QStringList OrderEntryNames(const TSampleCustomer& customer, const TSampleCatalo
     return names;
 }
 
-void WriteOrderArchives(const QString& customerFolder, const TSampleCustomer& customer, const TSampleCatalogue& catalogue)
+void WriteOrderArchives(const QString& customerFolder, const TSampleCustomer& customer,
+                        const TSampleCatalogue& catalogue)
 {
     for (const bool german : {true, false}) {
         const QString language = german ? QStringLiteral("de") : QStringLiteral("fr");

@@ -22,25 +22,31 @@ constexpr std::array<TFixedCustomer, 4> FixedCustomers = {{
 }};
 
 constexpr std::array<const char*, 10> Trades = {
-    "Bäckerei", "Metzgerei", "Feinkost", "Getränkemarkt", "Hofladen",
-    "Konditorei", "Gasthof", "Weinstube", "Reformhaus", "Dorfladen",
+    "Bäckerei",   "Metzgerei", "Feinkost",  "Getränkemarkt", "Hofladen",
+    "Konditorei", "Gasthof",   "Weinstube", "Reformhaus",    "Dorfladen",
 };
 constexpr std::array<const char*, 11> Surnames = {
-    "Maier", "Schönberger", "Weiß", "Öztürk", "Brandstätter", "Jäger",
-    "Kößler", "Lindner", "Fröhlich", "Hübner", "Amsel",
+    "Maier",  "Schönberger", "Weiß",     "Öztürk", "Brandstätter", "Jäger",
+    "Kößler", "Lindner",     "Fröhlich", "Hübner", "Amsel",
 };
 struct TTown {
     const char* Plz;
     const char* Loc;
 };
 constexpr std::array<TTown, 10> Towns = {{
-    {"88212", "Ravensburg"}, {"97070", "Würzburg"}, {"93047", "Regensburg"}, {"87435", "Kempten (Allgäu)"},
-    {"49074", "Osnabrück"}, {"24103", "Kiel"}, {"66111", "Saarbrücken"}, {"36037", "Fulda"},
-    {"78462", "Konstanz"}, {"94032", "Passau"},
+    {"88212", "Ravensburg"},
+    {"97070", "Würzburg"},
+    {"93047", "Regensburg"},
+    {"87435", "Kempten (Allgäu)"},
+    {"49074", "Osnabrück"},
+    {"24103", "Kiel"},
+    {"66111", "Saarbrücken"},
+    {"36037", "Fulda"},
+    {"78462", "Konstanz"},
+    {"94032", "Passau"},
 }};
 constexpr std::array<const char*, 8> Streets = {
-    "Hauptstraße", "Marktplatz", "Lindenallee", "Am Mühlbach", "Bahnhofstraße",
-    "Kirchgasse", "Schloßberg", "Jägerweg",
+    "Hauptstraße", "Marktplatz", "Lindenallee", "Am Mühlbach", "Bahnhofstraße", "Kirchgasse", "Schloßberg", "Jägerweg",
 };
 
 struct TFixedVendor {
@@ -60,38 +66,116 @@ struct TFixedVendor {
 };
 
 constexpr std::array<TFixedVendor, 8> FixedVendors = {{
-    {1001, "Molkerei Alpenblick eG", "Talstraße 12", "", 87509, "Immenstadt", "08323 9610-99", "08323 9610-0", "MA", "K",
+    {1001,
+     "Molkerei Alpenblick eG",
+     "Talstraße 12",
+     "",
+     87509,
+     "Immenstadt",
+     "08323 9610-99",
+     "08323 9610-0",
+     "MA",
+     "K",
      {"Heumilch 3,8 % 1 l", "Süßrahmbutter 250 g", "Bergkäse am Stück", "Speisequark 20 % 500 g", "Joghurt mild 150 g"},
-     {1.29, 2.49, 18.9, 1.79, 0.59}, {12, 20, 1, 12, 24}},
-    {1002, "Mühle Ährenfeld GmbH & Co. KG", "Mühlweg 3", "Postfach 11 40", 74523, "Schwäbisch Hall", "0791 40 33-19",
-     "0791 40 33-0", "MU", "T",
-     {"Dinkelmehl Type 630, 25 kg", "Roggenschrot grob, 10 kg", "Weizenmehl Type 1050, 25 kg", "Haferflocken kernig, 5 kg",
-      "Hartweizengrieß, 12,5 kg"},
-     {27.5, 9.8, 19.4, 7.25, 16.1}, {1, 1, 1, 2, 1}},
-    {1003, "Brauerei Kaltenbrunn", "Am Brauhaus 1", "", 95444, "Bayreuth", nullptr, "0921 7 58 20", "BK", "G",
-     {"Helles Vollbier 20 × 0,5 l", "Weißbier hefetrüb 20 × 0,5 l", "Radler naturtrüb 24 × 0,33 l", "Bockbier dunkel 20 × 0,5 l",
-      "Malzbier 24 × 0,33 l"},
-     {16.9, 17.5, 15.6, 19.9, 14.4}, {20, 20, 24, 20, 24}},
-    {1004, "Obst- & Gemüsehof Lindner", "Elbufer 7", "", 1067, "Dresden", "0351 8 02 11 12", "0351 8 02 11 10", "OL", "F",
+     {1.29, 2.49, 18.9, 1.79, 0.59},
+     {12, 20, 1, 12, 24}},
+    {1002,
+     "Mühle Ährenfeld GmbH & Co. KG",
+     "Mühlweg 3",
+     "Postfach 11 40",
+     74523,
+     "Schwäbisch Hall",
+     "0791 40 33-19",
+     "0791 40 33-0",
+     "MU",
+     "T",
+     {"Dinkelmehl Type 630, 25 kg", "Roggenschrot grob, 10 kg", "Weizenmehl Type 1050, 25 kg",
+      "Haferflocken kernig, 5 kg", "Hartweizengrieß, 12,5 kg"},
+     {27.5, 9.8, 19.4, 7.25, 16.1},
+     {1, 1, 1, 2, 1}},
+    {1003,
+     "Brauerei Kaltenbrunn",
+     "Am Brauhaus 1",
+     "",
+     95444,
+     "Bayreuth",
+     nullptr,
+     "0921 7 58 20",
+     "BK",
+     "G",
+     {"Helles Vollbier 20 × 0,5 l", "Weißbier hefetrüb 20 × 0,5 l", "Radler naturtrüb 24 × 0,33 l",
+      "Bockbier dunkel 20 × 0,5 l", "Malzbier 24 × 0,33 l"},
+     {16.9, 17.5, 15.6, 19.9, 14.4},
+     {20, 20, 24, 20, 24}},
+    {1004,
+     "Obst- & Gemüsehof Lindner",
+     "Elbufer 7",
+     "",
+     1067,
+     "Dresden",
+     "0351 8 02 11 12",
+     "0351 8 02 11 10",
+     "OL",
+     "F",
      {"Kartoffeln festkochend, 12,5 kg", "Zwiebeln gelb, 5 kg", "Äpfel Elstar, 6 kg", "Möhren gewaschen, 10 kg",
       "Kürbis Hokkaido, Stück"},
-     {11.25, 4.5, 9.9, 8.75, 2.2}, {1, 1, 1, 1, 6}},
-    {1005, "Kaffeerösterei Bohnenglück", "Röstereigasse 2", "Hinterhaus", 28195, "Bremen", "0421 33 66 01", "0421 33 66 00",
-     "KB", "T",
+     {11.25, 4.5, 9.9, 8.75, 2.2},
+     {1, 1, 1, 1, 6}},
+    {1005,
+     "Kaffeerösterei Bohnenglück",
+     "Röstereigasse 2",
+     "Hinterhaus",
+     28195,
+     "Bremen",
+     "0421 33 66 01",
+     "0421 33 66 00",
+     "KB",
+     "T",
      {"Espressobohnen 1 kg", "Filterkaffee gemahlen 500 g", "Crema ganze Bohne 1 kg", "Entkoffeiniert 250 g",
       "Kakaopulver 1 kg"},
-     {21.9, 7.4, 19.5, 5.6, 12.8}, {6, 12, 6, 12, 6}},
-    {1006, "Imkerei Summ & Söhne", "Heideweg 40", "", 29614, "Soltau", "05191 1 23 45", "05191 1 23 40", "IS", "T",
+     {21.9, 7.4, 19.5, 5.6, 12.8},
+     {6, 12, 6, 12, 6}},
+    {1006,
+     "Imkerei Summ & Söhne",
+     "Heideweg 40",
+     "",
+     29614,
+     "Soltau",
+     "05191 1 23 45",
+     "05191 1 23 40",
+     "IS",
+     "T",
      {"Blütenhonig 500 g", "Waldhonig 500 g", "Rapshonig cremig 250 g", "Bienenwachskerze", "Met 0,75 l"},
-     {6.5, 7.9, 3.95, 4.2, 9.5}, {12, 12, 12, 10, 6}},
-    {1007, "Weingut Rebenhang", "Weinbergstraße 9", "", 67098, "Bad Dürkheim", "06322 98 76-5", "06322 98 76-0", "WR", "G",
+     {6.5, 7.9, 3.95, 4.2, 9.5},
+     {12, 12, 12, 10, 6}},
+    {1007,
+     "Weingut Rebenhang",
+     "Weinbergstraße 9",
+     "",
+     67098,
+     "Bad Dürkheim",
+     "06322 98 76-5",
+     "06322 98 76-0",
+     "WR",
+     "G",
      {"Riesling trocken 0,75 l", "Weißburgunder 0,75 l", "Dornfelder halbtrocken 0,75 l", "Traubensaft rot 1 l",
       "Sekt brut 0,75 l"},
-     {6.8, 7.6, 5.9, 3.1, 8.9}, {6, 6, 6, 6, 6}},
-    {1008, "Fischräucherei Möwenblick", "Hafenkante 5", "", 25761, "Büsum", "04834 60 70 9", "04834 60 70 0", "FM", "K",
+     {6.8, 7.6, 5.9, 3.1, 8.9},
+     {6, 6, 6, 6, 6}},
+    {1008,
+     "Fischräucherei Möwenblick",
+     "Hafenkante 5",
+     "",
+     25761,
+     "Büsum",
+     "04834 60 70 9",
+     "04834 60 70 0",
+     "FM",
+     "K",
      {"Räucherlachs geschnitten 200 g", "Matjesfilet 500 g", "Bückling geräuchert", "Krabbensalat 150 g",
       "Forelle geräuchert"},
-     {5.95, 7.2, 2.1, 3.4, 4.6}, {10, 6, 20, 12, 10}},
+     {5.95, 7.2, 2.1, 3.4, 4.6},
+     {10, 6, 20, 12, 10}},
 }};
 
 struct TFixedArticle {
@@ -125,9 +209,15 @@ constexpr std::array<TFixedArticle, 20> FixedArticles = {{
     {"101241", "Preisetiketten weiß, 10 Rollen", "Bürobedarf", "Pack", 9.95},
 }};
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+QString U(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
-double Cents(double value) { return std::round(value * 100.0) / 100.0; }
+double Cents(double value)
+{
+    return std::round(value * 100.0) / 100.0;
+}
 
 // An EAN-13 from its first twelve digits, with the check digit.
 QString Ean13(const QString& twelve)
@@ -138,7 +228,10 @@ QString Ean13(const QString& twelve)
     return twelve + QString::number((10 - sum % 10) % 10);
 }
 
-QString Digits(qint64 value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
+QString Digits(qint64 value, int width)
+{
+    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
 
 } // namespace
 
@@ -182,10 +275,12 @@ void TSampleCatalogue::MakeCustomers()
             c.Street = U(f.Street);
         } else {
             const TTown& town = Towns[size_t((i * 7) % Towns.size())];
-            c.Name = U(Trades[size_t(i % Trades.size())]) + QLatin1Char(' ') + U(Surnames[size_t((i * 3) % Surnames.size())]);
+            c.Name = U(Trades[size_t(i % Trades.size())]) + QLatin1Char(' ') +
+                     U(Surnames[size_t((i * 3) % Surnames.size())]);
             c.Plz = U(town.Plz);
             c.Loc = U(town.Loc);
-            c.Street = U(Streets[size_t((i * 5) % Streets.size())]) + QLatin1Char(' ') + QString::number(1 + (i * 13) % 97);
+            c.Street =
+                U(Streets[size_t((i * 5) % Streets.size())]) + QLatin1Char(' ') + QString::number(1 + (i * 13) % 97);
         }
         // Every fifth customer from the second on has no postal code, every
         // fifth from the third on no cinfo.ini (its name only in the registry).
@@ -193,7 +288,8 @@ void TSampleCatalogue::MakeCustomers()
             c.Plz.clear();
         if (i % 5 == 2) {
             c.HasCustomerInfo = false;
-            c.RegistryName = c.Name + QStringLiteral(", ") + (c.Plz.isEmpty() ? QString() : c.Plz + QLatin1Char(' ')) + c.Loc;
+            c.RegistryName =
+                c.Name + QStringLiteral(", ") + (c.Plz.isEmpty() ? QString() : c.Plz + QLatin1Char(' ')) + c.Loc;
             c.HasTemplates = false;
         }
         // Archives: both languages, German only (twice), French only.
@@ -209,12 +305,19 @@ void TSampleCatalogue::MakeVendors()
         TSampleVendor vendor;
         if (v < int(FixedVendors.size())) {
             const TFixedVendor& f = FixedVendors[size_t(v)];
-            vendor = {f.Id, U(f.Name), U(f.Addr1), U(f.Addr2), f.Plz, U(f.Loc),
-                      f.Fax ? std::optional<QString>(U(f.Fax)) : std::nullopt, U(f.Tel)};
+            vendor = {f.Id,
+                      U(f.Name),
+                      U(f.Addr1),
+                      U(f.Addr2),
+                      f.Plz,
+                      U(f.Loc),
+                      f.Fax ? std::optional<QString>(U(f.Fax)) : std::nullopt,
+                      U(f.Tel)};
         } else {
             const TTown& town = Towns[size_t((v * 3) % Towns.size())];
             vendor.Id = 1001 + v;
-            vendor.Name = QStringLiteral("Großhandel ") + U(Surnames[size_t(v % Surnames.size())]) + QStringLiteral(" KG");
+            vendor.Name =
+                QStringLiteral("Großhandel ") + U(Surnames[size_t(v % Surnames.size())]) + QStringLiteral(" KG");
             vendor.Addr1 = QStringLiteral("Gewerbering ") + QString::number(1 + v % 150);
             vendor.Addr2 = v % 2 == 0 ? QStringLiteral("Tor ") + QString::number(1 + v % 7) : QString();
             vendor.Plz = QString::fromLatin1(town.Plz).toInt();

@@ -9,8 +9,8 @@ void WriteCustomerInfo(const QString& customerFolder, const TSampleCustomer& cus
     QStringList lines = {QStringLiteral("[CustomerInfo]"), QStringLiteral("CidExt=") + customer.Name};
     if (!customer.Plz.isEmpty())
         lines << QStringLiteral("PLZ=") + customer.Plz;
-    lines << QStringLiteral("Loc=") + customer.Loc << QStringLiteral("Street=") + customer.Street
-          << QString() << QStringLiteral("[Display]") << QStringLiteral("ShowPrices=1")
+    lines << QStringLiteral("Loc=") + customer.Loc << QStringLiteral("Street=") + customer.Street << QString()
+          << QStringLiteral("[Display]") << QStringLiteral("ShowPrices=1")
           << QStringLiteral("LastTemplate=Wochenbestellung");
     WriteSampleFile(customerFolder + QStringLiteral("/cinfo.ini"), ToAnsi(JoinCrLf(lines)));
 }
@@ -50,7 +50,8 @@ QStringList OrdersetLines(int variant, int item, const TSampleCustomer& customer
                 in + QStringLiteral("<descr>") + XmlText(product->Description) + QStringLiteral("</descr>"),
                 QStringLiteral("    </orderset>")};
     case 1: // own article; the lookup code is empty
-        return {QStringLiteral("    <orderset") + q + QLatin1Char('>'), in + QStringLiteral("<lookupcode></lookupcode>"),
+        return {QStringLiteral("    <orderset") + q + QLatin1Char('>'),
+                in + QStringLiteral("<lookupcode></lookupcode>"),
                 in + QStringLiteral("<artnrh>") + article.ArtNrH + QStringLiteral("</artnrh>"),
                 in + QStringLiteral("<descr>") + XmlText(article.Name) + QStringLiteral("</descr>"),
                 QStringLiteral("    </orderset>")};
@@ -66,7 +67,8 @@ QStringList OrdersetLines(int variant, int item, const TSampleCustomer& customer
                 in + QStringLiteral("<descr>") + XmlText(article.Name) + QStringLiteral("</descr>"),
                 QStringLiteral("    </orderset>")};
     case 4: // own article without a quantity
-        return {QStringLiteral("    <orderset>"), in + QStringLiteral("<artnrh>") + article.ArtNrH + QStringLiteral("</artnrh>"),
+        return {QStringLiteral("    <orderset>"),
+                in + QStringLiteral("<artnrh>") + article.ArtNrH + QStringLiteral("</artnrh>"),
                 QStringLiteral("    </orderset>")};
     default: // an article taken off the list: its article number was emptied
         return {QStringLiteral("    <orderset key=\"") + article.ArtNrH + QLatin1Char('"') + q + QLatin1Char('>'),

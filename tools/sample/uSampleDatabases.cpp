@@ -31,8 +31,8 @@ public:
     explicit TSqliteFile(const QString& path) : FPath(path)
     {
         QFile::remove(path);
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-            SQLITE_OK)
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK)
             Fail("cannot create");
         Exec("BEGIN");
     }
@@ -96,7 +96,8 @@ public:
 private:
     [[noreturn]] void Fail(const char* what) const
     {
-        throw std::runtime_error(std::string(what) + " " + FPath.toStdString() + ": " + (FDb ? sqlite3_errmsg(FDb) : "out of memory"));
+        throw std::runtime_error(std::string(what) + " " + FPath.toStdString() + ": " +
+                                 (FDb ? sqlite3_errmsg(FDb) : "out of memory"));
     }
 
     QString FPath;
@@ -108,15 +109,27 @@ constexpr std::array<const char*, 5> StorageNames = {"Hauptlager", "Kühlraum", 
                                                      "Tiefkühlzelle"};
 constexpr std::array<double, 6> LineQuantities = {2, 12.5, 0.75, 40, 6, 1.5};
 
-bool HasOpenInventory(const TSampleCustomer& customer) { return !customer.HasCustomerInfo; }
+bool HasOpenInventory(const TSampleCustomer& customer)
+{
+    return !customer.HasCustomerInfo;
+}
 
 } // namespace
 
-int StorageLocationCount(const TSampleCustomer& customer) { return 3 + customer.Index % 3; }
+int StorageLocationCount(const TSampleCustomer& customer)
+{
+    return 3 + customer.Index % 3;
+}
 
-int InventoryCount(const TSampleCustomer& customer) { return HasOpenInventory(customer) ? 3 : 2; }
+int InventoryCount(const TSampleCustomer& customer)
+{
+    return HasOpenInventory(customer) ? 3 : 2;
+}
 
-int ArticleLinesPerInventory(const TSampleCatalogue& catalogue) { return 3 + catalogue.Size().Products; }
+int ArticleLinesPerInventory(const TSampleCatalogue& catalogue)
+{
+    return 3 + catalogue.Size().Products;
+}
 
 void WriteCommonDatabase(const QString& folder, const TSampleCatalogue& catalogue)
 {
@@ -127,20 +140,23 @@ void WriteCommonDatabase(const QString& folder, const TSampleCatalogue& catalogu
     // Column types of every kind the upload tells apart: strings (narrow and
     // wide), integers (signed, 16-bit, unsigned 16-bit), currency, floating
     // point, and types it leaves out (memo, date and time, boolean).
-    db.Exec("CREATE TABLE extart (eaid INTEGER, vendor INTEGER, lookupnr VARCHAR(20), custart VARCHAR(20), cls VARCHAR(10),"
-            " descr NVARCHAR(60), price MONEY, weight FLOAT, pack SMALLINT, minorder WORD, note MEMO, created TIMESTAMP,"
-            " organic BOOLEAN)");
+    db.Exec(
+        "CREATE TABLE extart (eaid INTEGER, vendor INTEGER, lookupnr VARCHAR(20), custart VARCHAR(20), cls VARCHAR(10),"
+        " descr NVARCHAR(60), price MONEY, weight FLOAT, pack SMALLINT, minorder WORD, note MEMO, created TIMESTAMP,"
+        " organic BOOLEAN)");
     db.Insert("INSERT INTO extvend VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     for (const TSampleVendor& v : catalogue.Vendors())
         db.Row({qint64(v.Id), v.Name, v.Addr1, v.Addr2, OrNull(v.Plz), v.Loc, OrNull(v.Fax), v.Tel});
     db.Insert("INSERT INTO extart VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     for (const TSampleProduct& p : catalogue.Products())
-        db.Row({qint64(p.Eaid), qint64(p.Vendor), p.LookupNr, p.CustArt, p.Cls, p.Description, p.Price, OrNull(p.Weight),
-                qint64(p.Pack), qint64(p.Pack > 1 ? 2 : 1), OrNull(p.Note), p.Created, qint64(p.Organic ? 1 : 0)});
+        db.Row({qint64(p.Eaid), qint64(p.Vendor), p.LookupNr, p.CustArt, p.Cls, p.Description, p.Price,
+                OrNull(p.Weight), qint64(p.Pack), qint64(p.Pack > 1 ? 2 : 1), OrNull(p.Note), p.Created,
+                qint64(p.Organic ? 1 : 0)});
     db.Commit();
 }
 
-void WriteCustomerDatabase(const QString& customerFolder, const TSampleCustomer& customer, const TSampleCatalogue& catalogue)
+void WriteCustomerDatabase(const QString& customerFolder, const TSampleCustomer& customer,
+                           const TSampleCatalogue& catalogue)
 {
     MakeSampleFolder(customerFolder);
     TSqliteFile db(customerFolder + QStringLiteral("/nivora.db"));
@@ -174,8 +190,8 @@ void WriteCustomerDatabase(const QString& customerFolder, const TSampleCustomer&
             const qint64 rating = k % 4;
             if (k % 3 == 1 && !products.empty()) {
                 const TSampleProduct& p = products[size_t(seed % int(products.size()))];
-                db.Row({++id, qint64(inventory), qint64(p.Vendor), qint64(-1), p.CustArt, nullptr, quantity, p.Description,
-                        QStringLiteral("Fremdartikel"), p.LookupNr, QStringLiteral("Klasse ") + p.Cls,
+                db.Row({++id, qint64(inventory), qint64(p.Vendor), qint64(-1), p.CustArt, nullptr, quantity,
+                        p.Description, QStringLiteral("Fremdartikel"), p.LookupNr, QStringLiteral("Klasse ") + p.Cls,
                         QStringLiteral("%1 Stück").arg(p.Pack), location, rating, p.Price});
             } else {
                 const TSampleArticle& a = articles[size_t(seed % int(articles.size()))];

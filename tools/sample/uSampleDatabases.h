@@ -9,7 +9,8 @@ void WriteCommonDatabase(const QString& folder, const TSampleCatalogue& catalogu
 
 // customerFolder/nivora.db: storage locations, inventories and their article
 // lines (inventoryRecord2), foreign ones pointing at vendors of extvend.
-void WriteCustomerDatabase(const QString& customerFolder, const TSampleCustomer& customer, const TSampleCatalogue& catalogue);
+void WriteCustomerDatabase(const QString& customerFolder, const TSampleCustomer& customer,
+                           const TSampleCatalogue& catalogue);
 
 // What WriteCustomerDatabase writes for a customer, for checks.
 int StorageLocationCount(const TSampleCustomer& customer);

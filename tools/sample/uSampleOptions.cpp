@@ -24,7 +24,8 @@ int Number(const QString& option, const QString& text, int max)
     bool ok = false;
     const int value = text.toInt(&ok);
     if (!ok || value < 0 || value > max)
-        throw ESampleUsage((option + QStringLiteral(": expected a number from 0 to %1, not \"%2\"").arg(max).arg(text)).toStdString());
+        throw ESampleUsage(
+            (option + QStringLiteral(": expected a number from 0 to %1, not \"%2\"").arg(max).arg(text)).toStdString());
     return value;
 }
 

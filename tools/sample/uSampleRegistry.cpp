@@ -21,8 +21,9 @@ bool IsHexDigit(QChar c)
 
 QString KeyBlock(const QString& key, const QStringList& values)
 {
-    return QLatin1Char('[') + WineEscaped(key) + QStringLiteral("] ") + QString::number(KeyStampUnix) + QLatin1Char('\n') +
-           QStringLiteral("#time=") + KeyStampFileTime() + QLatin1Char('\n') + values.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return QLatin1Char('[') + WineEscaped(key) + QStringLiteral("] ") + QString::number(KeyStampUnix) +
+           QLatin1Char('\n') + QStringLiteral("#time=") + KeyStampFileTime() + QLatin1Char('\n') +
+           values.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 QString StringValue(const QString& name, const QString& text)
@@ -61,14 +62,14 @@ QString WineUserRegText(const QString& modname, int comPort, const TSampleCatalo
     std::vector<TBlock> blocks;
     for (const TSampleCustomer& c : catalogue.Customers())
         if (!c.RegistryName.isEmpty())
-            blocks.push_back({base + QStringLiteral("\\CID\\") + c.Cid, {StringValue(QStringLiteral("CName"), c.RegistryName)}});
+            blocks.push_back(
+                {base + QStringLiteral("\\CID\\") + c.Cid, {StringValue(QStringLiteral("CName"), c.RegistryName)}});
     blocks.push_back({base + QStringLiteral("\\Prefs"),
                       {QStringLiteral("\"ComPort\"=dword:%1").arg(quint32(comPort), 8, 16, QLatin1Char('0')),
                        StringValue(QStringLiteral("Language"), QStringLiteral("de"))}});
     // Wine keeps keys in order of their names, without regard to case.
-    std::stable_sort(blocks.begin(), blocks.end(), [](const TBlock& a, const TBlock& b) {
-        return a.Key.compare(b.Key, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [](const TBlock& a, const TBlock& b) { return a.Key.compare(b.Key, Qt::CaseInsensitive) < 0; });
 
     QString text = QStringLiteral("WINE REGISTRY Version 2\n"
                                   ";; All keys relative to REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n"

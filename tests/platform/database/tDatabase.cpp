@@ -7,8 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -79,7 +79,8 @@ TEST_F(DbFolders, AFolderWithoutFileIsAnEmptyDatabase)
 
 TEST_F(DbFolders, AForeignOrDamagedFileIsAnErrorAtOpen)
 {
-    WriteFileBytes(DatabaseFileOf(Folder(QStringLiteral("text"))), QByteArray("just some text, no database\n").repeated(200));
+    WriteFileBytes(DatabaseFileOf(Folder(QStringLiteral("text"))),
+                   QByteArray("just some text, no database\n").repeated(200));
     TDatabase text(Session, QStringLiteral("Test"));
     text.SetDirectory(Folder(QStringLiteral("text")));
     EXPECT_THROW(text.Open(), EDatabaseOpenError);
@@ -102,10 +103,11 @@ TEST_F(DbFolders, AForeignOrDamagedFileIsAnErrorAtOpen)
 TEST_F(DbFolders, ColumnsAreFoundWithoutCaseTheFirstOneWinning)
 {
     const QString folder = Folder(QStringLiteral("join"));
-    CreateDatabase(folder, QStringLiteral(
-        "create table a (id integer, Name varchar(10), qty float);"
-        "create table b (ID integer, name nvarchar(10), d date);"
-        "insert into a values (1, 'from a', 2); insert into b values (1, 'from b', '2008-01-01');"));
+    CreateDatabase(
+        folder,
+        QStringLiteral("create table a (id integer, Name varchar(10), qty float);"
+                       "create table b (ID integer, name nvarchar(10), d date);"
+                       "insert into a values (1, 'from a', 2); insert into b values (1, 'from b', '2008-01-01');"));
     auto db = OpenDb(folder);
     TQuery q(*db, QStringLiteral("select * from a left join b on b.ID = a.id"));
     q.Prepare();
@@ -128,9 +130,10 @@ TEST_F(DbFolders, ColumnsAreFoundWithoutCaseTheFirstOneWinning)
 TEST_F(DbFolders, ParametersAreBoundForEveryOpen)
 {
     const QString folder = Folder(QStringLiteral("params"));
-    CreateDatabase(folder, QStringLiteral(
-        "create table p (vendor integer, name varchar(10));"
-        "insert into p values (1, 'a1'); insert into p values (2, 'b1'); insert into p values (1, 'a2');"));
+    CreateDatabase(
+        folder, QStringLiteral(
+                    "create table p (vendor integer, name varchar(10));"
+                    "insert into p values (1, 'a1'); insert into p values (2, 'b1'); insert into p values (1, 'a2');"));
     auto db = OpenDb(folder);
     TQuery q(*db, QStringLiteral("select * from p where vendor = :vendor order by name"));
     q.SetParamInteger(QStringLiteral("vendor"), 1);
@@ -148,19 +151,18 @@ TEST_F(DbFolders, AQuotedPathAttachesThatFoldersDatabaseReadOnly)
 {
     // Blanks, quotes and URI characters in the folder name stay part of the name.
     const QString common = Folder(QStringLiteral("Common \"Data\" ?x=1#%20"));
-    CreateDatabase(common, QStringLiteral(
-        "create table extvend (ID integer, Name varchar(40));"
-        "insert into extvend values (7, 'Vendor Seven');"));
+    CreateDatabase(common, QStringLiteral("create table extvend (ID integer, Name varchar(40));"
+                                          "insert into extvend values (7, 'Vendor Seven');"));
     const QString customer = Folder(QStringLiteral("cust"));
-    CreateDatabase(customer, QStringLiteral(
-        "create table rec (inventory integer, inv_vendor integer, name varchar(10));"
-        "insert into rec values (1, 7, 'art'); insert into rec values (1, 8, 'other');"));
+    CreateDatabase(customer,
+                   QStringLiteral("create table rec (inventory integer, inv_vendor integer, name varchar(10));"
+                                  "insert into rec values (1, 7, 'art'); insert into rec values (1, 8, 'other');"));
     const QByteArray before = Md5Of(DatabaseFileOf(common));
 
     auto db = OpenDb(customer);
-    const QString sql = QStringLiteral("select *, ea.Name as vendname from rec left join ")
-        + QuoteIdentifier(common + QStringLiteral("/extvend"))
-        + QStringLiteral(" as ea on ea.ID = rec.inv_vendor where inventory = :rec");
+    const QString sql = QStringLiteral("select *, ea.Name as vendname from rec left join ") +
+                        QuoteIdentifier(common + QStringLiteral("/extvend")) +
+                        QStringLiteral(" as ea on ea.ID = rec.inv_vendor where inventory = :rec");
     TQuery q(*db, sql);
     q.SetParamInteger(QStringLiteral("rec"), 1);
     EXPECT_EQ(Names(q, QStringLiteral("vendname")), (QStringList{QStringLiteral("Vendor Seven"), QString()}));
@@ -174,7 +176,8 @@ TEST_F(DbFolders, AQuotedPathAttachesThatFoldersDatabaseReadOnly)
     // A folder without a database, or one that does not exist, fails like a missing table.
     QDir().mkpath(Folder(QStringLiteral("bare")));
     for (const QString& missing : {Folder(QStringLiteral("bare")), Folder(QStringLiteral("gone"))}) {
-        TQuery none(*db, QStringLiteral("select * from rec join ") + QuoteIdentifier(missing + QStringLiteral("/extvend")));
+        TQuery none(*db,
+                    QStringLiteral("select * from rec join ") + QuoteIdentifier(missing + QStringLiteral("/extvend")));
         EXPECT_THROW(none.Open(), EDatabaseQueryError) << missing.toStdString();
     }
 }
@@ -197,7 +200,8 @@ TEST_F(DbFolders, AFileFoundWholeIsNotCheckedAgainUntilItChanges)
     ASSERT_EQ(::utimensat(AT_FDCWD, file.constData(), times, 0), 0);
     EXPECT_NO_THROW(OpenDb(folder));
     auto attaching = OpenDb(Folder(QStringLiteral("checked")));
-    TQuery attached(*attaching, QStringLiteral("select count(*) from ") + QuoteIdentifier(folder + QStringLiteral("/t")));
+    TQuery attached(*attaching,
+                    QStringLiteral("select count(*) from ") + QuoteIdentifier(folder + QStringLiteral("/t")));
     EXPECT_NO_THROW(attached.Prepare());
 
     // Any change of the modification time has it checked again.
@@ -212,8 +216,9 @@ TEST_F(DbFolders, ABrokenAttachedDatabaseIsReportedNotTakenAsMissing)
     CreateDatabase(customer, QStringLiteral("create table rec (inv_vendor integer);"));
     WriteFileBytes(DatabaseFileOf(Folder(QStringLiteral("text"))), QByteArray("no database\n").repeated(500));
     auto db = OpenDb(customer);
-    TQuery q(*db, QStringLiteral("select * from rec left join ")
-                      + QuoteIdentifier(Folder(QStringLiteral("text")) + QStringLiteral("/extvend")) + QStringLiteral(" as ea on 1"));
+    TQuery q(*db, QStringLiteral("select * from rec left join ") +
+                      QuoteIdentifier(Folder(QStringLiteral("text")) + QStringLiteral("/extvend")) +
+                      QStringLiteral(" as ea on 1"));
     const QString message = MessageOf<EDatabaseOpenError>([&] { q.Prepare(); });
     EXPECT_TRUE(message.contains(DatabaseFileOf(Folder(QStringLiteral("text"))))) << message.toStdString();
     // The connection stays usable.
@@ -246,8 +251,10 @@ TEST_F(DbFolders, DamageFoundWhileReadingIsReportedNotTakenAsMissing)
 
 TEST_F(DbFolders, ADatabaseIsPointedAtAnotherFolderOnlyWhenClosed)
 {
-    CreateDatabase(Folder(QStringLiteral("c1")), QStringLiteral("create table s (name text); insert into s values ('one');"));
-    CreateDatabase(Folder(QStringLiteral("c2")), QStringLiteral("create table s (name text); insert into s values ('two');"));
+    CreateDatabase(Folder(QStringLiteral("c1")),
+                   QStringLiteral("create table s (name text); insert into s values ('one');"));
+    CreateDatabase(Folder(QStringLiteral("c2")),
+                   QStringLiteral("create table s (name text); insert into s values ('two');"));
     auto db = OpenDb(Folder(QStringLiteral("c1")));
     TQuery q(*db, QStringLiteral("select * from s"));
     EXPECT_EQ(Names(q, QStringLiteral("name")), QStringList{QStringLiteral("one")});

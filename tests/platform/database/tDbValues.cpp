@@ -1,7 +1,7 @@
 #include "platform/database/uDatabase.h"
 #include "platform/database/uDbQuery.h"
-#include "tests/support/uDbTestFiles.h"
 #include "platform/database/uDbValue.h"
+#include "tests/support/uDbTestFiles.h"
 #include "tests/support/uTestSupport.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,15 +14,17 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Dir.isValid());
-        CreateDatabase(Dir.path(), QStringLiteral(
-            "create table v (k integer, t varchar(20), i integer, f float, m money, d timestamp, b boolean, o memo);"
-            "insert into v values (1, null, null, null, null, null, null, null);"
-            "insert into v values (2, 'M\u00fcller & S\u00f6hne', 2147483647, 2.675, '12.5', '2008-03-09 14:05:03', 1, '007');"
-            "insert into v values (3, '', -2147483648, -0.5, 7, '2008-03-09T14:05:03', 'true', 'x');"
-            "insert into v values (4, 'abc', 2147483648, 'x', '12,5', '2008-02-30 10:00:00', 2, 'y');"
-            "insert into v values (5, ' 42 ', '  17 ', ' 3.25 ', '1e2', '2008-03-09', 'FALSE', '');"
-            "insert into v values (6, '1.5', 'abc', '12,5', '', 'yesterday', 'yes', '');"
-            "insert into v values (7, '', 4.0, 5, 5.5, 39516, 0.5, '');"));
+        CreateDatabase(
+            Dir.path(),
+            QStringLiteral(
+                "create table v (k integer, t varchar(20), i integer, f float, m money, d timestamp, b boolean, o memo);"
+                "insert into v values (1, null, null, null, null, null, null, null);"
+                "insert into v values (2, 'M\u00fcller & S\u00f6hne', 2147483647, 2.675, '12.5', '2008-03-09 14:05:03', 1, '007');"
+                "insert into v values (3, '', -2147483648, -0.5, 7, '2008-03-09T14:05:03', 'true', 'x');"
+                "insert into v values (4, 'abc', 2147483648, 'x', '12,5', '2008-02-30 10:00:00', 2, 'y');"
+                "insert into v values (5, ' 42 ', '  17 ', ' 3.25 ', '1e2', '2008-03-09', 'FALSE', '');"
+                "insert into v values (6, '1.5', 'abc', '12,5', '', 'yesterday', 'yes', '');"
+                "insert into v values (7, '', 4.0, 5, 5.5, 39516, 0.5, '');"));
         Session = std::make_unique<TDbSession>(QStringLiteral("SessTest"), QStringLiteral("Test"), Dir.path());
         Db = std::make_unique<TDatabase>(*Session, QStringLiteral("Test"));
         Db->SetDirectory(Dir.path());
@@ -110,29 +112,31 @@ TEST_F(DbValues, ValuesOfAnotherKindCannotBeRead)
         char As; // i integer, f float, d date and time, b boolean
     };
     const TCase cases[] = {
-        {4, "t", 'i'}, // "abc" is not a postcode
-        {4, "i", 'i'}, // out of the 32-bit range
-        {6, "i", 'i'},
-        {6, "t", 'i'}, // "1.5"
-        {7, "m", 'i'}, // 5.5
-        {4, "f", 'f'},
-        {4, "m", 'f'}, // a German decimal comma is no stored number
-        {6, "f", 'f'},
-        {4, "d", 'd'}, // 30 February
-        {6, "d", 'd'},
-        {7, "d", 'd'}, // a number is no stamp
-        {4, "b", 'b'},
-        {6, "b", 'b'},
-        {7, "b", 'b'},
+        {4, "t", 'i'},                // "abc" is not a postcode
+        {4, "i", 'i'},                // out of the 32-bit range
+        {6, "i", 'i'}, {6, "t", 'i'}, // "1.5"
+        {7, "m", 'i'},                // 5.5
+        {4, "f", 'f'}, {4, "m", 'f'}, // a German decimal comma is no stored number
+        {6, "f", 'f'}, {4, "d", 'd'}, // 30 February
+        {6, "d", 'd'}, {7, "d", 'd'}, // a number is no stamp
+        {4, "b", 'b'}, {6, "b", 'b'}, {7, "b", 'b'},
     };
     for (const TCase& c : cases) {
         TQuery& q = Row(c.Row);
         const QString column = QString::fromLatin1(c.Column);
         switch (c.As) {
-        case 'i': EXPECT_THROW(q.AsInteger(column), EDatabaseValueError) << c.Row << c.Column; break;
-        case 'f': EXPECT_THROW(q.AsFloat(column), EDatabaseValueError) << c.Row << c.Column; break;
-        case 'd': EXPECT_THROW(q.AsDateTime(column), EDatabaseValueError) << c.Row << c.Column; break;
-        default: EXPECT_THROW(q.AsBoolean(column), EDatabaseValueError) << c.Row << c.Column; break;
+        case 'i':
+            EXPECT_THROW(q.AsInteger(column), EDatabaseValueError) << c.Row << c.Column;
+            break;
+        case 'f':
+            EXPECT_THROW(q.AsFloat(column), EDatabaseValueError) << c.Row << c.Column;
+            break;
+        case 'd':
+            EXPECT_THROW(q.AsDateTime(column), EDatabaseValueError) << c.Row << c.Column;
+            break;
+        default:
+            EXPECT_THROW(q.AsBoolean(column), EDatabaseValueError) << c.Row << c.Column;
+            break;
         }
     }
 }
@@ -140,7 +144,8 @@ TEST_F(DbValues, ValuesOfAnotherKindCannotBeRead)
 TEST_F(DbValues, TheMessageNamesColumnValueAndDatabaseFile)
 {
     TQuery& q = Row(4);
-    EXPECT_EQ(MessageOf<EDatabaseValueError>([&] { q.AsInteger(QStringLiteral("T")); }),
-              QStringLiteral("The value 'abc' of column \"t\" in the database file \"%1/nivora.db\" is not a 32-bit integer")
-                  .arg(Dir.path()));
+    EXPECT_EQ(
+        MessageOf<EDatabaseValueError>([&] { q.AsInteger(QStringLiteral("T")); }),
+        QStringLiteral("The value 'abc' of column \"t\" in the database file \"%1/nivora.db\" is not a 32-bit integer")
+            .arg(Dir.path()));
 }

@@ -2,20 +2,20 @@
 // list, the scanner port and the four upload jobs through a real worker
 // against the reference server.
 #include "migration/uCidEnumerator.h"
-#include "platform/uCodePage.h"
-#include "tests/support/uJobRun.h"
 #include "migration/uJobArchive.h"
 #include "migration/uJobExtart.h"
 #include "migration/uJobInventory.h"
 #include "migration/uJobTemplates.h"
+#include "platform/uCodePage.h"
+#include "scanner/uScannerManager.h"
+#include "tests/support/uJobRun.h"
+#include "tests/support/uTestServer.h"
+#include "tests/support/uTestSupport.h"
+#include "tests/support/uZipTestSupport.h"
 #include "tools/sample/uSampleArchives.h"
 #include "tools/sample/uSampleCustomerFiles.h"
 #include "tools/sample/uSampleDatabases.h"
 #include "tools/sample/uSampleInstallation.h"
-#include "scanner/uScannerManager.h"
-#include "tests/support/uTestServer.h"
-#include "tests/support/uTestSupport.h"
-#include "tests/support/uZipTestSupport.h"
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
