@@ -8,6 +8,7 @@
 #include "platform/database/uDbQuery.h"
 #include "platform/database/uDbTableRef.h"
 #include <QCoreApplication>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -53,44 +54,77 @@ void AppendDotted(QByteArray& out, const char* open, double value, const char* c
     out.append(close);
 }
 
-// The columns of an article line, looked up once per customer. Complete is
-// false when one is missing: then no line can be read.
-struct TArticleColumns {
-    explicit TArticleColumns(const TQuery& q)
+// The first column named name at or after from; -1 when there is none.
+int ColumnFrom(const QList<TFieldDef>& fields, const QString& name, int from)
+{
+    for (int i = from; i < fields.size(); ++i)
+        if (fields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// Where the columns of the inventory join are, looked up once per customer:
+// the inventory's own before the marker column, an article line's after it.
+// A column missing from the inventory ends the run at its first row; one
+// missing from the article lines leaves every line out.
+struct TInventoryLayout {
+    explicit TInventoryLayout(const TQuery& q)
     {
-        try {
-            OwnArt = q.FieldIndex(QStringLiteral("inv_ownart"));
-            CustArt = q.FieldIndex(QStringLiteral("inv_custart"));
-            ArtNrH = q.FieldIndex(QStringLiteral("artnrh"));
-            Quantity = q.FieldIndex(QStringLiteral("inv_quant"));
-            Name = q.FieldIndex(QStringLiteral("name"));
-            Group = q.FieldIndex(QStringLiteral("group"));
-            VendName = q.FieldIndex(QStringLiteral("vendname"));
-            Lookup = q.FieldIndex(QStringLiteral("inv_lookupnr"));
-            AGroup = q.FieldIndex(QStringLiteral("cstr"));
-            Contents = q.FieldIndex(QStringLiteral("unit_b"));
-            Vendor = q.FieldIndex(QStringLiteral("inv_vendor"));
-            Location = q.FieldIndex(QStringLiteral("location"));
-            Rating = q.FieldIndex(QStringLiteral("inv_rating"));
-            Price = q.FieldIndex(QStringLiteral("price"));
-            Complete = true;
-        } catch (const EDatabaseFieldError&) {
-        }
+        const QList<TFieldDef> fields = q.Fields();
+        Row = ColumnFrom(fields, QStringLiteral("nv_inventory_row"), 0);
+        LineOf = ColumnFrom(fields, QStringLiteral("nv_line_of"), Row + 1);
+        const auto own = [&](const char* name) {
+            const int column = ColumnFrom(fields, QLatin1String(name), Row + 1);
+            return column >= 0 && column < LineOf ? column : -1;
+        };
+        Id = own("id");
+        Name = own("name");
+        Stamp = own("dstmp");
+        Locked = own("invlocked");
+        const auto line = [&](const char* name) { return ColumnFrom(fields, QLatin1String(name), LineOf + 1); };
+        OwnArt = line("inv_ownart");
+        CustArt = line("inv_custart");
+        ArtNrH = line("artnrh");
+        Quantity = line("inv_quant");
+        LineName = line("name");
+        Group = line("group");
+        VendName = line("vendname");
+        Lookup = line("inv_lookupnr");
+        AGroup = line("cstr");
+        Contents = line("unit_b");
+        Vendor = line("inv_vendor");
+        Location = line("location");
+        Rating = line("inv_rating");
+        Price = line("price");
+        LinesComplete = std::min({OwnArt, CustArt, ArtNrH, Quantity, LineName, Group, VendName, Lookup, AGroup,
+                                  Contents, Vendor, Location, Rating, Price}) >= 0;
     }
-    bool Complete = false;
-    int OwnArt = 0, CustArt = 0, ArtNrH = 0, Quantity = 0, Name = 0, Group = 0, VendName = 0, Lookup = 0, AGroup = 0,
-        Contents = 0, Vendor = 0, Location = 0, Rating = 0, Price = 0;
+    int Row, LineOf;
+    int Id, Name, Stamp, Locked;
+    int OwnArt, CustArt, ArtNrH, Quantity, LineName, Group, VendName, Lookup, AGroup, Contents, Vendor, Location,
+        Rating, Price;
+    bool LinesComplete;
 };
 
-// The set element of one article line, appended; throws when a value cannot be read.
-void AppendSet(QByteArray& out, const TQuery& a, const TArticleColumns& c)
+// The column, or the error a lookup by name gives for a column that is not there.
+int Present(const TQuery& q, int column, const char* name)
 {
+    if (column < 0)
+        throw EDatabaseFieldError(QStringLiteral("The result of \"%1\" has no column \"%2\"").arg(q.Sql(), name));
+    return column;
+}
+
+// The set element of the current article line, appended; throws when a value cannot be read.
+void AppendSet(QByteArray& out, const TQuery& a, const TInventoryLayout& c)
+{
+    if (!c.LinesComplete)
+        throw EDatabaseFieldError(QStringLiteral("A column of the article lines is missing"));
     const bool foreign = a.AsInteger(c.OwnArt) == -1;
     Append(out, "        <set>\r\n");
     Append(out, foreign ? "          <foreign>true</foreign>\r\n" : "          <foreign>false</foreign>\r\n");
     AppendColumn(out, "          <extartnr>", a, foreign ? c.CustArt : c.ArtNrH, "</extartnr>\r\n");
     AppendDotted(out, "          <quantity>", a.AsFloat(c.Quantity), "</quantity>\r\n");
-    AppendColumn(out, "          <name>", a, c.Name, "</name>\r\n");
+    AppendColumn(out, "          <name>", a, c.LineName, "</name>\r\n");
     AppendColumn(out, "          <group>", a, c.Group, "</group>\r\n");
     AppendColumn(out, "          <vendname>", a, c.VendName, "</vendname>\r\n");
     AppendColumn(out, "          <lookup>", a, c.Lookup, "</lookup>\r\n");
@@ -103,27 +137,26 @@ void AppendSet(QByteArray& out, const TQuery& a, const TArticleColumns& c)
     Append(out, "        </set>\r\n");
 }
 
-// The sets of one inventory, appended to the record. Lines that cannot be
-// read are left out and counted; a query that fails keeps what it gathered.
-void AppendSets(QByteArray& record, TQuery& articles, const TArticleColumns& columns, qint32 inventoryId, int& leftOut)
+// The record's start: its id, customer, name, stamp and lock.
+void AppendRecordHead(QByteArray& record, const TQuery& q, const TInventoryLayout& c, const QString& cid)
 {
-    try {
-        articles.Close();
-        articles.SetParamInteger(QStringLiteral("rec"), inventoryId);
-        for (articles.Open(); !articles.Eof(); articles.Next()) {
-            const qsizetype mark = record.size();
-            try {
-                if (!columns.Complete)
-                    throw EDatabaseFieldError(QStringLiteral("A column of the article lines is missing"));
-                AppendSet(record, articles, columns);
-            } catch (const EDatabaseReadError&) {
-                record.truncate(mark);
-                ++leftOut;
-            }
-        }
-    } catch (const EDatabaseReadError&) {
-        // The lines gathered so far stay.
-    }
+    const qint32 id = q.AsInteger(Present(q, c.Id, "id"));
+    const QString name = q.AsString(Present(q, c.Name, "name"));
+    const QString stamp = q.AsDateTime(Present(q, c.Stamp, "dstmp")).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const bool locked = q.AsBoolean(Present(q, c.Locked, "invlocked"));
+    AppendInt(record, "    <record id=\"", id, "\" cid=\"");
+    AppendXmlEscapedAnsi(record, cid);
+    Append(record, "\">\r\n");
+    AppendText(record, "      <name>", name, "</name>\r\n");
+    AppendText(record, "      <stamp>", stamp, "</stamp>\r\n");
+    Append(record, locked ? "      <locked>true</locked>\r\n" : "      <locked>false</locked>\r\n");
+    Append(record, "      <sets>\r\n");
+}
+
+void AppendRecordTail(QByteArray& record)
+{
+    Append(record, "      </sets>\r\n");
+    Append(record, "    </record>\r\n");
 }
 
 QString LeftOutWarning(const QString& cid, const char* table, int count)
@@ -138,13 +171,21 @@ QString LeftOutWarning(const QString& cid, const char* table, int count)
 
 } // namespace
 
-QString InventoryArticleQuery(const QString& commonDataFolder)
+QString InventoryQuery(const QString& commonDataFolder)
 {
-    // The folder goes in as a quoted table name (quotes doubled); the database
-    // layer attaches that folder's database read-only.
-    return QStringLiteral("select *, ea.Name as vendname from inventoryRecord2 left join ") +
+    // One ordered join for all inventories of a customer: each inventory row
+    // (in table order) followed by its article lines (in theirs). SQLite finds
+    // a customer's lines through an index of its own in memory, so the cost
+    // grows with the lines, not with lines times inventories. The folder goes
+    // in as a quoted table name (quotes doubled); the database layer attaches
+    // that folder's database read-only.
+    return QStringLiteral("select inventories.rowid as nv_inventory_row, inventories.*,"
+                          " inventoryRecord2.inventory as nv_line_of, inventoryRecord2.*, ea.*, ea.Name as vendname"
+                          " from inventories left join inventoryRecord2 on inventoryRecord2.inventory = inventories.id"
+                          " left join ") +
            QuoteIdentifier(commonDataFolder + QStringLiteral("/extvend")) +
-           QStringLiteral(" as ea on ea.ID = inventoryRecord2.inv_vendor where inventory = :rec");
+           QStringLiteral(" as ea on ea.ID = inventoryRecord2.inv_vendor"
+                          " order by inventories.rowid, inventoryRecord2.rowid");
 }
 
 // The name in the user's language; the literal is split so that lupdate reads the escape.
@@ -196,42 +237,51 @@ void TJobInventory::WriteStorageLocations(TWinInetTransfer& transfer, TDatabase&
 
 void TJobInventory::WriteInventories(TWinInetTransfer& transfer, TDatabase& database, const QString& cid)
 {
-    std::unique_ptr<TQuery> inventories;
-    std::unique_ptr<TQuery> articles;
+    std::unique_ptr<TQuery> rows;
     try {
-        inventories = std::make_unique<TQuery>(database, QStringLiteral("select * from inventories"));
-        inventories->Open();
-        articles = std::make_unique<TQuery>(database, InventoryArticleQuery(CommonDataFolder(ModName())));
-        articles->Prepare();
+        rows = std::make_unique<TQuery>(database, InventoryQuery(CommonDataFolder(ModName())));
+        rows->Open();
     } catch (const EDatabaseReadError&) {
         return; // nothing of this customer is written
     }
-    const TArticleColumns columns(*articles);
+    const TInventoryLayout layout(*rows);
     int leftOut = 0;
     QByteArray record;
-    // The inventory's own values are not guarded: a record that cannot be read ends the run.
-    for (; !inventories->Eof(); inventories->Next()) {
-        record.truncate(0); // keeps its memory for the next record
-        qint32 id = 0;
-        try {
-            id = inventories->AsInteger(QStringLiteral("id"));
-            const QString name = inventories->AsString(QStringLiteral("name"));
-            const QString stamp =
-                inventories->AsDateTime(QStringLiteral("dstmp")).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            const bool locked = inventories->AsBoolean(QStringLiteral("invlocked"));
-            AppendInt(record, "    <record id=\"", id, "\" cid=\"");
-            AppendXmlEscapedAnsi(record, cid);
-            Append(record, "\">\r\n");
-            AppendText(record, "      <name>", name, "</name>\r\n");
-            AppendText(record, "      <stamp>", stamp, "</stamp>\r\n");
-            Append(record, locked ? "      <locked>true</locked>\r\n" : "      <locked>false</locked>\r\n");
-        } catch (const EDatabaseReadError& e) {
-            throw EInventoryReadError(QStringLiteral("Customer %1: %2").arg(cid, e.Message()));
+    qint64 current = 0;
+    bool open = false; // a record is begun in record
+    try {
+        for (; !rows->Eof(); rows->Next()) {
+            const qint64 row = rows->AsLargeInt(layout.Row);
+            if (!open || row != current) {
+                if (open) {
+                    AppendRecordTail(record);
+                    transfer.WriteAnsi(record);
+                }
+                record.truncate(0); // keeps its memory for the next record
+                // The inventory's own values are not guarded: a record that cannot be read ends the run.
+                try {
+                    AppendRecordHead(record, *rows, layout, cid);
+                } catch (const EDatabaseReadError& e) {
+                    throw EInventoryReadError(QStringLiteral("Customer %1: %2").arg(cid, e.Message()));
+                }
+                current = row;
+                open = true;
+            }
+            if (rows->IsNull(layout.LineOf))
+                continue; // an inventory without lines
+            const qsizetype mark = record.size();
+            try {
+                AppendSet(record, *rows, layout);
+            } catch (const EDatabaseReadError&) {
+                record.truncate(mark);
+                ++leftOut;
+            }
         }
-        Append(record, "      <sets>\r\n");
-        AppendSets(record, *articles, columns, id, leftOut);
-        Append(record, "      </sets>\r\n");
-        Append(record, "    </record>\r\n");
+    } catch (const EDatabaseReadError&) {
+        // A query that fails keeps what it gathered.
+    }
+    if (open) {
+        AppendRecordTail(record);
         transfer.WriteAnsi(record);
     }
     if (leftOut > 0)

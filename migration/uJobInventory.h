@@ -20,8 +20,9 @@ private:
     void OpenCustomer(TDatabase& database, const QString& cid);
 };
 
-// The article lines of an inventory, joined with the vendors of the common data folder.
-QString InventoryArticleQuery(const QString& commonDataFolder);
+// The inventories of a customer, each with its article lines, joined with the
+// vendors of the common data folder.
+QString InventoryQuery(const QString& commonDataFolder);
 
 // Registers the kind "Inventar" (order 60, module key "inventory").
 void RegisterJobInventory();

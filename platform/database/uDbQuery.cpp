@@ -196,6 +196,12 @@ bool TQuery::AsBoolean(const QString& name) const
 {
     return Value(name).AsBoolean();
 }
+bool TQuery::IsNull(int column) const
+{
+    if (!FActive || FEof)
+        throw EDatabaseQueryError(QStringLiteral("The query \"%1\" has no current row").arg(FSql));
+    return FRowTypes[size_t(column)] == SQLITE_NULL;
+}
 QString TQuery::AsString(int column) const
 {
     return Value(column).AsString();
@@ -211,6 +217,14 @@ double TQuery::AsFloat(int column) const
 qint64 TQuery::AsLargeInt(int column) const
 {
     return Value(column).AsLargeInt();
+}
+QDateTime TQuery::AsDateTime(int column) const
+{
+    return Value(column).AsDateTime();
+}
+bool TQuery::AsBoolean(int column) const
+{
+    return Value(column).AsBoolean();
 }
 bool TQuery::AsUtf8Text(int column, QByteArrayView& bytes) const
 {

@@ -53,10 +53,13 @@ public:
     double AsFloat(const QString& name) const;
     QDateTime AsDateTime(const QString& name) const;
     bool AsBoolean(const QString& name) const;
+    bool IsNull(int column) const;
     QString AsString(int column) const;
     qint32 AsInteger(int column) const;
     double AsFloat(int column) const;
     qint64 AsLargeInt(int column) const;
+    QDateTime AsDateTime(int column) const;
+    bool AsBoolean(int column) const;
     // See TDbValue::Utf8Text: text without the detour through QString.
     bool AsUtf8Text(int column, QByteArrayView& bytes) const;
 

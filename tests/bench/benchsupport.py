@@ -101,7 +101,7 @@ class Binaries:
 
 def sample_options(args):
     options = []
-    for name in ("customers", "orders", "vendors", "products"):
+    for name in ("customers", "orders", "vendors", "products", "inventories"):
         value = getattr(args, name)
         if value is not None:
             options += ["--" + name, str(value)]

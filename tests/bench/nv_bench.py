@@ -447,7 +447,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", required=True,
                         help="build folder with the program, the server and nivora-make-sample")
-    for name in ("customers", "orders", "vendors", "products"):
+    for name in ("customers", "orders", "vendors", "products", "inventories"):
         parser.add_argument("--" + name, type=int, help="sample size (nivora-make-sample --%s)" % name)
     parser.add_argument("--kinds", help="comma-separated data kinds (default: all)")
     parser.add_argument("--baseline", metavar="DIR",

@@ -138,7 +138,7 @@ def guard(args, binaries):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", required=True, help="build folder with the program and nivora-make-sample")
-    for name in ("customers", "orders", "vendors", "products"):
+    for name in ("customers", "orders", "vendors", "products", "inventories"):
         parser.add_argument("--" + name, type=int, help="sample size for --record (nivora-make-sample --%s)" % name)
     what = parser.add_mutually_exclusive_group(required=True)
     what.add_argument("--check", metavar="FILE", help="compare the preview documents with the checksums in FILE")

@@ -282,3 +282,36 @@ TEST_F(InventoryJob, ADamagedCommonDatabaseEndsTheRunInsteadOfLeavingInventories
         << outcome.ErrorMessage.toStdString();
     ExpectNothingSent(Server, 1);
 }
+
+TEST_F(InventoryJob, EachInventoryTakesItsOwnLinesInTableOrderWhateverTheOrderOfTheIds)
+{
+    CreateVendors();
+    // Ids that fall, lines of both inventories interleaved, one line of none.
+    CreateDatabase(
+        Customer(QStringLiteral("7")),
+        QString::fromUtf8(InventoryTables) +
+            QStringLiteral(
+                "insert into inventories values (12, 'Zweite', null, 0);"
+                "insert into inventories values (10, 'Erste', null, 1);"
+                "insert into inventories values (11, 'Ohne', null, 0);"
+                "insert into inventoryRecord2 values (10, 7, 0, '', 'E-1', 1, 'a', '', '', '', '', 1, 1, 1);"
+                "insert into inventoryRecord2 values (12, 8, 0, '', 'Z-1', 2, 'b', '', '', '', '', 1, 1, 2);"
+                "insert into inventoryRecord2 values (13, 8, 0, '', 'N-1', 3, 'c', '', '', '', '', 1, 1, 3);"
+                "insert into inventoryRecord2 values (10, 8, 0, '', 'E-2', 4, 'd', '', '', '', '', 1, 1, 4);"
+                "insert into inventoryRecord2 values (12, 7, 0, '', 'Z-2', 5, 'e', '', '', '', '', 1, 1, 5);"));
+    const TJobOutcome outcome = Run({QStringLiteral("7")});
+    EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
+    const QString stamp = QStringLiteral("1899-12-30 00:00:00");
+    const auto line = [](const char* number, const char* quantity, const char* name, const char* vendname, int vendor) {
+        return Set(false, QLatin1String(number), QLatin1String(quantity), QLatin1String(name), {},
+                   QLatin1String(vendname), {}, {}, {}, vendor, 1, 1, QLatin1String(quantity));
+    };
+    EXPECT_EQ(
+        ReceivedDocument(Server, QStringLiteral("inventory")),
+        ToAnsi(Document(
+            {}, Record(12, QStringLiteral("7"), QStringLiteral("Zweite"), stamp, false,
+                       line("Z-1", "2.00", "b", "Zweiter", 8) + line("Z-2", "5.00", "e", "Lieferant &amp; Co", 7)) +
+                    Record(10, QStringLiteral("7"), QStringLiteral("Erste"), stamp, true,
+                           line("E-1", "1.00", "a", "Lieferant &amp; Co", 7) + line("E-2", "4.00", "d", "Zweiter", 8)) +
+                    Record(11, QStringLiteral("7"), QStringLiteral("Ohne"), stamp, false, {}))));
+}

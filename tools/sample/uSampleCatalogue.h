@@ -7,9 +7,10 @@
 // demo, larger values one for benchmarks.
 struct TSampleSize {
     int Customers = 4;
-    int Orders = 5;   // orders in each customer's German archive
-    int Vendors = 3;  // foreign-article vendors
-    int Products = 4; // products per vendor
+    int Orders = 5;      // orders in each customer's German archive
+    int Vendors = 3;     // foreign-article vendors
+    int Products = 4;    // products per vendor
+    int Inventories = 2; // inventories with article lines per customer
 };
 
 // A foreign-article vendor (row of extvend). Empty optionals are NULL.

@@ -121,9 +121,9 @@ int StorageLocationCount(const TSampleCustomer& customer)
     return 3 + customer.Index % 3;
 }
 
-int InventoryCount(const TSampleCustomer& customer)
+int InventoryCount(const TSampleCustomer& customer, const TSampleCatalogue& catalogue)
 {
-    return HasOpenInventory(customer) ? 3 : 2;
+    return catalogue.Size().Inventories + (HasOpenInventory(customer) ? 1 : 0);
 }
 
 int ArticleLinesPerInventory(const TSampleCatalogue& catalogue)
@@ -172,17 +172,28 @@ void WriteCustomerDatabase(const QString& customerFolder, const TSampleCustomer&
     for (int l = 0; l < locations; ++l)
         db.Row({qint64(l + 1), QString::fromUtf8(StorageNames[size_t(l)])});
 
+    const int inventories = catalogue.Size().Inventories;
     db.Insert("INSERT INTO inventories VALUES (?, ?, ?, ?)");
-    db.Row({qint64(1), QStringLiteral("Jahresinventur 2023"), QStringLiteral("2023-12-30 18:30:00"), qint64(1)});
-    db.Row({qint64(2), QStringLiteral("Zwischeninventur Juni 2024"), QStringLiteral("2024-06-28 14:05:03"), nullptr});
+    if (inventories >= 1)
+        db.Row({qint64(1), QStringLiteral("Jahresinventur 2023"), QStringLiteral("2023-12-30 18:30:00"), qint64(1)});
+    if (inventories >= 2)
+        db.Row(
+            {qint64(2), QStringLiteral("Zwischeninventur Juni 2024"), QStringLiteral("2024-06-28 14:05:03"), nullptr});
+    // More of them are monthly counts of the years before.
+    for (int n = 3; n <= inventories; ++n)
+        db.Row({qint64(n), QStringLiteral("Monatsinventur %1").arg(n - 2),
+                QStringLiteral("%1-%2-28 18:00:00")
+                    .arg(2022 - (n - 3) / 12)
+                    .arg(12 - (n - 3) % 12, 2, 10, QLatin1Char('0')),
+                qint64(n % 2)});
     if (HasOpenInventory(customer)) // begun, not yet stamped, no lines
-        db.Row({qint64(3), QStringLiteral("Inventur Kühlraum (begonnen)"), nullptr, qint64(0)});
+        db.Row({qint64(inventories + 1), QStringLiteral("Inventur Kühlraum (begonnen)"), nullptr, qint64(0)});
 
     const auto& articles = catalogue.Articles();
     const auto& products = catalogue.Products();
     db.Insert("INSERT INTO inventoryRecord2 VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     qint64 id = 0;
-    for (int inventory = 1; inventory <= 2; ++inventory) {
+    for (int inventory = 1; inventory <= inventories; ++inventory) {
         for (int k = 0; k < ArticleLinesPerInventory(catalogue); ++k) {
             const int seed = customer.Index * 5 + inventory * 3 + k;
             const double quantity = LineQuantities[size_t(k % int(LineQuantities.size()))];

@@ -14,5 +14,5 @@ void WriteCustomerDatabase(const QString& customerFolder, const TSampleCustomer&
 
 // What WriteCustomerDatabase writes for a customer, for checks.
 int StorageLocationCount(const TSampleCustomer& customer);
-int InventoryCount(const TSampleCustomer& customer);
+int InventoryCount(const TSampleCustomer& customer, const TSampleCatalogue& catalogue);
 int ArticleLinesPerInventory(const TSampleCatalogue& catalogue);

@@ -11,6 +11,7 @@ const char* SampleUsage()
            "  --orders N      orders in each German order archive (default 5; French: half)\n"
            "  --vendors N     foreign-article vendors (default 3)\n"
            "  --products N    products per vendor (default 4)\n"
+           "  --inventories N inventories with article lines per customer (default 2)\n"
            "  --modname NAME  module name of the installation (default custom_aw)\n"
            "  --com-port N    registry value ComPort, 0 is COM1 (default 0)\n"
            "  --force         replace a sample already in FOLDER\n"
@@ -52,6 +53,8 @@ TSampleCommand ParseSampleCommand(const QStringList& args)
             o.Size.Vendors = Number(a, value(), 100000);
         else if (a == QLatin1String("--products"))
             o.Size.Products = Number(a, value(), 100000);
+        else if (a == QLatin1String("--inventories"))
+            o.Size.Inventories = Number(a, value(), 100000);
         else if (a == QLatin1String("--com-port"))
             o.ComPort = Number(a, value(), 255);
         else if (a == QLatin1String("--modname")) {

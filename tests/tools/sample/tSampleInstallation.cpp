@@ -123,7 +123,7 @@ TEST(SampleInstallation, ScannerPortFromTheRegistry)
 }
 
 // The sizes of the default, of one beyond the written-out records, and of an
-// almost empty installation.
+// almost empty installation, and of many inventories for each customer.
 class SampleSizes : public ::testing::TestWithParam<TSampleSize> {
 protected:
     TTestServer Server;
@@ -144,7 +144,7 @@ TEST_P(SampleSizes, EveryJobFindsAndSendsTheSampleData)
         ASSERT_NE(c, catalogue.Customers().end()) << cid.toStdString();
         templates << TemplateNames(*c);
         storageLocations += StorageLocationCount(*c);
-        inventories += InventoryCount(*c);
+        inventories += InventoryCount(*c, catalogue);
         germanOrders << OrderEntryNames(*c, catalogue, QStringLiteral("de"));
         frenchOrders << OrderEntryNames(*c, catalogue, QStringLiteral("fr"));
     }
@@ -172,7 +172,8 @@ TEST_P(SampleSizes, EveryJobFindsAndSendsTheSampleData)
     const QByteArray inventory = RunJob(Server, JobFor<TJobInventory>(cids), QStringLiteral("inventory"));
     EXPECT_EQ(Captures(inventory, "<storloc id=\"(\\d+)\"").size(), storageLocations);
     EXPECT_EQ(Captures(inventory, "<record id=\"(\\d+)\"").size(), inventories);
-    EXPECT_EQ(Captures(inventory, "(<set>)").size(), 2 * cids.size() * ArticleLinesPerInventory(catalogue));
+    EXPECT_EQ(Captures(inventory, "(<set>)").size(),
+              GetParam().Inventories * cids.size() * ArticleLinesPerInventory(catalogue));
     if (GetParam().Vendors > 0) {
         EXPECT_GT(Captures(inventory, "<vendname>([^<]+)</vendname>").size(), 0);
     }
@@ -202,4 +203,5 @@ TEST_P(SampleSizes, EveryJobFindsAndSendsTheSampleData)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SampleSizes,
-                         ::testing::Values(TSampleSize{}, TSampleSize{13, 9, 10, 7}, TSampleSize{1, 0, 0, 0}));
+                         ::testing::Values(TSampleSize{}, TSampleSize{13, 9, 10, 7}, TSampleSize{1, 0, 0, 0},
+                                           TSampleSize{2, 1, 1, 1, 14}));
