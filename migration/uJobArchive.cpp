@@ -1,7 +1,8 @@
 #include "migration/uJobArchive.h"
+#include "documents/uOrderArchive.h"
 #include "documents/uToolsFormat.h"
 #include "documents/uToolsXml.h"
-#include "documents/uToolsZip.h"
+#include "documents/uZipRebuild.h"
 #include "jobs/uJobRegistration.h"
 #include "migration/uCidEnumerator.h"
 #include "migration/uXmlFile.h"
@@ -88,7 +89,7 @@ void TJobArchive::WriteArchive(TWinInetTransfer& transfer, const QString& archiv
     }
     // A preview leaves the installation as it found it.
     if (!Previewing())
-        archive.Finish();
+        RezipAndClean(archive);
 }
 
 void TJobArchive::WriteOrder(TWinInetTransfer& transfer, const QString& path, QIODevice& file)

@@ -4,8 +4,10 @@
 #include <QString>
 
 // Uploads the order archives ("de_orders.hs2", then "fr_orders.hs2") of every
-// customer: each archive is unpacked beside itself, its order files are
-// written, and it is packed back.
+// customer: each archive is read where it lies (TOrderArchive), as if it were
+// unpacked beside itself, its order files are written, and it is packed back
+// (RezipAndClean), which rewrites it only when an earlier run's unpack folder
+// adds files to it.
 class TJobArchive : public TJobDataUpload {
 public:
     TJobArchive();

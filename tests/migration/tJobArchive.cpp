@@ -1,4 +1,4 @@
-#include "documents/uToolsZip.h"
+#include "documents/uZipArchive.h"
 #include "migration/uJobArchive.h"
 #include "net/uCredManager.h"
 #include "platform/uCodePage.h"

@@ -7,8 +7,8 @@
 
 // Real zip archives for the tests, written with libzip.
 struct TZipEntrySpec {
-    QByteArray Name;       // stored bytes of the name
-    QByteArray Data;       // content (link target for a symbolic link)
+    QByteArray Name{};     // stored bytes of the name
+    QByteArray Data{};     // content (link target for a symbolic link)
     bool Utf8Flag = false; // stored with the UTF-8 flag exactly when set
     bool Directory = false;
     bool Symlink = false;

@@ -1,0 +1,134 @@
+#include "documents/uOrderArchive.h"
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace {
+
+// Nothing already on disk may redirect a write: no link and no file where a
+// folder is needed, no folder or link where a file goes.
+void CheckTargets(const QString& archive, const QString& folder, const std::vector<TZipEntry>& entries)
+{
+    QSet<QString> files;
+    for (const TZipEntry& entry : entries)
+        if (!entry.IsDirectory)
+            files.insert(entry.Name);
+    for (const TZipEntry& entry : entries) {
+        const QStringList parts = entry.Name.split(u'/');
+        QString relative;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            relative += (i ? QStringLiteral("/") : QString()) + parts[i];
+            const bool last = i == parts.size() - 1;
+            const bool needsFolder = !last || entry.IsDirectory;
+            if (needsFolder && files.contains(relative))
+                RefuseEntry(archive, entry.Name, QStringLiteral("needs a folder where the archive has a file"));
+            const mode_t type = FileTypeOf(folder + u'/' + relative);
+            if (type == S_IFLNK)
+                RefuseEntry(archive, entry.Name, QStringLiteral("would be written through a symbolic link"));
+            if (type != 0 && needsFolder && type != S_IFDIR)
+                RefuseEntry(archive, entry.Name, QStringLiteral("needs a folder where a file is"));
+            if (type != 0 && !needsFolder && type != S_IFREG)
+                RefuseEntry(archive, entry.Name, QStringLiteral("would overwrite something that is no file"));
+        }
+    }
+}
+
+void CheckArchiveMayBeWritten(const QString& archivePath)
+{
+    const mode_t type = FileTypeOf(archivePath);
+    if (type == S_IFLNK || type == S_IFDIR || !UserMayWrite(archivePath))
+        throw EZipError(QStringLiteral("The archive '%1' is read-only or no file").arg(archivePath));
+    if (!UserMayWrite(ParentFolderOf(archivePath)))
+        throw EZipError(QStringLiteral("The folder of the archive '%1' is read-only").arg(archivePath));
+}
+
+// The archive is opened only when a real run could rewrite it.
+const QString& Writable(const QString& archivePath)
+{
+    CheckArchiveMayBeWritten(archivePath);
+    return archivePath;
+}
+
+} // namespace
+
+TOrderArchive::TOrderArchive(const QString& archivePath)
+    : FArchive(archivePath),
+      FFolder(UnpackFolderOf(archivePath)),
+      FZip(Writable(archivePath), ZIP_RDONLY),
+      FEntries(CheckedEntries(FZip))
+{
+    const mode_t folderType = FileTypeOf(FFolder);
+    FFolderExists = folderType != 0;
+    if (FFolderExists) {
+        // An unpack folder must be a folder that nothing in it redirects.
+        if (folderType != S_IFDIR)
+            throw EZipError(QStringLiteral("The unpack folder '%1' is a link or no folder").arg(FFolder));
+        CheckTargets(FArchive, FFolder, FEntries);
+    }
+    List();
+}
+
+// What the unpack folder would list after unpacking: the archive's names on
+// its first level, and what an earlier run left beside them.
+void TOrderArchive::List()
+{
+    struct TListed {
+        TDirEntry Entry;
+        qsizetype Source;
+    };
+    std::vector<TListed> listed;
+    QHash<QString, size_t> positions;
+    for (size_t i = 0; i < FEntries.size(); ++i) {
+        const TZipEntry& entry = FEntries[i];
+        const qsizetype slash = entry.Name.indexOf(u'/');
+        const QString top = slash < 0 ? entry.Name : entry.Name.left(slash);
+        const bool folder = slash >= 0 || entry.IsDirectory;
+        const auto known = positions.constFind(top);
+        if (known == positions.constEnd()) {
+            positions.insert(top, listed.size());
+            listed.push_back({{top, folder}, folder ? -1 : qsizetype(i)});
+        } else if (!folder) {
+            listed[*known] = {{top, false}, qsizetype(i)};
+        }
+    }
+    if (FFolderExists) {
+        for (const TDirEntry& entry : ReadFolder(FFolder, QStringLiteral("*.*")))
+            if (!IsUnpackTemporary(entry.Name) && !positions.contains(entry.Name))
+                listed.push_back({entry, -1});
+    }
+    std::sort(listed.begin(), listed.end(),
+              [](const TListed& x, const TListed& y) { return CompareWindowsOrder(x.Entry.Name, y.Entry.Name) < 0; });
+    FListing.reserve(listed.size());
+    FSources.reserve(listed.size());
+    for (const TListed& item : listed) {
+        FListing.push_back(item.Entry);
+        FSources.push_back(item.Source);
+    }
+}
+
+bool TOrderArchive::Read(size_t position, QByteArray& content) const
+{
+    content.clear();
+    if (FListing.at(position).IsDirectory)
+        return false;
+    const QString& name = FListing[position].Name;
+    if (const qsizetype source = FSources[position]; source >= 0) {
+        const TZipEntry& entry = FEntries[size_t(source)];
+        content.reserve(qsizetype(entry.Size));
+        FZip.ReadEntry(entry.Index, entry.Text,
+                       [&](const char* data, zip_int64_t count) { content.append(data, qsizetype(count)); });
+        return true;
+    }
+    QFile file(FFolder + u'/' + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (file.size() > MaxOrderFileSize)
+        throw EZipError(QStringLiteral("The file '%1' has %2 bytes, more than the %3 bytes one order file may have")
+                            .arg(file.fileName())
+                            .arg(file.size())
+                            .arg(MaxOrderFileSize));
+    content = file.readAll();
+    return true;
+}

@@ -1,0 +1,247 @@
+#include "documents/uZipArchive.h"
+#include "platform/uCodePage.h"
+#include <QFile>
+#include <QHash>
+#include <QStringList>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+bool IsAscii(const QByteArray& bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+QString LibraryErrorText(int error)
+{
+    zip_error_t details;
+    zip_error_init_with_code(&details, error);
+    const QString reason = QString::fromLocal8Bit(zip_error_strerror(&details));
+    zip_error_fini(&details);
+    return reason;
+}
+
+// The owner of one entry opened for reading: closed with the object unless
+// Close reported how the read ended.
+class TZipEntryFile {
+public:
+    TZipEntryFile(zip_t* archive, zip_uint64_t index) : FFile(zip_fopen_index(archive, index, 0)) {}
+    ~TZipEntryFile()
+    {
+        if (FFile)
+            zip_fclose(FFile);
+    }
+    TZipEntryFile(const TZipEntryFile&) = delete;
+    TZipEntryFile& operator=(const TZipEntryFile&) = delete;
+
+    zip_file_t* Get() const { return FFile; }
+    // The library's error code of the whole read (a checksum mismatch shows here); 0 when whole.
+    int Close()
+    {
+        const int error = zip_fclose(FFile);
+        FFile = nullptr;
+        return error;
+    }
+
+private:
+    zip_file_t* FFile;
+};
+
+// Names of files being unpacked; one that an interrupted run left behind is no order.
+constexpr const char* UnpackTemporaryPrefix = ".nvunzip-";
+
+// Checks one entry and gives the path it has inside the unpack folder.
+TZipEntry CheckedEntry(const TZipHelper& zip, zip_uint64_t index)
+{
+    TZipEntry entry;
+    entry.Index = index;
+    zip.StoredName(index, entry.Text);
+    const QString& text = entry.Text;
+    const QString& archive = zip.Path();
+    if (text.isEmpty())
+        RefuseEntry(archive, text, QStringLiteral("has no name"));
+    if (text.startsWith(u'/'))
+        RefuseEntry(archive, text, QStringLiteral("is absolute"));
+    if (text.contains(u'\\'))
+        RefuseEntry(archive, text, QStringLiteral("holds a backslash"));
+    if (text.size() >= 2 && text[1] == u':' && text[0].isLetter())
+        RefuseEntry(archive, text, QStringLiteral("names a drive"));
+    if (text.contains(QChar(0)))
+        RefuseEntry(archive, text, QStringLiteral("holds a zero character"));
+
+    entry.IsDirectory = text.endsWith(u'/');
+    QStringList parts;
+    for (const QString& part : text.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == u"..")
+            RefuseEntry(archive, text, QStringLiteral("leads out of the folder"));
+        if (IsUnpackTemporary(part))
+            RefuseEntry(archive, text, QStringLiteral("uses a name the program keeps for its own temporary files"));
+        if (part != u".")
+            parts.append(part);
+    }
+    entry.Name = parts.join(u'/');
+    if (entry.Name.isEmpty())
+        RefuseEntry(archive, text, QStringLiteral("names the unpack folder itself"));
+
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(zip.Archive(), index, 0, &system, &attributes) == 0 &&
+        system == ZIP_OPSYS_UNIX) {
+        const mode_t type = (attributes >> 16) & S_IFMT;
+        if (type == S_IFLNK)
+            RefuseEntry(archive, text, QStringLiteral("is a symbolic link"));
+        if (type == S_IFDIR)
+            entry.IsDirectory = true;
+        else if (type != 0 && type != S_IFREG)
+            RefuseEntry(archive, text, QStringLiteral("is no ordinary file"));
+    }
+
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(zip.Archive(), index, 0, &stat) != 0)
+        zip.Fail(QStringLiteral("Cannot read an entry of"));
+    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
+        RefuseEntry(archive, text, QStringLiteral("is encrypted"));
+    if (stat.valid & ZIP_STAT_SIZE)
+        entry.Size = stat.size;
+    if (!entry.IsDirectory && entry.Size > zip_uint64_t(MaxOrderFileSize))
+        RefuseEntry(archive, text,
+                    QStringLiteral("unpacks to %1 bytes, more than the %2 bytes one order file may have")
+                        .arg(entry.Size)
+                        .arg(MaxOrderFileSize));
+    return entry;
+}
+
+} // namespace
+
+QString UnpackFolderOf(const QString& archivePath)
+{
+    const qsizetype slash = archivePath.lastIndexOf(u'/');
+    const QString directory = archivePath.left(slash + 1);
+    const QString fileName = archivePath.mid(slash + 1);
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    return directory + (dot >= 0 ? fileName.left(dot) : fileName) + QStringLiteral("._un");
+}
+
+void RefuseEntry(const QString& archive, const QString& entry, const QString& why)
+{
+    throw EZipError(QStringLiteral("The archive '%1' holds the entry '%2', which %3; nothing was unpacked")
+                        .arg(archive, entry, why));
+}
+
+bool IsUnpackTemporary(const QString& name)
+{
+    return name.startsWith(QLatin1String(UnpackTemporaryPrefix));
+}
+
+TZipHelper::TZipHelper(const QString& path, int flags) : FPath(path)
+{
+    int error = 0;
+    FArchive = zip_open(QFile::encodeName(path).constData(), flags, &error);
+    if (!FArchive)
+        throw EZipError(QStringLiteral("Cannot open the archive '%1': %2").arg(path, LibraryErrorText(error)));
+}
+
+TZipHelper::~TZipHelper()
+{
+    if (FArchive)
+        zip_discard(FArchive);
+}
+
+void TZipHelper::Fail(const QString& what) const
+{
+    throw EZipError(QStringLiteral("%1 '%2': %3").arg(what, FPath, QString::fromLocal8Bit(zip_strerror(FArchive))));
+}
+
+TStoredName TZipHelper::StoredName(zip_uint64_t index, QString& text) const
+{
+    const char* raw = zip_get_name(FArchive, index, ZIP_FL_ENC_RAW);
+    if (!raw)
+        Fail(QStringLiteral("Cannot read an entry name of"));
+    TStoredName name{QByteArray(raw), false};
+    // Strict decoding leaves a flagged name as it is and converts any other.
+    const char* strict = zip_get_name(FArchive, index, ZIP_FL_ENC_STRICT);
+    name.Utf8 = !IsAscii(name.Raw) && strict && name.Raw == QByteArray(strict);
+    text = name.Utf8 ? QString::fromUtf8(name.Raw) : DecodeText(name.Raw, TCodePage::Dos850);
+    return name;
+}
+
+void TZipHelper::ReadEntry(zip_uint64_t index, const QString& target,
+                           const std::function<void(const char*, zip_int64_t)>& sink) const
+{
+    TZipEntryFile file(FArchive, index);
+    if (!file.Get())
+        Fail(QStringLiteral("Cannot read an entry of"));
+    char buffer[64 * 1024];
+    qint64 total = 0;
+    for (;;) {
+        const zip_int64_t count = zip_fread(file.Get(), buffer, sizeof buffer);
+        if (count < 0)
+            throw EZipError(QStringLiteral("Cannot unpack '%1' from '%2': %3")
+                                .arg(target, FPath, QString::fromLocal8Bit(zip_file_strerror(file.Get()))));
+        if (count == 0)
+            break;
+        total += count;
+        if (total > MaxOrderFileSize)
+            throw EZipError(
+                QStringLiteral("The entry '%1' of '%2' unpacks to more than %3 bytes, the limit for one order file")
+                    .arg(target, FPath)
+                    .arg(MaxOrderFileSize));
+        sink(buffer, count);
+    }
+    if (const int error = file.Close(); error != 0)
+        throw EZipError(QStringLiteral("Cannot unpack '%1' from '%2': %3").arg(target, FPath, LibraryErrorText(error)));
+}
+
+void TZipHelper::Close()
+{
+    if (zip_close(FArchive) != 0) {
+        const QString reason = QString::fromLocal8Bit(zip_strerror(FArchive));
+        zip_discard(FArchive);
+        FArchive = nullptr;
+        throw EZipError(QStringLiteral("Cannot write the archive '%1': %2").arg(FPath, reason));
+    }
+    FArchive = nullptr;
+}
+
+std::vector<TZipEntry> CheckedEntries(const TZipHelper& zip)
+{
+    const zip_int64_t count = zip.Count();
+    if (count < 0)
+        zip.Fail(QStringLiteral("Cannot read"));
+    std::vector<TZipEntry> entries;
+    entries.reserve(static_cast<size_t>(count));
+    // Two entries that name the same file: unpacking would keep only one of them.
+    QHash<QString, QString> seen;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        entries.push_back(CheckedEntry(zip, static_cast<zip_uint64_t>(i)));
+        const TZipEntry& entry = entries.back();
+        const auto earlier = seen.constFind(entry.Name);
+        if (earlier != seen.constEnd())
+            RefuseEntry(zip.Path(), entry.Text, QStringLiteral("names the same file as the entry '%1'").arg(*earlier));
+        seen.insert(entry.Name, entry.Text);
+    }
+    return entries;
+}
+
+QString SystemErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString ParentFolderOf(const QString& path)
+{
+    return path.left(path.lastIndexOf(u'/'));
+}
+
+mode_t FileTypeOf(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & S_IFMT;
+}
