@@ -1,20 +1,11 @@
 #include "server/uAccounts.h"
+#include "server/uRandomBytes.h"
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
-#include <random>
 #include <stdexcept>
 
 namespace {
-
-QByteArray RandomBytes(int count)
-{
-    std::random_device device;
-    QByteArray bytes(count, '\0');
-    for (int i = 0; i < count; ++i)
-        bytes[i] = char(device() & 0xFF);
-    return bytes;
-}
 
 bool ConstantTimeEqual(const QByteArray& a, const QByteArray& b)
 {

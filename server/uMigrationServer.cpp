@@ -1,9 +1,9 @@
 #include "server/uMigrationServer.h"
 #include "platform/uCodePage.h"
 #include "server/uIncomingDocument.h"
+#include "server/uRandomBytes.h"
 #include <QDir>
 #include <QFile>
-#include <random>
 
 namespace {
 
@@ -54,11 +54,17 @@ QByteArray TMigrationService::OriginPath(const QByteArray& target)
 
 QString TMigrationService::NewSessionId()
 {
-    std::random_device device;
-    QByteArray bytes(16, '\0');
-    for (auto& b : bytes)
-        b = char(device() & 0xFF);
-    return QString::fromLatin1(bytes.toHex());
+    return QString::fromLatin1(RandomBytes(16).toHex());
+}
+
+void TMigrationService::PruneSessions(std::chrono::steady_clock::time_point now)
+{
+    // At most once a second, so that a login costs the same however many sessions are kept.
+    if (now < FNextPrune)
+        return;
+    FNextPrune = now + std::chrono::seconds(1);
+    for (auto it = FSessions.begin(); it != FSessions.end();)
+        it = now > it->Expires ? FSessions.erase(it) : std::next(it);
 }
 
 bool TMigrationService::LiveSession(const QString& id)
@@ -143,9 +149,9 @@ TMigrationService::TReply TMigrationService::Login(const QString& user, const QS
     const QString id = NewSessionId();
     {
         std::lock_guard lock(FMutex);
-        FSessions.insert(
-            id,
-            TSession{user, std::chrono::steady_clock::now() + std::chrono::seconds(FOptions.SessionTtlSeconds), {}});
+        const auto now = std::chrono::steady_clock::now();
+        PruneSessions(now);
+        FSessions.insert(id, TSession{user, now + std::chrono::seconds(FOptions.SessionTtlSeconds), {}});
     }
     return {200, "text/xml; charset=ISO-8859-1",
             ToAnsi(XmlDeclaration + QStringLiteral("<login>\r\n  <session-id>") + id +

@@ -59,10 +59,13 @@ private:
     bool LiveSession(const QString& id);
     void StoreDocument(const QString& session, const QString& kind, int number, TIncomingDocument& document);
     static QString NewSessionId();
+    // Forgets the sessions that have expired; FMutex held.
+    void PruneSessions(std::chrono::steady_clock::time_point now);
 
     TServerOptions FOptions;
     TAccounts FAccounts;
     std::mutex FMutex;
     std::mutex FJournalMutex;
     QHash<QString, TSession> FSessions;
+    std::chrono::steady_clock::time_point FNextPrune{};
 };
