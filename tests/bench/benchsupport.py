@@ -33,16 +33,17 @@ class Run:
         self.lines = lines  # [(seconds since start, stderr line)] when captured
 
 
-def run(command, env=None, cwd=None, capture_stdout=False, timed_stderr=False):
+def run(command, env=None, cwd=None, capture_stdout=False, timed_stderr=False, stdin_path=None):
     """Runs command to its end: wall time and peak RSS (KiB) of the command and
     its descendants. GNU time reports the peak: a child forked from this
     interpreter would count the interpreter's own memory in its peak."""
     fd, peak_file = tempfile.mkstemp(prefix="nv-bench-peak.")
     os.close(fd)
+    stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
     try:
         start = time.perf_counter()
         child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", peak_file] + list(command), env=env, cwd=cwd,
-                                 stdin=subprocess.DEVNULL,
+                                 stdin=stdin,
                                  stdout=subprocess.PIPE if capture_stdout else subprocess.DEVNULL,
                                  stderr=subprocess.PIPE if timed_stderr else subprocess.DEVNULL)
         out = b""
@@ -63,6 +64,8 @@ def run(command, env=None, cwd=None, capture_stdout=False, timed_stderr=False):
         peak = int(reported[-1])
     finally:
         os.unlink(peak_file)
+        if stdin_path:
+            stdin.close()
     return Run(wall, status, peak, out, lines)
 
 
@@ -94,6 +97,8 @@ class Binaries:
         self.program = os.path.join(build, "app", "nivora-migration")
         self.server = os.path.join(build, "server", "nivora-migration-server")
         self.make_sample = os.path.join(build, "tools", "sample", "nivora-make-sample")
+        # The bare-work reference of the database jobs (this build's only, not a baseline's).
+        self.stepper = os.path.join(build, "tests", "bench", "nv_select_stepper")
         for binary in (self.program, self.server, self.make_sample):
             if not os.access(binary, os.X_OK):
                 raise Failure("%s is missing: build it first" % binary)
@@ -154,7 +159,7 @@ def program_env(work, appdata, registry, config):
 
 
 class Server:
-    def __init__(self, binaries, work, name):
+    def __init__(self, binaries, work, name, options=()):
         self.folder = os.path.join(work, name)
         os.makedirs(self.folder)
         self.store = os.path.join(self.folder, "store")
@@ -170,7 +175,7 @@ class Server:
         self.out = open(os.path.join(self.folder, "server.out"), "w+")
         self.err = open(os.path.join(self.folder, "server.err"), "w+")
         self.process = subprocess.Popen(
-            [binaries.server, "--accounts", self.accounts, "--port", "0", "--store", self.store],
+            [binaries.server, "--accounts", self.accounts, "--port", "0", "--store", self.store] + list(options),
             stdout=self.out, stderr=self.err)
         self.port = None
         for _ in range(200):

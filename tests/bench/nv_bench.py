@@ -18,6 +18,18 @@ reference server on loopback), and the peers on the same data:
                zipfile and xml.etree (peer_archive.py)
     upload     curl posting the same document to the same server
 
+and, beside them, the bare work each kind must do, without which no
+program could write its document ("bare:" rows):
+
+    templates  cat of the inputs
+    extart     nv_select_stepper (built with the benchmarks) stepping the
+               job's SELECTs on the same database, touching every value
+    inventory  the same for each customer's storage locations and inventories
+    archive    python3 zlib inflating each entry and hashing it with MD5
+
+Then the start-up: --version, and the preview of an installation with one
+customer and no data.
+
 Per step: the median wall time of the whole process ("seconds"; for the
 program also "job s", from the start of its data job to its end, without
 start-up and login), the throughput (MB/s of the input; of the document for
@@ -25,8 +37,9 @@ uploads), the peak resident memory of the process and, for a peer, the ratio
 program/peer (the median of the ratios of runs made one after the other; for
 the upload the ratio of the throughputs). The program's upload ("sending") is
 the phase from the start of its data job's transfer to its end. The reference
-server part measures logins with and without keep-alive and its memory over
-repeated large uploads.
+server part measures logins with and without keep-alive, its memory over
+repeated large uploads and, with wrk installed, logins from 64 keep-alive
+connections and the memory over them.
 
 With --baseline DIR the program of another build (the one before a change)
 runs beside this one's in every repetition, its preview and its upload right
@@ -177,6 +190,7 @@ def benchmark(args, binaries, baseline):
         summary = []
         for kind in kinds:
             summary += bench_kind(args, binaries, baseline, work, env, installation, server, kind)
+        summary += bench_startup(args, binaries, baseline, work, server)
         print()
         print_summary(summary)
         if not args.no_server:
@@ -213,6 +227,8 @@ def bench_kind(args, binaries, baseline, work, env, installation, server, kind):
                      ("<= 1.00x", lambda r: r <= 1.0))],
     }[kind]
 
+    references = bare_work(args, binaries, work, installation, kind, inputs)
+    peers = peers + references
     preview = Step(kind, "preview", input_bytes)
     peer_steps = [Step(kind, name, input_bytes, preview, goal) for name, _, goal in peers]
     upload = Step(kind, "upload (sending)", 0)
@@ -270,10 +286,17 @@ def bench_kind(args, binaries, baseline, work, env, installation, server, kind):
         for step, (name, command, _) in zip(peer_steps, peers):
             shutil.rmtree(scratch, ignore_errors=True)
             os.makedirs(scratch)
+            stdin_path = None
+            if isinstance(command, Reference):
+                command, stdin_path = command.command, command.stdin_path
             command = [c.replace("OUT", scratch) if c.startswith("OUT") else c for c in command]
-            peer = checked(run(command, capture_stdout=True), "the peer %s" % name)
+            peer = checked(run(command, capture_stdout=True, stdin_path=stdin_path), "the peer %s" % name)
             got = peer_counts(peer.out)
-            if kind == "archive" and "archives" in got:
+            if name.startswith(BARE):
+                if kind == "archive" and got.get("entries") != counts["orders"]:
+                    raise Failure("the bare inflate + md5 read %s entries, the document holds %d orders"
+                                  % (got.get("entries"), counts["orders"]))
+            elif kind == "archive" and "archives" in got:
                 expect_counts(name, got, {"archives": len(inputs)})
             else:
                 expect_counts(name, got, counts)
@@ -338,6 +361,99 @@ def bench_kind(args, binaries, baseline, work, env, installation, server, kind):
         what = "%s upload vs curl (throughput)" % kind if step.throughput_ratio else "%s vs %s" % (kind, step.name)
         results.append((what, "%.2fx" % ratio, step.goal[0], step.goal[1](ratio)))
     return results
+
+
+BARE = "bare: "
+
+
+class Reference:
+    """A bare-work command whose standard input is a file."""
+
+    def __init__(self, command, stdin_path=None):
+        self.command = command
+        self.stdin_path = stdin_path
+
+
+# The statements the database jobs step, written out again for the stepper:
+# the benchmark's copy of what migration/uJobExtart.cpp and uJobInventory.cpp ask.
+EXTART_SELECTS = [
+    "select *, rowid as nv_vendor_row from extvend",
+    "select p.*, k.vendor_row as nv_vendor_row from (select v.rowid as vendor_row, a.rowid as product_row"
+    " from extvend as v join extart as a on a.vendor = coalesce(cast(v.ID as integer), 0)"
+    " order by vendor_row, product_row limit -1) as k cross join extart as p on p.rowid = k.product_row",
+]
+STORLOC_SELECT = "select * from storageLocation"
+INVENTORY_SELECT = (
+    "select inventories.rowid as nv_inventory_row, inventories.*, inventoryRecord2.inventory as nv_line_of,"
+    " inventoryRecord2.*, ea.*, ea.Name as vendname from inventories left join inventoryRecord2"
+    " on inventoryRecord2.inventory = inventories.id left join common.extvend as ea"
+    " on ea.ID = inventoryRecord2.inv_vendor order by inventories.rowid, inventoryRecord2.rowid")
+
+
+def bare_work(args, binaries, work, installation, kind, inputs):
+    """The references of the bare work a kind must do: (name, command, goal)."""
+    if kind == "templates":
+        listing = os.path.join(work, "templates.list")
+        with open(listing, "wb") as f:
+            f.write(b"".join(os.fsencode(p) + b"\0" for p in inputs))
+        return [(BARE + "cat of the inputs", Reference(["sh", "-c", 'xargs -0 -r cat -- >/dev/null'], listing),
+                 ("<= 1.20x", lambda r: r <= 1.2))]
+    if kind == "archive":
+        python = sys.executable or "python3"
+        return [(BARE + "inflate + md5 (zlib)", [python, os.path.join(HERE, "bare_archive.py"), installation],
+                 ("<= 1.50x", lambda r: r <= 1.5))]
+    if not os.access(binaries.stepper, os.X_OK):
+        raise Failure("%s is missing: build it first" % binaries.stepper)
+    script = os.path.join(work, kind + ".steps")
+    common = os.path.join(installation, "CommonData", "nivora.db")
+    lines = []
+    if kind == "extart":
+        lines = ["open " + common] + ["select " + sql for sql in EXTART_SELECTS]
+        products = (args.vendors or 3) * (args.products or 4)
+        goal = ("<= 1.50x", lambda r: r <= 1.5) if products >= 100000 else ("<= 2.00x", lambda r: r <= 2.0)
+    else:
+        for database in inputs:
+            lines += ["open " + database, "attach %s common" % common, "select " + STORLOC_SELECT,
+                      "select " + INVENTORY_SELECT]
+        goal = ("<= 1.30x", lambda r: r <= 1.3)
+    with open(script, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+    return [(BARE + "C SELECT stepper", Reference([binaries.stepper], script), goal)]
+
+
+def bench_startup(args, binaries, baseline, work, server):
+    """--version, and the preview of every kind of an installation with one
+    customer and no data: what the start costs before any work."""
+    appdata, registry = make_sample(binaries, ["--customers", "1", "--orders", "0", "--vendors", "0", "--products",
+                                               "0", "--inventories", "0"], os.path.join(work, "sample-start"))
+    config = os.path.join(work, "config-start.ini")
+    write_config(config, "127.0.0.1:%d" % server.port)
+    env = program_env(work, appdata, registry, config)
+    preview_dir = os.path.join(work, "preview-start")
+    builds = [("", binaries)] + ([(", baseline build", baseline)] if baseline else [])
+    steps = {}
+    for name, command in (("--version", ["--version"]), ("--preview, 1 customer", ["--preview", preview_dir])):
+        for label, build in builds:
+            steps[(name, label)] = Step("start-up", name + label, 0)
+    for repetition in range(args.warmup + max(args.repeat, 5)):
+        for name, command in (("--version", ["--version"]), ("--preview, 1 customer", ["--preview", preview_dir])):
+            walls = []
+            for label, build in builds:
+                shutil.rmtree(preview_dir, ignore_errors=True)
+                result = checked(run([build.program] + command, env=env), "the program's %s" % name)
+                walls.append(result.wall)
+                if repetition >= args.warmup:
+                    steps[(name, label)].seconds.append(result.wall)
+                    steps[(name, label)].peaks.append(result.peak_kib)
+            if baseline and repetition >= args.warmup:
+                steps[(name, ", baseline build")].ratios.append(walls[0] / walls[1])
+    print("start-up")
+    for step in steps.values():
+        print_step(step)
+    version = steps[("--version", "")].median()
+    preview = steps[("--preview, 1 customer", "")].median()
+    return [("--version", "%.1f ms" % (version * 1000), "<= 10 ms", version <= 0.010),
+            ("--preview of 1 customer, no data", "%.1f ms" % (preview * 1000), "<= 15 ms", preview <= 0.015)]
 
 
 def print_step(step):
@@ -415,6 +531,53 @@ def bench_server(args, binaries, work):
                                   "met" if growth <= 0.1 * body_mib else "MISSED"))
     finally:
         server.stop()
+    if args.wrk_logins > 0:
+        bench_server_wrk(args, binaries, work)
+
+
+WRK_SCRIPT = """wrk.method = "POST"
+wrk.headers["Content-Type"] = "text/xml"
+wrk.body = io.open("%s", "rb"):read()
+"""
+
+
+def bench_server_wrk(args, binaries, work):
+    """Logins from 64 keep-alive connections (wrk) until --wrk-logins are done,
+    the server's resident memory after each round. Sessions live 2 s here, so
+    that a flat memory shows that the expired ones are forgotten."""
+    if not shutil.which("wrk"):
+        print("  wrk is not installed: no figure for 64 keep-alive connections")
+        return
+    server = Server(binaries, work, "server-wrk", ["--session-ttl", "2"])
+    try:
+        body = os.path.join(work, "login.xml")
+        with open(body, "wb") as f:
+            f.write(server.login_document())
+        script = os.path.join(work, "login.lua")
+        with open(script, "w") as f:
+            f.write(WRK_SCRIPT % body)
+        done = 0
+        seconds = 0.0
+        rss = []
+        while done < args.wrk_logins:
+            result = checked(run(["wrk", "-t", "4", "-c", "64", "-d", "3s", "-s", script,
+                                  "http://127.0.0.1:%d%s" % (server.port, SERVER_PATH)], capture_stdout=True),
+                             "wrk")
+            text = result.out.decode("utf-8", "replace")
+            requests = re.search(r"(\d+) requests in ([\d.]+)(m?s)", text)
+            if not requests or "Non-2xx" in text or "Socket errors" in text:
+                raise Failure("wrk's logins did not all succeed:\n" + text)
+            done += int(requests.group(1))
+            seconds += float(requests.group(2)) / (1000 if requests.group(3) == "ms" else 1)
+            rss.append(server.memory_kib()["VmRSS"] / 1024)
+        rate = done / seconds
+        growth = rss[-1] - rss[0]
+        print("  wrk, 64 keep-alive connections, sessions of 2 s: %d logins at %.0f/s  goal >= 20000/s %s"
+              % (done, rate, "met" if rate >= 20000 else "MISSED"))
+        print("  resident after each round of 3 s: %s MiB; growth from the first to the last %.1f MiB  goal flat %s"
+              % (" ".join("%.0f" % r for r in rss), growth, "met" if growth <= 0.2 * rss[0] else "MISSED"))
+    finally:
+        server.stop()
 
 
 def upload_body(session, size):
@@ -457,6 +620,8 @@ def main():
     parser.add_argument("--logins", type=int, default=500, help="logins per measurement of the server (500)")
     parser.add_argument("--server-upload-mb", type=float, default=50, help="size of the server's large upload (50)")
     parser.add_argument("--server-uploads", type=int, default=10, help="how many large uploads in a row (10)")
+    parser.add_argument("--wrk-logins", type=int, default=300000,
+                        help="logins from 64 keep-alive connections with wrk, when installed (300000; 0: none)")
     parser.add_argument("--no-server", action="store_true", help="leave out the reference server's own figures")
     parser.add_argument("--work", help="work folder (default: a temporary one, removed at the end)")
     parser.add_argument("--keep", action="store_true", help="keep the work folder")
