@@ -3,6 +3,7 @@
 #include "app/uBatchProgress.h"
 #include "app/uCommandLine.h"
 #include "app/uCrashReport.h"
+#include "app/uDisplayWatch.h"
 #include "app/uGuard.h"
 #include "app/uMain.h"
 #include "app/uMessageBox.h"
@@ -18,7 +19,12 @@
 #include "resources/uArtwork.h"
 #include <QCoreApplication>
 #include <QStringList>
+#include <cerrno>
+#include <clocale>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -30,11 +36,19 @@ QStringList Arguments(int argc, char** argv)
     return result;
 }
 
-void Print(FILE* stream, const QString& text)
+// Prints text on stdout; a full disk or a closed pipe is an error, not a success.
+int PrintOut(const QString& text)
 {
     const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
+        std::fflush(stdout) == 0)
+        return BatchOk;
+    const QString message = QStringLiteral("nivora-migration: Die Standardausgabe kann nicht geschrieben werden: %1\n")
+                                .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    const QByteArray error = message.toLocal8Bit();
+    std::fwrite(error.constData(), 1, size_t(error.size()), stderr);
+    return BatchUnexpectedError;
 }
 
 // Ends the run while the windows still exist: no job may be freed while its
@@ -69,7 +83,7 @@ int RunWizard(TNivoraApplication& app)
         if (RunningOfflineInstances() > 0) {
             const TGuardMessage message = GuardMessage();
             ShowMessageBox(nullptr, message.Caption, message.Text, QMessageBox::Information);
-            return 0;
+            return BatchOfflineApplicationRuns;
         }
 
         app.setApplicationName(ApplicationTitle());
@@ -80,40 +94,47 @@ int RunWizard(TNivoraApplication& app)
         mainWindow.show();
         WatchForTest(&mainWindow, QStringLiteral("main"), QString());
         return app.exec();
+    } catch (const ENoConfigurationResouce& e) {
+        ShowCrashReport(&e);
+        return BatchNoConfiguration;
     } catch (const std::exception& e) {
         ShowCrashReport(&e);
     } catch (...) {
         ShowCrashReport(nullptr);
     }
-    return 1;
+    return BatchUnexpectedError;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // System error texts in the user's language, before anything can fail.
+    std::setlocale(LC_ALL, "");
     const QStringList args = Arguments(argc, argv);
-    const QString first = args.size() > 1 ? args[1] : QString();
+    TCommand command;
+    try {
+        command = ParseCommandLine(args);
+    } catch (const EUsageError& e) {
+        return BatchUsageFailure(args, e.Message());
+    }
 
-    if (first == QLatin1String("--version")) {
-        Print(stdout, ProgramVersion() + QLatin1Char('\n'));
-        return 0;
-    }
-    if (first == QLatin1String("--help")) {
-        Print(stdout, UsageText());
-        return 0;
-    }
-    if (first == QLatin1String("--batch") || first == QLatin1String("--preview")) {
+    switch (command.Action) {
+    case TCommand::TAction::Version:
+        return PrintOut(ProgramVersion() + QLatin1Char('\n'));
+    case TCommand::TAction::Help:
+        return PrintOut(command.HelpMode ? ModeUsageText(*command.HelpMode) : UsageText());
+    case TCommand::TAction::Batch: {
         QCoreApplication app(argc, argv);
-        return RunBatch(args.mid(1));
+        return RunBatch(command.Batch);
     }
-    if (first.startsWith(QLatin1String("--"))) {
-        // Told as batch mode tells its usage errors, with the same exit code.
-        TBatchProgress().UsageError(QStringLiteral("Unbekannte Option: %1").arg(first), UsageText());
-        return BatchUsageError;
+    case TCommand::TAction::Wizard:
+        break;
     }
 
-    SetAnswerLogEnabled(first == QLatin1String("/log"));
+    SetAnswerLogEnabled(command.Log);
+    std::optional<TDisplayWatch> displayWatch(std::in_place);
     TNivoraApplication app(argc, argv);
+    displayWatch.reset();
     return RunWizard(app);
 }

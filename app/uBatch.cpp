@@ -3,7 +3,6 @@
 #include "app/uBatchProgress.h"
 #include "app/uBatchReport.h"
 #include "app/uBatchScanner.h"
-#include "app/uCommandLine.h"
 #include "app/uGuard.h"
 #include "app/uMigrationRun.h"
 #include "app/uProcessObjects.h"
@@ -20,6 +19,9 @@
 #include <QProcess>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -136,7 +138,7 @@ void OpenPublicPage(TBatchProgress& progress)
 namespace {
 
 // Every step of a batch run up to its exit code; RunBatch frees what it used.
-int RunBatchSteps(TBatchOptions& options, TBatchProgress& progress, TBatchReport& report)
+int RunBatchSteps(const TBatchOptions& options, TBatchProgress& progress, TBatchReport& report)
 {
     try {
         RegisterDataJobKinds();
@@ -186,14 +188,26 @@ int RunBatchSteps(TBatchOptions& options, TBatchProgress& progress, TBatchReport
     return exitCode;
 }
 
-// Writes the run's report when one was asked for. One that cannot be written
+void WriteToStdout(const QByteArray& bytes)
+{
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) ||
+        std::fflush(stdout) != 0)
+        throw Exception(QStringLiteral("Der Bericht konnte nicht auf die Standardausgabe geschrieben werden: %1")
+                            .arg(QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+// Writes the run's report when one was asked for ("-": on standard output). One that cannot be written
 // fails a run that had succeeded.
 int WriteReport(const TBatchReport& report, const QString& path, int exitCode, TBatchProgress& progress)
 {
     if (path.isEmpty())
         return exitCode;
     try {
-        report.Write(path, exitCode, progress.LastError());
+        if (path == QLatin1String("-"))
+            WriteToStdout(report.Json(exitCode, progress.LastError()));
+        else
+            report.Write(path, exitCode, progress.LastError());
     } catch (const Exception& e) {
         progress.Error(e.Message());
         return exitCode == BatchOk ? BatchUnexpectedError : exitCode;
@@ -203,17 +217,20 @@ int WriteReport(const TBatchReport& report, const QString& path, int exitCode, T
 
 } // namespace
 
-int RunBatch(const QStringList& args)
+int BatchUsageFailure(const QStringList& arguments, const QString& message)
 {
     TBatchProgress progress;
-    TBatchOptions options;
-    try {
-        options = ParseBatchOptions(args);
-    } catch (const EUsageError& e) {
-        progress.UsageError(e.Message(), UsageText());
-        const TBatchReport report(!args.isEmpty() && args[0] == QLatin1String("--preview"));
-        return WriteReport(report, ReportFileArgument(args), BatchUsageError, progress);
-    }
+    progress.UsageError(message, MoreHelpHint());
+    const bool preview = std::any_of(arguments.begin(), arguments.end(), [](const QString& argument) {
+        return argument == QLatin1String("--preview") || argument.startsWith(QLatin1String("--preview="));
+    });
+    const TBatchReport report(preview);
+    return WriteReport(report, ReportFileArgument(arguments), BatchUsageError, progress);
+}
+
+int RunBatch(const TBatchOptions& options)
+{
+    TBatchProgress progress;
     SetAnswerLogEnabled(options.Log);
 
     TBatchReport report(options.Mode == TBatchOptions::TMode::Preview);

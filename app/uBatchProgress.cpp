@@ -81,12 +81,12 @@ void TBatchProgress::Error(const QString& message)
     Write(FLastError + QLatin1Char('\n'));
 }
 
-void TBatchProgress::UsageError(const QString& message, const QString& usage)
+void TBatchProgress::UsageError(const QString& message, const QString& hint)
 {
     FLastError = QStringLiteral("nivora-migration: %1").arg(message);
     Write(FLastError + QLatin1Char('\n'));
-    if (!usage.isEmpty())
-        Write(QLatin1Char('\n') + usage);
+    if (!hint.isEmpty())
+        Write(hint + QLatin1Char('\n'));
 }
 
 void TBatchProgress::Unexpected(const QString& className, const QString& message)

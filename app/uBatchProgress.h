@@ -17,10 +17,11 @@ public:
     void Warning(const QString& message);
     void Failure(const QString& jobName, const QString& message);
     void Error(const QString& message);
-    void UsageError(const QString& message, const QString& usage);
+    // hint: a line after the message, if not empty.
+    void UsageError(const QString& message, const QString& hint);
     void Unexpected(const QString& className, const QString& message);
 
-    // The last failure or error told, without the usage text; empty when none.
+    // The last failure or error told, without the hint; empty when none.
     const QString& LastError() const { return FLastError; }
 
 private:

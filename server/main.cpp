@@ -162,19 +162,25 @@ int Serve(const TServerOptions& options)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    TServerOptions options;
     try {
-        const TServerOptions options = TServerOptions::Parse(app.arguments());
-        if (options.Help) {
-            std::fputs(TServerOptions::Usage(), stdout);
-            return 0;
-        }
+        options = TServerOptions::Parse(app.arguments());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "nivora-migration-server: %s\nmore with: nivora-migration-server --help\n", e.what());
+        return 2;
+    }
+    if (options.Help) {
+        std::fputs(TServerOptions::Usage().toLocal8Bit().constData(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    try {
         if (!options.AddAccountFile.isEmpty())
             return AddAccount(options);
         if (!options.Fault.isEmpty())
             return RunRawFaultServer(options.Host, options.Port, options.Fault);
         return Serve(options);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "nivora-migration-server: %s\n%s", e.what(), TServerOptions::Usage());
-        return 2;
+        std::fprintf(stderr, "nivora-migration-server: %s\n", e.what());
+        return 1;
     }
 }

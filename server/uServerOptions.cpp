@@ -1,4 +1,5 @@
 #include "server/uServerOptions.h"
+#include "platform/uCommandLineParser.h"
 #include <stdexcept>
 
 namespace {
@@ -8,75 +9,111 @@ const QStringList FaultModes = {QStringLiteral("close-before-answer"), QStringLi
                                 QStringLiteral("cut-answer-eof"),      QStringLiteral("reset-in-answer"),
                                 QStringLiteral("refuse-proxy-auth"),   QStringLiteral("bad-status-line")};
 
+const QList<TOptionSpec> Options = {
+    {{QStringLiteral("h"), QStringLiteral("help")}, QString(), QStringLiteral("print this text")},
+    {{QStringLiteral("accounts")}, QStringLiteral("FILE"), QStringLiteral("the accounts (needed to serve)")},
+    {{QStringLiteral("add-account")},
+     QStringLiteral("FILE"),
+     QStringLiteral("add the account USER to FILE, its password read from stdin (one line)")},
+    {{QStringLiteral("host")}, QStringLiteral("ADDR"), QStringLiteral("address to listen on (127.0.0.1)")},
+    {{QStringLiteral("port")}, QStringLiteral("N"), QStringLiteral("port (8080); 0: any free port")},
+    {{QStringLiteral("store")}, QStringLiteral("DIR"), QStringLiteral("folder for received documents")},
+    {{QStringLiteral("path")}, QStringLiteral("PATH"), QStringLiteral("migration endpoint (/index.php/migration)")},
+    {{QStringLiteral("public-path")}, QStringLiteral("PATH"), QStringLiteral("public page (/index.php)")},
+    {{QStringLiteral("max-body")}, QStringLiteral("BYTES"), QStringLiteral("largest request body (256 MiB)")},
+    {{QStringLiteral("session-ttl")}, QStringLiteral("SECONDS"), QStringLiteral("lifetime of a session (3600)")},
+    {{QStringLiteral("deadline-ms")},
+     QStringLiteral("MS"),
+     QStringLiteral("longest time one request may take (120000)")},
+    {{QStringLiteral("status")}, QStringLiteral("CODE"), QStringLiteral("test: answer every POST with this status")},
+    {{QStringLiteral("proxy-auth")},
+     QStringLiteral("USER:PASSWORD"),
+     QStringLiteral("test: demand these proxy credentials")},
+    {{QStringLiteral("delay-ms")}, QStringLiteral("MS"), QStringLiteral("test: wait before answering a POST")},
+    {{QStringLiteral("answer-file")},
+     QStringLiteral("FILE"),
+     QStringLiteral("test: answer every POST with these bytes")},
+    {{QStringLiteral("fault")},
+     QStringLiteral("MODE"),
+     QStringLiteral("test: a raw fault: ") + FaultModes.join(QStringLiteral(", "))},
+};
+
 long long Number(const QString& option, const QString& text, long long min, long long max)
 {
     bool ok = false;
     const long long value = text.toLongLong(&ok);
     if (!ok || value < min || value > max)
-        throw std::runtime_error(option.toStdString() + ": not a number in range: " + text.toStdString());
+        throw std::runtime_error("--" + option.toStdString() + ": not a number in range: " + text.toStdString());
     return value;
+}
+
+std::string SyntaxMessage(const ECommandLineSyntax& e)
+{
+    const std::string option = e.Option().toStdString();
+    switch (e.Kind()) {
+    case ECommandLineSyntax::TKind::UnknownOption:
+        return "unknown option: " + option;
+    case ECommandLineSyntax::TKind::MissingValue:
+        return option + " needs a value";
+    case ECommandLineSyntax::TKind::UnexpectedValue:
+        return option + " takes no value";
+    }
+    return option;
 }
 
 } // namespace
 
-const char* TServerOptions::Usage()
+QString TServerOptions::Usage()
 {
-    return "usage: nivora-migration-server --accounts FILE [options]\n"
-           "       nivora-migration-server --add-account FILE USER   (password from stdin)\n"
-           "options: --host ADDR --port N (0: any free port) --store DIR --path PATH --public-path PATH\n"
-           "         --max-body BYTES --session-ttl SECONDS --deadline-ms MS\n"
-           "test switches: --status CODE --proxy-auth USER:PASSWORD --delay-ms MS --answer-file FILE\n"
-           "         --fault close-before-answer|close-in-headers|reset-during-upload|cut-answer|cut-answer-eof|\n"
-           "                 reset-in-answer|refuse-proxy-auth|bad-status-line\n";
+    return QStringLiteral("usage: nivora-migration-server --accounts FILE [options]\n"
+                          "       nivora-migration-server --add-account FILE USER\n"
+                          "options:\n") +
+           FormatOptionList(Options);
 }
 
 TServerOptions TServerOptions::Parse(const QStringList& arguments)
 {
+    TCommandLineParser parser(Options);
+    try {
+        parser.Parse(arguments);
+    } catch (const ECommandLineSyntax& e) {
+        throw std::runtime_error(SyntaxMessage(e));
+    }
     TServerOptions o;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& a = arguments[i];
-        auto value = [&]() -> QString {
-            if (i + 1 >= arguments.size())
-                throw std::runtime_error(a.toStdString() + " needs a value");
-            return arguments[++i];
-        };
-        if (a == QLatin1String("--help") || a == QLatin1String("-h"))
-            o.Help = true;
-        else if (a == QLatin1String("--host"))
-            o.Host = value();
-        else if (a == QLatin1String("--port"))
-            o.Port = int(Number(a, value(), 0, 65535));
-        else if (a == QLatin1String("--accounts"))
-            o.AccountsFile = value();
-        else if (a == QLatin1String("--store"))
-            o.StoreFolder = value();
-        else if (a == QLatin1String("--path"))
-            o.Path = value();
-        else if (a == QLatin1String("--public-path"))
-            o.PublicPath = value();
-        else if (a == QLatin1String("--max-body"))
-            o.MaxBody = Number(a, value(), 1, 1ll << 40);
-        else if (a == QLatin1String("--session-ttl"))
-            o.SessionTtlSeconds = int(Number(a, value(), 0, 1 << 30));
-        else if (a == QLatin1String("--deadline-ms"))
-            o.DeadlineMs = int(Number(a, value(), 1, 24 * 3600 * 1000));
-        else if (a == QLatin1String("--status"))
-            o.Status = int(Number(a, value(), 100, 999));
-        else if (a == QLatin1String("--proxy-auth"))
-            o.ProxyAuth = value();
-        else if (a == QLatin1String("--delay-ms"))
-            o.DelayMs = int(Number(a, value(), 0, 3600000));
-        else if (a == QLatin1String("--answer-file"))
-            o.AnswerFile = value();
-        else if (a == QLatin1String("--fault")) {
-            o.Fault = value();
-            if (!FaultModes.contains(o.Fault))
-                throw std::runtime_error("unknown fault mode: " + o.Fault.toStdString());
-        } else if (a == QLatin1String("--add-account")) {
-            o.AddAccountFile = value();
-            o.AddAccountUser = value();
-        } else
-            throw std::runtime_error("unknown option: " + a.toStdString());
+    o.Help = parser.IsSet(QStringLiteral("help"));
+    auto text = [&](const char* name, QString& field) {
+        if (parser.IsSet(QLatin1String(name)))
+            field = parser.Value(QLatin1String(name));
+    };
+    auto number = [&](const char* name, auto& field, long long min, long long max) {
+        if (parser.IsSet(QLatin1String(name)))
+            field = decltype(field + 0)(Number(QLatin1String(name), parser.Value(QLatin1String(name)), min, max));
+    };
+    text("host", o.Host);
+    number("port", o.Port, 0, 65535);
+    text("accounts", o.AccountsFile);
+    text("store", o.StoreFolder);
+    text("path", o.Path);
+    text("public-path", o.PublicPath);
+    number("max-body", o.MaxBody, 1, 1ll << 40);
+    number("session-ttl", o.SessionTtlSeconds, 0, 1 << 30);
+    number("deadline-ms", o.DeadlineMs, 1, 24 * 3600 * 1000);
+    number("status", o.Status, 100, 999);
+    text("proxy-auth", o.ProxyAuth);
+    number("delay-ms", o.DelayMs, 0, 3600000);
+    text("answer-file", o.AnswerFile);
+    text("fault", o.Fault);
+    if (!o.Fault.isEmpty() && !FaultModes.contains(o.Fault))
+        throw std::runtime_error("unknown fault mode: " + o.Fault.toStdString());
+    text("add-account", o.AddAccountFile);
+
+    const QStringList positional = parser.Positional();
+    if (!o.AddAccountFile.isEmpty()) {
+        if (positional.size() != 1)
+            throw std::runtime_error("--add-account FILE USER: one USER, please");
+        o.AddAccountUser = positional.first();
+    } else if (!positional.isEmpty()) {
+        throw std::runtime_error("unexpected argument: " + positional.first().toStdString());
     }
     if (!o.Help && o.AddAccountFile.isEmpty() && o.AccountsFile.isEmpty() && o.Fault.isEmpty())
         throw std::runtime_error("--accounts FILE is required");

@@ -20,12 +20,12 @@ struct TServerOptions {
     int DelayMs = 0;    // wait before answering a POST
     QString Fault;      // a raw fault mode
     QString AnswerFile; // answer every POST with these bytes
-    // --add-account FILE USER
+    // --add-account FILE USER (USER the one argument that is no option)
     QString AddAccountFile;
     QString AddAccountUser;
     bool Help = false;
 
     // Throws std::runtime_error with a message for a bad command line.
     static TServerOptions Parse(const QStringList& arguments);
-    static const char* Usage();
+    static QString Usage();
 };

@@ -1,5 +1,7 @@
 // Runs the real executable in batch and preview mode against the reference
 // server and a sample installation.
+#include "app/uCommandLine.h"
+#include "app/uVersion.h"
 #include "tests/support/uCs1504Simulator.h"
 #include "tests/support/uDbTestFiles.h"
 #include "tests/support/uNetTestSupport.h"
@@ -16,6 +18,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -248,67 +252,103 @@ TEST_F(BatchTest, PasswordComesFromTheFileStandardInputOrTheEnvironment)
     }
 }
 
-TEST_F(BatchTest, HelpPrintsTheCommandLineAndAnUnknownOptionIsAUsageError)
+TEST_F(BatchTest, HelpFitsAnEightyColumnTerminal)
 {
-    const QString usage =
-        QString::fromUtf8("BETRIEBSARTEN\n"
-                          "  nivora-migration [/log]\n"
-                          "      startet den Migrationsassistenten; mit /log bewahrt er jede Antwort des\n"
-                          "      Servers als Datei im aktuellen Ordner auf\n"
-                          "  nivora-migration --version\n"
-                          "      gibt die vierteilige Versionsnummer aus und endet mit Exit-Status 0\n"
-                          "  nivora-migration --help\n"
-                          "      gibt diese Hilfe aus und endet mit Exit-Status 0\n"
-                          "  nivora-migration --batch OPTIONEN\n"
-                          "      führt eine Migration ohne Fenster aus\n"
-                          "  nivora-migration --preview ORDNER OPTIONEN\n"
-                          "      schreibt jedes Datendokument in ORDNER/<Modulschlüssel>.xml, genau die\n"
-                          "      Bytes, die ein Lauf senden würde, aber mit leerem authkey; verbindet\n"
-                          "      sich nicht, meldet sich nicht an und schreibt nichts in die Installation\n"
-                          "      (die Auftragsarchive werden gelesen, wo sie liegen, nichts wird entpackt\n"
-                          "      oder neu gepackt); Benutzer und Passwort sind nicht nötig\n"
-                          "\n"
-                          "OPTIONEN\n"
-                          "  --user NAME            Benutzername beim Online-Dienst (für --batch nötig)\n"
-                          "  --password-file DATEI  das Passwort ist die erste Zeile der Datei ohne ihr\n"
-                          "                         Zeilenende (LF oder CR LF), bei \"-\" die erste Zeile\n"
-                          "                         der Standardeingabe; ohne diese Option gilt die\n"
-                          "                         Umgebungsvariable NIVORA_PASSWORD\n"
-                          "  --customers LISTE      \"all\" (Vorgabe) oder durch Kommas getrennte\n"
-                          "                         Kundennummern; übertragen wird in der Reihenfolge der\n"
-                          "                         Kundenliste der Installation\n"
-                          "  --kinds LISTE          \"all\" (Vorgabe: jede Datenart, die diese Ausgabe\n"
-                          "                         anbietet) oder durch Kommas getrennte Modulschlüssel\n"
-                          "                         (extart, templates, inventory, archive); übertragen\n"
-                          "                         wird in der festen Reihenfolge der Datenarten\n"
-                          "  --scanner-serial HEX   sendet diese Seriennummer mit der Anmeldung\n"
-                          "                         (16 Hexadezimalziffern, groß oder klein geschrieben;\n"
-                          "                         gesendet werden Großbuchstaben)\n"
-                          "  --read-scanner         liest zuerst die Seriennummer aus dem eingetragenen\n"
-                          "                         Scanner; misslingt das, wird nichts gesendet und der\n"
-                          "                         Exit-Status ist 1\n"
-                          "  --log                  bewahrt wie \"/log\" jede Antwort des Servers als Datei\n"
-                          "                         im aktuellen Ordner auf\n"
-                          "  --open-browser         öffnet nach einem erfolgreichen Lauf die Webseite des\n"
-                          "                         Online-Dienstes mit der neuen Sitzung, wie \"Ja\" im\n"
-                          "                         Hauptfenster\n"
-                          "  --report DATEI         schreibt eine Zusammenfassung des Laufs als JSON nach\n"
-                          "                         DATEI, auch wenn er misslingt: je Aufgabe\n"
-                          "                         Modulschlüssel, Kundennummern, wie viel ihr Dokument\n"
-                          "                         enthielt, gesendete Bytes, Ergebniscode und Meldung;\n"
-                          "                         dazu die nach einem Fehler übersprungenen Datenarten\n"
-                          "                         und den Exit-Status\n");
-    const TRunResult help = Run({QStringLiteral("--help")});
-    EXPECT_EQ(help.ExitCode, 0);
-    EXPECT_EQ(help.Out, usage);
-    for (const QString& line : help.Out.split(QLatin1Char('\n')))
-        EXPECT_LT(line.size(), 80) << "wraps in an 80-column terminal: " << line.toStdString();
+    for (const QString& text : {UsageText(), ModeUsageText(TBatchOptions::TMode::Batch)})
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            EXPECT_LT(line.size(), 80) << "wraps in an 80-column terminal: " << line.toStdString();
+}
 
-    const TRunResult unknown = Run({QStringLiteral("--fast")});
-    EXPECT_EQ(unknown.ExitCode, 2);
-    EXPECT_TRUE(unknown.Err.startsWith(QStringLiteral("nivora-migration: Unbekannte Option: --fast\n\n")))
-        << Shown(unknown);
-    EXPECT_TRUE(unknown.Err.endsWith(usage)) << Shown(unknown);
+TEST_F(BatchTest, OptionFormsAsLinuxProgramsTakeThem)
+{
+    struct TCase {
+        const char* Name;
+        QStringList Args;
+        int ExitCode;
+        QString Out = {};     // all of stdout
+        QString Err = {};     // all of stderr
+        bool JsonOut = false; // stdout holds the report instead
+        bool FullDisk = false;
+    };
+    const QString more = QStringLiteral("Mehr mit: nivora-migration --help\n");
+    const QString version = ProgramVersion() + QLatin1Char('\n');
+    const QString folder = PreviewFolder();
+    const TCase cases[] = {
+        {.Name = "--help", .Args = {"--help"}, .ExitCode = 0, .Out = UsageText()},
+        {.Name = "-h", .Args = {"-h"}, .ExitCode = 0, .Out = UsageText()},
+        {.Name = "--help anywhere", .Args = {"--user", "anna", "--help"}, .ExitCode = 0, .Out = UsageText()},
+        {.Name = "--help after --batch",
+         .Args = {"--batch", "--help"},
+         .ExitCode = 0,
+         .Out = ModeUsageText(TBatchOptions::TMode::Batch)},
+        {.Name = "-h after --preview",
+         .Args = {"--preview", folder, "-h"},
+         .ExitCode = 0,
+         .Out = ModeUsageText(TBatchOptions::TMode::Preview)},
+        {.Name = "--version", .Args = {"--version"}, .ExitCode = 0, .Out = version},
+        {.Name = "-V after --batch", .Args = {"--batch", "-V"}, .ExitCode = 0, .Out = version},
+        {.Name = "--version with an extra argument",
+         .Args = {"--version", "extra"},
+         .ExitCode = 2,
+         .Err = "nivora-migration: \u00dcberz\u00e4hliges Argument: extra\n" + more},
+        {.Name = "--help on a full disk",
+         .Args = {"--help"},
+         .ExitCode = 5,
+         .Err = "nivora-migration: Die Standardausgabe kann nicht geschrieben werden: " +
+                QString::fromLocal8Bit(std::strerror(ENOSPC)) + "\n",
+         .FullDisk = true},
+        {.Name = "unknown option",
+         .Args = {"--fast"},
+         .ExitCode = 2,
+         .Err = "nivora-migration: Unbekannte Option: --fast\n" + more},
+        {.Name = "unknown short option",
+         .Args = {"--batch", "-x"},
+         .ExitCode = 2,
+         .Err = "nivora-migration: Unbekannte Option: -x\n" + more},
+        {.Name = "a switch with a value",
+         .Args = {"--log=ja"},
+         .ExitCode = 2,
+         .Err = "nivora-migration: --log nimmt keinen Wert\n" + more},
+        {.Name = "an option for a mode without it",
+         .Args = {"--user", "anna"},
+         .ExitCode = 2,
+         .Err = "nivora-migration: --user gilt nur mit --batch oder --preview\n" + more},
+        {.Name = "two modes",
+         .Args = {"--batch", "--preview", folder},
+         .ExitCode = 2,
+         .Err = "nivora-migration: --batch und --preview schlie\u00dfen einander aus\n" + more},
+        {.Name = "-- ends the options",
+         .Args = {"--preview", folder, "--", "--kinds"},
+         .ExitCode = 2,
+         .Err = "nivora-migration: \u00dcberz\u00e4hliges Argument: --kinds\n" + more},
+        {.Name = "--opt=value and - for the report on stdout",
+         .Args = {"--preview=" + folder, "--kinds=extart", "--report", "-"},
+         .ExitCode = 0,
+         .JsonOut = true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QProcess process;
+        process.setProcessEnvironment(FEnv);
+        process.setWorkingDirectory(FHome.filePath(QStringLiteral("work")));
+        if (c.FullDisk)
+            process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(BinaryDir() + QStringLiteral("/app/nivora-migration"), c.Args);
+        ASSERT_TRUE(process.waitForStarted(10000));
+        process.closeWriteChannel();
+        const TRunResult result = FinishProcess(process);
+        EXPECT_EQ(result.ExitCode, c.ExitCode) << Shown(result);
+        if (c.JsonOut) {
+            const QJsonDocument report = QJsonDocument::fromJson(result.Out.toUtf8());
+            EXPECT_EQ(report[QStringLiteral("exitCode")].toInt(-1), 0) << result.Out.toStdString();
+            EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("extart.xml"))));
+            EXPECT_FALSE(QFile::exists(FHome.filePath(QStringLiteral("work/-")))) << "no file named -";
+            continue;
+        }
+        EXPECT_EQ(result.Out, c.Out);
+        EXPECT_EQ(result.Err, c.Err);
+    }
+    EXPECT_TRUE(FServer.Journal().isEmpty());
 }
 
 TEST_F(BatchTest, UsageErrorsSendNothing)

@@ -80,7 +80,7 @@ TEST_F(StartupTest, GuardRefusesWhileTheOfflineApplicationRuns)
     holder->closeWriteChannel();
     holder->waitForFinished(10000);
 
-    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.ExitCode, 3) << "the exit code batch mode has for it";
     EXPECT_TRUE(result.Out.startsWith(QStringLiteral(
         "[message] Brisko Migration\n"
         "Ardenwald Brisko wird bereits ausgef\u00fchrt. Bitte beenden Sie Ardenwald Brisko, um die Migration durchzuf\u00fchren\n")))
@@ -114,7 +114,7 @@ TEST_F(StartupTest, GuardMessageWithEmptyAndOddNames)
         holder->closeWriteChannel();
         holder->waitForFinished(10000);
 
-        EXPECT_EQ(result.ExitCode, 0) << result.Err.toStdString();
+        EXPECT_EQ(result.ExitCode, 3) << result.Err.toStdString();
         EXPECT_TRUE(result.Out.startsWith(c.Expected)) << result.Out.toStdString();
         EXPECT_FALSE(result.Out.contains(QStringLiteral("[main]")));
     }
@@ -138,12 +138,25 @@ TEST_F(StartupTest, UnreadableConfigurationShowsTheCrashReport)
     QProcessEnvironment env = Environment();
     env.insert(QStringLiteral("NIVORA_MIGRATION_CONFIG"), FHome.filePath(QStringLiteral("missing.ini")));
     const TRunResult result = Run({}, env);
-    EXPECT_NE(result.ExitCode, 0);
+    EXPECT_EQ(result.ExitCode, 4) << "the exit code batch mode has for it";
     EXPECT_TRUE(
         result.Out.startsWith(QStringLiteral("[crash-report] Unerwarteter Fehler\nTyp: ENoConfigurationResouce\n"
                                              "Meldung: Configuration resource not found: ")))
         << result.Out.toStdString();
     EXPECT_FALSE(result.Out.contains(QStringLiteral("[main]")));
+}
+
+TEST_F(StartupTest, WithoutADisplayTheWizardSaysSoInGerman)
+{
+    QProcessEnvironment env = Environment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QLatin1String(name));
+    const TRunResult result = Run({}, env);
+    EXPECT_EQ(result.ExitCode, 5);
+    EXPECT_EQ(result.Err, QStringLiteral("nivora-migration: Der Assistent braucht eine grafische Anzeige, es ist keine "
+                                         "erreichbar.\n(DISPLAY nicht gesetzt, WAYLAND_DISPLAY nicht gesetzt, "
+                                         "QT_QPA_PLATFORM nicht gesetzt)\nOhne Fenster l\u00e4uft die Migration mit "
+                                         "--batch.\nMehr mit: nivora-migration --help\n"));
 }
 
 // Qt does not let exceptions cross its event loop: the application object

@@ -12,12 +12,12 @@ int main(int argc, char** argv)
     try {
         command = ParseSampleCommand(app.arguments().mid(1));
     } catch (const ESampleUsage& e) {
-        std::fprintf(stderr, "nivora-make-sample: %s\n%s", e.what(), SampleUsage());
+        std::fprintf(stderr, "nivora-make-sample: %s\nmore with: nivora-make-sample --help\n", e.what());
         return 2;
     }
     if (command.Help) {
-        std::fputs(SampleUsage(), stdout);
-        return 0;
+        std::fputs(SampleUsage().toLocal8Bit().constData(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
     try {
         const TSampleOptions& o = command.Options;

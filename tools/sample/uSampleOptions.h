@@ -15,4 +15,4 @@ struct TSampleCommand {
 
 // args: the arguments after the program name. Throws ESampleUsage.
 TSampleCommand ParseSampleCommand(const QStringList& args);
-const char* SampleUsage();
+QString SampleUsage();
