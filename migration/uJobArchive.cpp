@@ -2,10 +2,10 @@
 #include "documents/uOrderArchive.h"
 #include "documents/uToolsFormat.h"
 #include "documents/uToolsXml.h"
+#include "documents/uXmlReader.h"
 #include "documents/uZipRebuild.h"
 #include "jobs/uJobRegistration.h"
 #include "migration/uCidEnumerator.h"
-#include "migration/uXmlFile.h"
 #include "platform/uCodePage.h"
 #include "platform/uDirListing.h"
 #include <QBuffer>

@@ -1,9 +1,9 @@
 #include "migration/uJobTemplates.h"
 #include "documents/uToolsFormat.h"
 #include "documents/uToolsXml.h"
+#include "documents/uXmlReader.h"
 #include "jobs/uJobRegistration.h"
 #include "migration/uCidEnumerator.h"
-#include "migration/uXmlFile.h"
 #include "platform/uDirListing.h"
 #include <QCoreApplication>
 #include <QFile>

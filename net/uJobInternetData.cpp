@@ -1,13 +1,11 @@
 #include "net/uJobInternetData.h"
 #include "config/uConfiguration.h"
 #include "config/uVersionInfo.h"
+#include "documents/uXmlReader.h"
 #include "net/uCredManager.h"
-#include "platform/uCodePage.h"
 #include <QCoreApplication>
 #include <cmath>
 #include <cstring>
-#include <pugixml.hpp>
-#include <string>
 
 namespace {
 
@@ -20,92 +18,18 @@ constexpr quint64 QuietUploadMaxBytes = 2048;
         QCoreApplication::translate("TJobInternetData", "Fehler beim Auswerten der Antwort des Servers: ") + reason);
 }
 
-// The encoding named in the XML declaration, lower case; empty when none.
-QByteArray DeclaredEncoding(const QByteArray& bytes)
-{
-    QByteArray head = bytes.left(512);
-    if (head.startsWith("\xEF\xBB\xBF"))
-        return "utf-8";
-    head = head.trimmed();
-    if (!head.startsWith("<?xml"))
-        return {};
-    const qsizetype end = head.indexOf("?>");
-    const QByteArray declaration = head.left(end < 0 ? head.size() : end);
-    const qsizetype at = declaration.indexOf("encoding");
-    if (at < 0)
-        return {};
-    qsizetype i = at + 8;
-    while (i < declaration.size() && (declaration[i] == ' ' || declaration[i] == '=' || declaration[i] == '\t'))
-        ++i;
-    if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\''))
-        return {};
-    const char quote = declaration[i];
-    const qsizetype close = declaration.indexOf(quote, i + 1);
-    if (close < 0)
-        return {};
-    return declaration.mid(i + 1, close - i - 1).toLower();
-}
-
-// Parses the answer; several top-level elements or text outside the root
-// count as answers that cannot be evaluated.
+// Parses the answer by the one XML reading; several top-level elements or
+// text outside the root count as answers that cannot be evaluated.
 void ParseAnswer(const TAnswerBuffer& answer, pugi::xml_document& document)
 {
     if (answer.Overflowed())
         RaiseParseFailure(QStringLiteral("the answer is larger than 64 MiB"));
-    const QByteArray encoding = DeclaredEncoding(answer.Bytes());
-    QByteArray text = answer.Bytes();
-    pugi::xml_encoding parseEncoding = pugi::encoding_auto;
-    // The server speaks the client's 8-bit code page under an ISO-8859-1 declaration.
-    if (encoding == "iso-8859-1" || encoding == "latin1" || encoding == "windows-1252" || encoding == "cp1252") {
-        text = FromAnsi(text).toUtf8();
-        parseEncoding = pugi::encoding_utf8;
-    }
-    const pugi::xml_parse_result result =
-        document.load_buffer(text.constData(), size_t(text.size()), pugi::parse_default, parseEncoding);
-    if (!result)
-        RaiseParseFailure(QString::fromUtf8(result.description()));
-
-    pugi::xml_document fragment;
-    fragment.load_buffer(text.constData(), size_t(text.size()), pugi::parse_default | pugi::parse_fragment,
-                         parseEncoding);
-    int elements = 0;
-    for (pugi::xml_node node : fragment.children()) {
-        if (node.type() == pugi::node_element)
-            ++elements;
-        else if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
-            RaiseParseFailure(QStringLiteral("text outside the root element"));
-    }
-    if (elements != 1)
-        RaiseParseFailure(QStringLiteral("more than one root element"));
+    const TXmlReading reading = LoadXmlDocument(document, answer.Bytes());
+    if (!reading)
+        RaiseParseFailure(reading.Problem);
 }
-
-class TTextCollector : public pugi::xml_tree_walker {
-public:
-    std::string Text;
-    bool for_each(pugi::xml_node& node) override
-    {
-        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
-            Text += node.value();
-        return true;
-    }
-};
 
 } // namespace
-
-QString ElementText(const pugi::xml_node& node)
-{
-    TTextCollector collector;
-    pugi::xml_node copy = node;
-    copy.traverse(collector);
-    return QString::fromUtf8(collector.Text);
-}
-
-pugi::xml_node FirstElementNamed(const pugi::xml_node& scope, const char* name)
-{
-    return scope.find_node([name](pugi::xml_node node) {
-        return node.type() == pugi::node_element && std::strcmp(node.name(), name) == 0;
-    });
-}
 
 void TAnswerBuffer::Append(const char* data, qint64 count)
 {
@@ -212,18 +136,18 @@ quint8 TJobInternetData::EvaluateAnswer(const TAnswerBuffer& answer, pugi::xml_d
         ParseAnswer(answer, doc);
         if (std::strcmp(doc.document_element().name(), "error") != 0)
             return ResultOk;
-        const pugi::xml_node type = FirstElementNamed(doc, "type");
+        const pugi::xml_node type = FirstDescendant(doc, "type");
         if (!type)
             RaiseParseFailure(QStringLiteral("error answer without a type element"));
-        if (ElementText(type) == QLatin1String("auth")) {
+        if (XmlText(type) == QLatin1String("auth")) {
             SetErrorMessage(QCoreApplication::translate("TJobInternetData",
                                                         "Der Server hat Benutzernamen oder Kennwort nicht akzeptiert"));
             return ResultAuthRefused;
         }
-        const pugi::xml_node cause = FirstElementNamed(doc, "cause");
+        const pugi::xml_node cause = FirstDescendant(doc, "cause");
         if (!cause)
             RaiseParseFailure(QStringLiteral("error answer without a cause element"));
-        SetErrorMessage(ElementText(cause));
+        SetErrorMessage(XmlText(cause));
         return ResultServerError;
     } catch (const std::exception& e) {
         SetErrorMessage(ExceptionMessage(e));

@@ -9,13 +9,7 @@
 
 namespace pugi {
 class xml_document;
-class xml_node;
 } // namespace pugi
-
-// The whole text content of an element (all descendant text), decoded.
-QString ElementText(const pugi::xml_node& node);
-// The first element named name (exact) in document order below scope.
-pugi::xml_node FirstElementNamed(const pugi::xml_node& scope, const char* name);
 
 // A server answer collected in memory. Bytes beyond MaxSize are not kept; such
 // an answer counts as one that cannot be evaluated.

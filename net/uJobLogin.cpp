@@ -1,5 +1,6 @@
 #include "net/uJobLogin.h"
 #include "documents/uToolsXml.h"
+#include "documents/uXmlReader.h"
 #include "net/uCredManager.h"
 #include "platform/uCodePage.h"
 #include <QCoreApplication>
@@ -78,9 +79,9 @@ quint8 TJobLogin::EvaluateLogin()
     const quint8 code = EvaluateAnswer(FAnswer, &document);
     if (code != ResultOk)
         return code;
-    const pugi::xml_node element = FirstElementNamed(document, "session-id");
+    const pugi::xml_node element = FirstDescendant(document, "session-id");
     // Kept as the 8-bit code page holds it.
-    const QString sessionId = element ? FromAnsi(ToAnsi(ElementText(element))) : QString();
+    const QString sessionId = element ? FromAnsi(ToAnsi(XmlText(element))) : QString();
     if (!IsUsableSessionId(sessionId)) {
         SetErrorMessage(InvalidAnswerMessage());
         return ResultServerError;

@@ -1,0 +1,123 @@
+#include "documents/uXmlReader.h"
+#include "platform/uCodePage.h"
+#include <array>
+#include <cstring>
+
+namespace {
+
+bool HasByteOrderMark(QByteArrayView bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+}
+
+bool IsXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The declaration is looked for in the document's first bytes only.
+constexpr qsizetype DeclarationWindow = 512;
+
+// The encoding named in the XML declaration at the start of bytes, lower
+// case; empty without a declaration or an encoding in it.
+QByteArray DeclaredEncoding(QByteArrayView bytes)
+{
+    const QByteArrayView head = bytes.first(qMin(bytes.size(), DeclarationWindow));
+    qsizetype i = 0;
+    while (i < head.size() && IsXmlSpace(head[i]))
+        ++i;
+    if (!head.sliced(i).startsWith("<?xml"))
+        return {};
+    const qsizetype end = head.indexOf("?>", i);
+    const QByteArrayView declaration = head.sliced(i, (end < 0 ? head.size() : end) - i);
+    const qsizetype at = declaration.indexOf("encoding");
+    if (at < 0)
+        return {};
+    qsizetype p = at + qsizetype(std::strlen("encoding"));
+    const auto skipSpace = [&] {
+        while (p < declaration.size() && IsXmlSpace(declaration[p]))
+            ++p;
+    };
+    skipSpace();
+    if (p >= declaration.size() || declaration[p] != '=')
+        return {};
+    ++p;
+    skipSpace();
+    if (p >= declaration.size() || (declaration[p] != '"' && declaration[p] != '\''))
+        return {};
+    const char quote = declaration[p];
+    const qsizetype close = declaration.indexOf(quote, p + 1);
+    if (close < 0)
+        return {};
+    return declaration.sliced(p + 1, close - p - 1).toByteArray().trimmed().toLower();
+}
+
+// Whether an encoding name (lower case) is read as Windows-1252.
+bool IsWindows1252Name(QByteArrayView encoding)
+{
+    static constexpr std::array<const char*, 8> Names = {
+        "windows-1252", "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1", "latin1", "latin-1", "l1",
+    };
+    for (const char* name : Names)
+        if (encoding == name)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TXmlReading LoadXmlDocument(pugi::xml_document& doc, QByteArrayView bytes)
+{
+    // Fragment mode keeps text beside the root, so that it can be refused.
+    const unsigned options = pugi::parse_default | pugi::parse_fragment;
+    pugi::xml_parse_result result;
+    if (!HasByteOrderMark(bytes) && IsWindows1252Name(DeclaredEncoding(bytes))) {
+        const QByteArray utf8 = FromAnsi(bytes).toUtf8();
+        result = doc.load_buffer(utf8.constData(), size_t(utf8.size()), options, pugi::encoding_utf8);
+    } else {
+        result = doc.load_buffer(bytes.data(), size_t(bytes.size()), options, pugi::encoding_auto);
+    }
+    if (!result)
+        return {false, QString::fromUtf8(result.description())};
+    int roots = 0;
+    bool text = false;
+    for (const pugi::xml_node& child : doc.children()) {
+        if (child.type() == pugi::node_element)
+            ++roots;
+        else if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            text = true;
+    }
+    if (roots == 0)
+        return {false, QStringLiteral("No document element found")};
+    if (text)
+        return {false, QStringLiteral("text outside the root element")};
+    if (roots > 1)
+        return {false, QStringLiteral("more than one root element")};
+    return {true, QString()};
+}
+
+QString XmlText(const pugi::xml_node& node)
+{
+    QByteArray text;
+    struct TCollector : pugi::xml_tree_walker {
+        QByteArray* Text = nullptr;
+        bool for_each(pugi::xml_node& n) override
+        {
+            if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+                Text->append(n.value());
+            return true;
+        }
+    } collector;
+    collector.Text = &text;
+    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+        text.append(node.value());
+    pugi::xml_node copy = node;
+    copy.traverse(collector);
+    return QString::fromUtf8(text);
+}
+
+pugi::xml_node FirstDescendant(const pugi::xml_node& node, const char* name)
+{
+    return node.find_node(
+        [name](const pugi::xml_node& n) { return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0; });
+}
