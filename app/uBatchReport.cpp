@@ -9,30 +9,12 @@
 
 namespace {
 
-// What the report counts in each kind's document: the element's path and its name in the report.
-struct TCountedElement {
-    const char* ModuleKey;
-    const char* Path;
-    const char* Name;
-};
-constexpr TCountedElement CountedElements[] = {
-    {"extart", "extart/entries/vendor", "vendors"},
-    {"extart", "extart/entries/vendor/products/product", "products"},
-    {"templates", "templates/entries/template", "templates"},
-    {"templates", "templates/entries/template/orderset", "articles"},
-    {"inventory", "inventory/storlocs/storloc", "storageLocations"},
-    {"inventory", "inventory/inventory_records/record", "inventories"},
-    {"inventory", "inventory/inventory_records/record/sets/set", "articleLines"},
-    {"archive", "archive/entries/order", "orders"},
-    {"archive", "archive/entries/order/orderset", "articleLines"},
-};
-
-QJsonObject Counts(const TJobInternetData& job, const QString& moduleKey)
+QJsonObject Counts(const TJobInternetData& job)
 {
     QJsonObject counts;
-    for (const TCountedElement& element : CountedElements)
-        if (moduleKey == QLatin1String(element.ModuleKey))
-            counts.insert(QLatin1String(element.Name), job.DocumentElements().Count(element.Path));
+    const QMap<QString, qint64>& taken = job.DocumentCounts();
+    for (auto it = taken.begin(); it != taken.end(); ++it)
+        counts.insert(it.key(), it.value());
     return counts;
 }
 
@@ -56,7 +38,7 @@ void TBatchReport::JobEnded(const TJob& job, const QString& moduleKey)
         entry.insert(QStringLiteral("customers"), QJsonArray::fromStringList(dataJob->Customers()));
     if (auto serverJob = dynamic_cast<const TJobInternetData*>(&job)) {
         if (!moduleKey.isEmpty()) {
-            entry.insert(QStringLiteral("counts"), Counts(*serverJob, moduleKey));
+            entry.insert(QStringLiteral("counts"), Counts(*serverJob));
             entry.insert(QStringLiteral("documentBytes"), serverJob->DocumentBytes());
         }
         entry.insert(QStringLiteral("bytesSent"), serverJob->BytesSent());

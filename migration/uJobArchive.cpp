@@ -56,6 +56,7 @@ TJobArchive::TJobArchive()
 
 void TJobArchive::WriteRequest(TWinInetTransfer& transfer)
 {
+    TWritten written;
     WriteEnvelopeHeader(transfer, Kind);
     WriteLine(transfer, QStringLiteral("  <entries>"));
     for (const QString& cid : Customers()) {
@@ -64,14 +65,16 @@ void TJobArchive::WriteRequest(TWinInetTransfer& transfer)
             const QString archive =
                 CustomerFolder(ModName(), cid) + QStringLiteral("/") + language + QStringLiteral("_orders.hs2");
             if (QFileInfo(archive).isFile())
-                WriteArchive(transfer, archive);
+                WriteArchive(transfer, archive, written);
         }
     }
     WriteLine(transfer, QStringLiteral("  </entries>"));
     WriteEnvelopeFooter(transfer, Kind);
+    SetDocumentCount(QStringLiteral("orders"), written.Orders);
+    SetDocumentCount(QStringLiteral("articleLines"), written.ArticleLines);
 }
 
-void TJobArchive::WriteArchive(TWinInetTransfer& transfer, const QString& archivePath)
+void TJobArchive::WriteArchive(TWinInetTransfer& transfer, const QString& archivePath, TWritten& written)
 {
     // Read in place: the order version still hashes the path each order file
     // would have in the unpack folder.
@@ -85,14 +88,14 @@ void TJobArchive::WriteArchive(TWinInetTransfer& transfer, const QString& archiv
             continue; // a subfolder cannot be opened as an order file
         QBuffer file(&content);
         file.open(QIODevice::ReadOnly);
-        WriteOrder(transfer, folder + listing[i].Name, file);
+        WriteOrder(transfer, folder + listing[i].Name, file, written);
     }
     // A preview leaves the installation as it found it.
     if (!Previewing())
         RezipAndClean(archive);
 }
 
-void TJobArchive::WriteOrder(TWinInetTransfer& transfer, const QString& path, QIODevice& file)
+void TJobArchive::WriteOrder(TWinInetTransfer& transfer, const QString& path, QIODevice& file, TWritten& written)
 {
     const QString version = OrderVersionHash(path, file);
     pugi::xml_document document;
@@ -105,6 +108,7 @@ void TJobArchive::WriteOrder(TWinInetTransfer& transfer, const QString& path, QI
     WriteLine(transfer,
               FormatPlain("    <order name=\"%s\" customer=\"%s\" ver=\"%s\">",
                           {XmlEscape(name), XmlEscape(XmlString(root.attribute("custid").value())), version}));
+    ++written.Orders;
     struct TWalker : pugi::xml_tree_walker {
         std::vector<pugi::xml_node> Found;
         bool for_each(pugi::xml_node& n) override
@@ -129,6 +133,7 @@ void TJobArchive::WriteOrder(TWinInetTransfer& transfer, const QString& path, QI
         WriteLine(transfer, FormatWithDot("      <orderset key=\"%s\" quantity=\"%s\" foreign=\"%s\">",
                                           {XmlEscape(key), XmlEscape(XmlString(orderSet.attribute("quantity").value())),
                                            foreign ? "true" : "false"}));
+        ++written.ArticleLines;
         for (const pugi::xml_node& child : orderSet.children()) {
             if (child.type() != pugi::node_element)
                 continue;

@@ -16,8 +16,13 @@ protected:
     void WriteRequest(TWinInetTransfer& transfer) override;
 
 private:
-    void WriteArchive(TWinInetTransfer& transfer, const QString& archivePath);
-    void WriteOrder(TWinInetTransfer& transfer, const QString& path, QIODevice& file);
+    // What the document holds so far, for the run report.
+    struct TWritten {
+        qint64 Orders = 0;
+        qint64 ArticleLines = 0;
+    };
+    void WriteArchive(TWinInetTransfer& transfer, const QString& archivePath, TWritten& written);
+    void WriteOrder(TWinInetTransfer& transfer, const QString& path, QIODevice& file, TWritten& written);
 };
 
 // The order version of an order file: MD5 of the path text in Windows-1252,

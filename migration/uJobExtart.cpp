@@ -132,7 +132,7 @@ void AppendProduct(QByteArray& out, const TQuery& products, const TProductLayout
 // rows (those left out) are passed over. Rows that cannot be read are left out;
 // a query that fails keeps what it gathered and gives no more.
 void AppendProductsOf(QByteArray& out, std::unique_ptr<TQuery>& products, const TProductLayout& layout,
-                      qint64 vendorRow, QByteArrayView point)
+                      qint64 vendorRow, QByteArrayView point, qint64& written)
 {
     try {
         for (; !products->Eof(); products->Next()) {
@@ -144,6 +144,7 @@ void AppendProductsOf(QByteArray& out, std::unique_ptr<TQuery>& products, const 
             const qsizetype mark = out.size();
             try {
                 AppendProduct(out, *products, layout, point);
+                ++written;
             } catch (const EDatabaseReadError&) {
                 out.truncate(mark); // this product is dropped; the next row follows
             }
@@ -285,6 +286,8 @@ void TJobExtart::WriteRequest(TWinInetTransfer& transfer)
     WriteEnvelopeHeader(transfer, QStringLiteral("extart"));
     WriteLine(transfer, QStringLiteral("  <entries>"));
     QByteArray text;
+    qint64 vendorsWritten = 0;
+    qint64 productsWritten = 0;
     while (!vendors.Eof()) {
         // Unguarded: a vendors table without Name ends the run.
         const QString name = vendors.AsString(QStringLiteral("Name"));
@@ -299,14 +302,17 @@ void TJobExtart::WriteRequest(TWinInetTransfer& transfer)
         if (readable) {
             text.append("      <products>\r\n");
             if (products)
-                AppendProductsOf(text, products, layout, vendors.AsLargeInt(vendorRowColumn), point);
+                AppendProductsOf(text, products, layout, vendors.AsLargeInt(vendorRowColumn), point, productsWritten);
             text.append("      </products>\r\n    </vendor>\r\n");
             transfer.WriteAnsi(text);
+            ++vendorsWritten;
         }
         vendors.Next();
     }
     WriteLine(transfer, QStringLiteral("  </entries>"));
     WriteEnvelopeFooter(transfer, QStringLiteral("extart"));
+    SetDocumentCount(QStringLiteral("vendors"), vendorsWritten);
+    SetDocumentCount(QStringLiteral("products"), productsWritten);
 }
 
 void RegisterJobExtart()

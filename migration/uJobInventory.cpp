@@ -202,7 +202,8 @@ void TJobInventory::OpenCustomer(TDatabase& database, const QString& cid)
     database.Open();
 }
 
-void TJobInventory::WriteStorageLocations(TWinInetTransfer& transfer, TDatabase& database, const QString& cid)
+void TJobInventory::WriteStorageLocations(TWinInetTransfer& transfer, TDatabase& database, const QString& cid,
+                                          TWritten& written)
 {
     TQuery locations(database, QStringLiteral("select * from storageLocation"));
     // A row that cannot be read ends this customer's storage locations; the
@@ -227,6 +228,7 @@ void TJobInventory::WriteStorageLocations(TWinInetTransfer& transfer, TDatabase&
                 continue;
             }
             transfer.WriteAnsi(line);
+            ++written.StorageLocations;
         }
     } catch (const EDatabaseReadError&) {
         // A table that cannot be read: nothing is counted.
@@ -235,7 +237,8 @@ void TJobInventory::WriteStorageLocations(TWinInetTransfer& transfer, TDatabase&
         ReportWarning(LeftOutWarning(cid, "storageLocation", leftOut));
 }
 
-void TJobInventory::WriteInventories(TWinInetTransfer& transfer, TDatabase& database, const QString& cid)
+void TJobInventory::WriteInventories(TWinInetTransfer& transfer, TDatabase& database, const QString& cid,
+                                     TWritten& written)
 {
     std::unique_ptr<TQuery> rows;
     try {
@@ -256,6 +259,7 @@ void TJobInventory::WriteInventories(TWinInetTransfer& transfer, TDatabase& data
                 if (open) {
                     AppendRecordTail(record);
                     transfer.WriteAnsi(record);
+                    ++written.Inventories;
                 }
                 record.truncate(0); // keeps its memory for the next record
                 // The inventory's own values are not guarded: a record that cannot be read ends the run.
@@ -272,6 +276,7 @@ void TJobInventory::WriteInventories(TWinInetTransfer& transfer, TDatabase& data
             const qsizetype mark = record.size();
             try {
                 AppendSet(record, *rows, layout);
+                ++written.ArticleLines;
             } catch (const EDatabaseReadError&) {
                 record.truncate(mark);
                 ++leftOut;
@@ -283,6 +288,7 @@ void TJobInventory::WriteInventories(TWinInetTransfer& transfer, TDatabase& data
     if (open) {
         AppendRecordTail(record);
         transfer.WriteAnsi(record);
+        ++written.Inventories;
     }
     if (leftOut > 0)
         ReportWarning(LeftOutWarning(cid, "inventoryRecord2", leftOut));
@@ -293,22 +299,26 @@ void TJobInventory::WriteRequest(TWinInetTransfer& transfer)
     const std::unique_ptr<TDbSession> session = CreateRunSession();
     TDatabase database(*session, QStringLiteral("Inventory"));
 
+    TWritten written;
     WriteEnvelopeHeader(transfer, QStringLiteral("inventory"));
     WriteLine(transfer, QStringLiteral("  <storlocs>"));
     for (const QString& cid : Customers()) {
         ReportTask(QCoreApplication::translate("TJobDataUpload", "Lagerorte f\u00fcr Kunde: ") + cid);
         OpenCustomer(database, cid);
-        WriteStorageLocations(transfer, database, cid);
+        WriteStorageLocations(transfer, database, cid, written);
     }
     WriteLine(transfer, QStringLiteral("  </storlocs>"));
     WriteLine(transfer, QStringLiteral("  <inventory_records>"));
     for (const QString& cid : Customers()) {
         ReportTask(QCoreApplication::translate("TJobDataUpload", "Inventare f\u00fcr Kunde: ") + cid);
         OpenCustomer(database, cid);
-        WriteInventories(transfer, database, cid);
+        WriteInventories(transfer, database, cid, written);
     }
     WriteLine(transfer, QStringLiteral("  </inventory_records>"));
     WriteEnvelopeFooter(transfer, QStringLiteral("inventory"), true);
+    SetDocumentCount(QStringLiteral("storageLocations"), written.StorageLocations);
+    SetDocumentCount(QStringLiteral("inventories"), written.Inventories);
+    SetDocumentCount(QStringLiteral("articleLines"), written.ArticleLines);
 }
 
 void RegisterJobInventory()

@@ -14,8 +14,14 @@ protected:
     void WriteRequest(TWinInetTransfer& transfer) override;
 
 private:
-    void WriteStorageLocations(TWinInetTransfer& transfer, TDatabase& database, const QString& cid);
-    void WriteInventories(TWinInetTransfer& transfer, TDatabase& database, const QString& cid);
+    // What the document holds so far, for the run report.
+    struct TWritten {
+        qint64 StorageLocations = 0;
+        qint64 Inventories = 0;
+        qint64 ArticleLines = 0;
+    };
+    void WriteStorageLocations(TWinInetTransfer& transfer, TDatabase& database, const QString& cid, TWritten& written);
+    void WriteInventories(TWinInetTransfer& transfer, TDatabase& database, const QString& cid, TWritten& written);
     // Points the database at the customer's folder and opens it; errors escape.
     void OpenCustomer(TDatabase& database, const QString& cid);
 };

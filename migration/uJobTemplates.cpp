@@ -68,15 +68,18 @@ QString TJobTemplates::OrderSetKey(const pugi::xml_node& orderSet)
 
 void TJobTemplates::WriteRequest(TWinInetTransfer& transfer)
 {
+    TWritten written;
     WriteEnvelopeHeader(transfer, Kind);
     WriteLine(transfer, QStringLiteral("  <entries>"));
     for (const QString& cid : Customers())
-        WriteTemplates(transfer, cid);
+        WriteTemplates(transfer, cid, written);
     WriteLine(transfer, QStringLiteral("  </entries>"));
     WriteEnvelopeFooter(transfer, Kind);
+    SetDocumentCount(QStringLiteral("templates"), written.Templates);
+    SetDocumentCount(QStringLiteral("articles"), written.Articles);
 }
 
-void TJobTemplates::WriteTemplates(TWinInetTransfer& transfer, const QString& cid)
+void TJobTemplates::WriteTemplates(TWinInetTransfer& transfer, const QString& cid, TWritten& written)
 {
     ReportTask(QCoreApplication::translate("TJobDataUpload", "Lese Vorlagen von Kunde: ") + cid);
     const QString folder = CustomerFolder(ModName(), cid) + QStringLiteral("/templates/");
@@ -89,12 +92,13 @@ void TJobTemplates::WriteTemplates(TWinInetTransfer& transfer, const QString& ci
         if (!file.open(QIODevice::ReadOnly))
             continue;
         WriteLine(transfer, FormatPlain("    <template name=\"%s\">", {XmlEscape(name)}));
-        WriteOrderSets(transfer, file);
+        ++written.Templates;
+        WriteOrderSets(transfer, file, written);
         WriteLine(transfer, QStringLiteral("    </template>"));
     }
 }
 
-void TJobTemplates::WriteOrderSets(TWinInetTransfer& transfer, QFile& file)
+void TJobTemplates::WriteOrderSets(TWinInetTransfer& transfer, QFile& file, TWritten& written)
 {
     // A failure while the file is read ends its orderset lines; those written
     // stay. Failures of the request body are not caught here.
@@ -119,6 +123,7 @@ void TJobTemplates::WriteOrderSets(TWinInetTransfer& transfer, QFile& file)
             return;
         }
         WriteLine(transfer, line);
+        ++written.Articles;
     }
 }
 

@@ -22,9 +22,14 @@ protected:
     void WriteRequest(TWinInetTransfer& transfer) override;
 
 private:
-    void WriteTemplates(TWinInetTransfer& transfer, const QString& cid);
+    // What the document holds so far, for the run report.
+    struct TWritten {
+        qint64 Templates = 0;
+        qint64 Articles = 0;
+    };
+    void WriteTemplates(TWinInetTransfer& transfer, const QString& cid, TWritten& written);
     // The orderset lines of one opened template file, each written as it is made.
-    void WriteOrderSets(TWinInetTransfer& transfer, QFile& file);
+    void WriteOrderSets(TWinInetTransfer& transfer, QFile& file, TWritten& written);
 };
 
 // Registers the kind "Vorlagen" (order 50, module key "templates").

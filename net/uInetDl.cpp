@@ -1,5 +1,4 @@
 #include "net/uInetDl.h"
-#include "net/uElementTally.h"
 #include "net/uInetPrompts.h"
 #include "net/uInternetDial.h"
 #include "platform/uCodePage.h"
@@ -446,8 +445,6 @@ void TWinInetTransfer::WriteAnsi(QByteArrayView bytes)
 
 void TWinInetTransfer::FlushBody()
 {
-    if (Tally)
-        Tally->Feed(FBodyBuffer);
     if (!FBodyFd.WriteAll(FBodyBuffer.constData(), FBodyBuffer.size()))
         throw Exception(QStringLiteral("Cannot write the request body: ") +
                         QString::fromLocal8Bit(std::strerror(errno)));

@@ -6,8 +6,6 @@
 #include <QString>
 #include <functional>
 
-class TElementTally;
-
 // WinInet error codes the transport reports (curl failures are mapped onto them).
 namespace WinInetError {
 constexpr quint32 Timeout = 12002;
@@ -139,8 +137,6 @@ public:
     // When set, Send writes the body to this file instead of posting it: no
     // offline question, no connection, no answer.
     QString PreviewFile;
-    // When set, every byte of the body passes through it.
-    TElementTally* Tally = nullptr;
 
     TStatusEvent OnStatus;
     TDataEvent OnData;

@@ -228,10 +228,9 @@ void TJobInternetData::Execute()
             };
             transfer.OnReceiveProgress = [this](quint32 received) { ReceiveProgress(received); };
             transfer.OnSendProgress = [this](quint64 sent, quint64 total) { SendProgress(sent, total); };
-            transfer.Tally = &FDocumentElements;
             transfer.Open(QStringLiteral("text/xml"));
             do {
-                FDocumentElements.Clear();
+                FDocumentCounts.clear();
                 FBytesSent = 0;
                 WriteRequest(transfer);
                 FDocumentBytes = transfer.BodySize();

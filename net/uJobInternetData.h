@@ -1,9 +1,9 @@
 #pragma once
 #include "jobs/uJob.h"
 #include "net/uAnswerLog.h"
-#include "net/uElementTally.h"
 #include "net/uInetDl.h"
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <memory>
 
@@ -73,9 +73,10 @@ public:
     // Position of the upload progress for sent of total bytes (half to even).
     static qint32 UploadPosition(quint64 sent, quint64 total);
 
-    // The elements of the last document written, its size, and how much of it
-    // went to the server (none in a preview).
-    const TElementTally& DocumentElements() const { return FDocumentElements; }
+    // What the last document written holds, counted by the job as it wrote it
+    // ("products" -> N, by the names of the run report), its size, and how much
+    // of it went to the server (none in a preview).
+    const QMap<QString, qint64>& DocumentCounts() const { return FDocumentCounts; }
     qint64 DocumentBytes() const { return FDocumentBytes; }
     qint64 BytesSent() const { return FBytesSent; }
 
@@ -90,6 +91,8 @@ protected:
     virtual void AfterExecute(bool succeeded) { (void)succeeded; }
 
     void SetResultCode(quint8 code) { FResultCode = code; }
+    // Called by WriteRequest for each thing it counts, once the document is written.
+    void SetDocumentCount(const QString& name, qint64 count) { FDocumentCounts.insert(name, count); }
 
 private:
     void StatusCallback(quint32 status);
@@ -103,7 +106,7 @@ private:
     std::unique_ptr<TAnswerLog> FAnswerLog;
     bool FAnswerLogBegun = false;
     quint8 FResultCode = 0;
-    TElementTally FDocumentElements;
+    QMap<QString, qint64> FDocumentCounts;
     qint64 FDocumentBytes = 0;
     qint64 FBytesSent = 0;
 };
