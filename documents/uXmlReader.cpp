@@ -72,7 +72,7 @@ TXmlReading LoadXmlDocument(pugi::xml_document& doc, QByteArrayView bytes)
     const unsigned options = pugi::parse_default | pugi::parse_fragment;
     pugi::xml_parse_result result;
     if (!HasByteOrderMark(bytes) && IsWindows1252Name(DeclaredEncoding(bytes))) {
-        const QByteArray utf8 = FromAnsi(bytes).toUtf8();
+        const QByteArray utf8 = DecodeTextToUtf8(bytes, TCodePage::Windows1252);
         result = doc.load_buffer(utf8.constData(), size_t(utf8.size()), options, pugi::encoding_utf8);
     } else {
         result = doc.load_buffer(bytes.data(), size_t(bytes.size()), options, pugi::encoding_auto);
@@ -96,7 +96,7 @@ TXmlReading LoadXmlDocument(pugi::xml_document& doc, QByteArrayView bytes)
     return {true, QString()};
 }
 
-QString XmlText(const pugi::xml_node& node)
+QByteArray XmlTextUtf8(const pugi::xml_node& node)
 {
     QByteArray text;
     struct TCollector : pugi::xml_tree_walker {
@@ -113,7 +113,12 @@ QString XmlText(const pugi::xml_node& node)
         text.append(node.value());
     pugi::xml_node copy = node;
     copy.traverse(collector);
-    return QString::fromUtf8(text);
+    return text;
+}
+
+QString XmlText(const pugi::xml_node& node)
+{
+    return QString::fromUtf8(XmlTextUtf8(node));
 }
 
 pugi::xml_node FirstDescendant(const pugi::xml_node& node, const char* name)

@@ -26,6 +26,8 @@ TXmlReading LoadXmlDocument(pugi::xml_document& doc, QByteArrayView bytes);
 
 // The whole text content of a node: the text of all its descendants.
 QString XmlText(const pugi::xml_node& node);
+// The same as the parser holds it, in UTF-8.
+QByteArray XmlTextUtf8(const pugi::xml_node& node);
 
 // The first element named name below node, in document order (null if none).
 pugi::xml_node FirstDescendant(const pugi::xml_node& node, const char* name);

@@ -1,6 +1,5 @@
 #include "migration/uJobArchive.h"
 #include "documents/uOrderArchive.h"
-#include "documents/uToolsFormat.h"
 #include "documents/uToolsXml.h"
 #include "documents/uXmlReader.h"
 #include "documents/uZipRebuild.h"
@@ -23,6 +22,16 @@ class EOrderFileError : public Exception {
 public:
     using Exception::Exception;
 };
+
+// An element's name as it is written again: in Windows-1252, not escaped.
+QByteArray ElementName(const pugi::xml_node& element)
+{
+    const char* name = element.name();
+    for (const char* p = name; *p; ++p)
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            return ToAnsi(QString::fromUtf8(name));
+    return QByteArray(name);
+}
 
 } // namespace
 
@@ -102,12 +111,19 @@ void TJobArchive::WriteOrder(TWinInetTransfer& transfer, const QString& path, QI
     if (!LoadXmlDocument(document, file.readAll()))
         return;
     // Every value read from the order is escaped; a value without special
-    // characters comes out as it was read.
+    // characters comes out as it was read. The lines go into the document as
+    // Windows-1252 bytes, escaped and converted in one pass.
     const QString name = path.mid(path.lastIndexOf(u'/') + 1);
     const pugi::xml_node root = document.document_element();
-    WriteLine(transfer,
-              FormatPlain("    <order name=\"%s\" customer=\"%s\" ver=\"%s\">",
-                          {XmlEscape(name), XmlEscape(XmlString(root.attribute("custid").value())), version}));
+    QByteArray& out = FOrderBuffer;
+    out.truncate(0); // keeps its memory for the next order
+    out.append("    <order name=\"");
+    AppendXmlEscapedAnsi(out, name);
+    out.append("\" customer=\"");
+    AppendXmlEscapedUtf8(out, root.attribute("custid").value());
+    out.append("\" ver=\"");
+    out.append(version.toLatin1());
+    out.append("\">\r\n");
     ++written.Orders;
     struct TWalker : pugi::xml_tree_walker {
         std::vector<pugi::xml_node> Found;
@@ -120,29 +136,34 @@ void TJobArchive::WriteOrder(TWinInetTransfer& transfer, const QString& path, QI
     } walker;
     document.traverse(walker);
     for (const pugi::xml_node& orderSet : walker.Found) {
-        QString key;
+        QByteArray key;
         bool foreign = false;
         if (const pugi::xml_node lookup = FirstDescendant(orderSet, "lookupcode"))
-            key = XmlText(lookup);
+            key = XmlTextUtf8(lookup);
         if (!key.isEmpty())
             foreign = true;
         else
-            key = XmlString(orderSet.attribute("key").value());
+            key = orderSet.attribute("key").value();
         if (key.isEmpty())
             continue;
-        WriteLine(transfer, FormatWithDot("      <orderset key=\"%s\" quantity=\"%s\" foreign=\"%s\">",
-                                          {XmlEscape(key), XmlEscape(XmlString(orderSet.attribute("quantity").value())),
-                                           foreign ? "true" : "false"}));
+        out.append("      <orderset key=\"");
+        AppendXmlEscapedUtf8(out, key);
+        out.append("\" quantity=\"");
+        AppendXmlEscapedUtf8(out, orderSet.attribute("quantity").value());
+        out.append(foreign ? "\" foreign=\"true\">\r\n" : "\" foreign=\"false\">\r\n");
         ++written.ArticleLines;
         for (const pugi::xml_node& child : orderSet.children()) {
             if (child.type() != pugi::node_element)
                 continue;
-            const QString tag = XmlString(child.name());
-            WriteLine(transfer, FormatWithDot("        <%s>%s</%s>", {tag, XmlEscape(XmlText(child)), tag}));
+            const QByteArray tag = ElementName(child);
+            out.append("        <").append(tag).append('>');
+            AppendXmlEscapedUtf8(out, XmlTextUtf8(child));
+            out.append("</").append(tag).append(">\r\n");
         }
-        WriteLine(transfer, QStringLiteral("      </orderset>"));
+        out.append("      </orderset>\r\n");
     }
-    WriteLine(transfer, QStringLiteral("    </order>"));
+    out.append("    </order>\r\n");
+    transfer.WriteAnsi(out);
 }
 
 void RegisterJobArchive()

@@ -23,6 +23,8 @@ private:
     };
     void WriteArchive(TWinInetTransfer& transfer, const QString& archivePath, TWritten& written);
     void WriteOrder(TWinInetTransfer& transfer, const QString& path, QIODevice& file, TWritten& written);
+
+    QByteArray FOrderBuffer; // the lines of one order, before they go into the document
 };
 
 // The order version of an order file: MD5 of the path text in Windows-1252,

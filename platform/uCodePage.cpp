@@ -83,6 +83,32 @@ QByteArray EncodeText(QStringView text, TCodePage codePage)
     return result;
 }
 
+QByteArray DecodeTextToUtf8(QByteArrayView bytes, TCodePage codePage)
+{
+    const TCodec& codec = CodecOf(codePage);
+    // Every character of the upper half lies in the BMP: at most three bytes.
+    QByteArray result(bytes.size() * 3, Qt::Uninitialized);
+    char* out = result.data();
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        if (b < 0x80) {
+            *out++ = char(b);
+            continue;
+        }
+        const char16_t c = codec.Upper[b - 0x80];
+        if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    result.truncate(out - result.constData());
+    return result;
+}
+
 char EncodeChar(char16_t c, TCodePage codePage)
 {
     return CodecOf(codePage).Encode(c);

@@ -14,6 +14,8 @@ enum class TCodePage {
 // Characters the code page cannot hold become '?'.
 QByteArray EncodeText(QStringView text, TCodePage codePage);
 QString DecodeText(QByteArrayView bytes, TCodePage codePage);
+// DecodeText then UTF-8, in one pass over the bytes.
+QByteArray DecodeTextToUtf8(QByteArrayView bytes, TCodePage codePage);
 // One character of the Basic Multilingual Plane (a surrogate gives '?').
 char EncodeChar(char16_t c, TCodePage codePage);
 

@@ -40,3 +40,17 @@ TEST(CodePage, Dos850UmlautsAndBoxDrawing)
         all.append(char(b));
     EXPECT_EQ(EncodeText(DecodeText(all, TCodePage::Dos850), TCodePage::Dos850), all);
 }
+
+TEST(CodePage, StraightToUtf8IsTheDecodedTextInUtf8ForEveryByte)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    for (const TCodePage codePage : {TCodePage::Windows1252, TCodePage::Dos850}) {
+        EXPECT_EQ(DecodeTextToUtf8(all, codePage), DecodeText(all, codePage).toUtf8());
+        EXPECT_EQ(DecodeTextToUtf8(all.repeated(3), codePage), DecodeText(all.repeated(3), codePage).toUtf8());
+    }
+    EXPECT_EQ(DecodeTextToUtf8("", TCodePage::Windows1252), QByteArray());
+    EXPECT_EQ(DecodeTextToUtf8("Gr\xfc\xdf \x80", TCodePage::Windows1252),
+              QByteArray("Gr\xc3\xbc\xc3\x9f \xe2\x82\xac"));
+}
