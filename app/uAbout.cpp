@@ -7,16 +7,13 @@
 #include "ui_uAbout.h"
 #include <QKeyEvent>
 
-TfrmAbout::TfrmAbout(QWidget* owner) : QDialog(owner), ui(new Ui::TfrmAbout)
+TfrmAbout::TfrmAbout(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TfrmAbout>())
 {
     ui->setupUi(this);
     FormCreate();
 }
 
-TfrmAbout::~TfrmAbout()
-{
-    delete ui;
-}
+TfrmAbout::~TfrmAbout() = default;
 
 void TfrmAbout::FormCreate()
 {

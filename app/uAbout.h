@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <memory>
 
 namespace Ui {
 class TfrmAbout;
@@ -18,7 +19,7 @@ protected:
 private:
     void FormCreate();
 
-    Ui::TfrmAbout* ui;
+    std::unique_ptr<Ui::TfrmAbout> ui;
 };
 
 // Shows the about dialog modally over owner ("Info...").

@@ -27,7 +27,7 @@ TCrashInfo CrashInfoFor(const std::exception* e)
 }
 
 TfrmCrashReport::TfrmCrashReport(const TCrashInfo& info, QWidget* parent)
-    : QDialog(parent), ui(new Ui::TfrmCrashReport), FInfo(info)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmCrashReport>()), FInfo(info)
 {
     ui->setupUi(this);
     ui->memReport->setPlainText(FInfo.ReportText());
@@ -36,10 +36,7 @@ TfrmCrashReport::TfrmCrashReport(const TCrashInfo& info, QWidget* parent)
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-TfrmCrashReport::~TfrmCrashReport()
-{
-    delete ui;
-}
+TfrmCrashReport::~TfrmCrashReport() = default;
 
 void TfrmCrashReport::CopyReport()
 {

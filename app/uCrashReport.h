@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QString>
 #include <exception>
+#include <memory>
 
 namespace Ui {
 class TfrmCrashReport;
@@ -29,7 +30,7 @@ private:
     void CopyReport();
     void SaveReport();
 
-    Ui::TfrmCrashReport* ui;
+    std::unique_ptr<Ui::TfrmCrashReport> ui;
     TCrashInfo FInfo;
 };
 

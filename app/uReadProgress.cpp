@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QMovie>
+#include <QScreen>
+#include <algorithm>
 
 TReaderReader::TReaderReader(TScannerManager& manager, std::function<void()> onEnded)
     : FManager(manager), FOnEnded(std::move(onEnded))
@@ -42,7 +44,8 @@ void TReaderReader::Execute()
 }
 
 TReadProgressForm::TReadProgressForm(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(new Ui::TReadProgressForm)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      ui(std::make_unique<Ui::TReadProgressForm>())
 {
     ui->setupUi(this);
     FormCreate();
@@ -52,7 +55,6 @@ TReadProgressForm::~TReadProgressForm()
 {
     if (FSavedCursor)
         QApplication::restoreOverrideCursor();
-    delete ui;
 }
 
 void TReadProgressForm::FormCreate()
@@ -102,8 +104,16 @@ void TReadProgressForm::closeEvent(QCloseEvent* event)
 void TReadProgressForm::FormShow()
 {
     if (parentWidget()) {
+        // Centred on the main window, and never off the screen where that is wider.
         const QRect owner = parentWidget()->frameGeometry();
-        move(owner.center() - rect().center());
+        QPoint topLeft = owner.center() - rect().center();
+        if (const QScreen* screen = parentWidget()->screen()) {
+            const QRect room = screen->availableGeometry();
+            const QSize outer = frameGeometry().size();
+            topLeft.setX(std::clamp(topLeft.x(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())));
+            topLeft.setY(std::clamp(topLeft.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
+        }
+        move(topLeft);
     }
     if (!FSavedCursor) {
         QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -56,7 +56,7 @@ private:
     void FormShow();
     bool FormCloseQuery();
 
-    Ui::TReadProgressForm* ui;
+    std::unique_ptr<Ui::TReadProgressForm> ui;
     std::unique_ptr<QMovie> FAnimation;
     bool FSavedCursor = false;
 };

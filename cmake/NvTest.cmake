@@ -14,7 +14,13 @@ function(nv_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set(environment "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=240000;NV_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};NV_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  # Windows are shown on the small screen they must fit: 1280 x 800 (at scale 2, 1920 x 1200).
+  if(T_GUI)
+    set(platform "offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/data/screens/laptop-1280x800.json")
+  else()
+    set(platform "offscreen")
+  endif()
+  set(environment "QT_QPA_PLATFORM=${platform};QTEST_FUNCTION_TIMEOUT=240000;NV_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};NV_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
   # The windows speak German whatever the language of the one who runs the tests.
   list(APPEND environment "LANGUAGE=" "LC_MESSAGES=C.UTF-8")
   add_test(NAME ${name} COMMAND ${name})
@@ -28,6 +34,7 @@ function(nv_add_test_at_scale_2 name)
   get_test_property(${name} TIMEOUT timeout)
   get_test_property(${name} LABELS labels)
   get_test_property(${name} ENVIRONMENT environment)
+  string(REPLACE "laptop-1280x800.json" "desktop-1920x1200.json" environment "${environment}")
   add_test(NAME ${name}_scale2 COMMAND ${name})
   set_tests_properties(${name}_scale2 PROPERTIES
     TIMEOUT ${timeout}

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QUrl>
 
-TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmLogin)
+TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmLogin>())
 {
     ui->setupUi(this);
     FormCreate();
@@ -14,7 +14,6 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmLogin)
 TfrmLogin::~TfrmLogin()
 {
     ui->editPass->clear();
-    delete ui;
 }
 
 void TfrmLogin::FormCreate()

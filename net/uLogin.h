@@ -3,6 +3,7 @@
 #include "net/uInetPrompts.h"
 #include <QDialog>
 #include <QPointer>
+#include <memory>
 
 namespace Ui {
 class TfrmLogin;
@@ -25,7 +26,7 @@ public:
 private:
     void FormCreate();
 
-    Ui::TfrmLogin* ui;
+    std::unique_ptr<Ui::TfrmLogin> ui;
 };
 
 // The login dialog as the credentials holder's prompt, owned by a window.

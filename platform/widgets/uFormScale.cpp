@@ -1,7 +1,9 @@
 #include "platform/widgets/uFormScale.h"
 #include <QFontMetricsF>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QSpacerItem>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -17,6 +19,40 @@ bool PlacedByHand(const QWidget* child)
         return false;
     const QLayout* layout = parent->layout();
     return !layout || layout->indexOf(child) < 0;
+}
+
+// A control in a layout keeps the design's least and largest size at the form's font.
+void ScaleLimits(QWidget* child, const TFormScale& scale)
+{
+    const QSize least = child->minimumSize();
+    if (least != QSize(0, 0))
+        child->setMinimumSize(scale.Size(least));
+    const QSize most = child->maximumSize();
+    child->setMaximumSize(most.width() == QWIDGETSIZE_MAX ? QWIDGETSIZE_MAX : scale.X(most.width()),
+                          most.height() == QWIDGETSIZE_MAX ? QWIDGETSIZE_MAX : scale.Y(most.height()));
+}
+
+// Margins and gaps of a layout grow with the font like the controls they hold.
+void ScaleLayout(QLayout* layout, const TFormScale& scale)
+{
+    const QMargins margins = layout->contentsMargins();
+    layout->setContentsMargins(scale.X(margins.left()), scale.Y(margins.top()), scale.X(margins.right()),
+                               scale.Y(margins.bottom()));
+    if (auto grid = qobject_cast<QGridLayout*>(layout)) {
+        grid->setHorizontalSpacing(scale.X(std::max(0, grid->horizontalSpacing())));
+        grid->setVerticalSpacing(scale.Y(std::max(0, grid->verticalSpacing())));
+    } else if (layout->spacing() > 0) {
+        layout->setSpacing(scale.Y(layout->spacing()));
+    }
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QSpacerItem* spacer = layout->itemAt(i)->spacerItem()) {
+            const QSize hint = spacer->sizeHint();
+            const QSizePolicy policy = spacer->sizePolicy();
+            spacer->changeSize(scale.X(hint.width()), scale.Y(hint.height()), policy.horizontalPolicy(),
+                               policy.verticalPolicy());
+        }
+    }
+    layout->invalidate();
 }
 
 } // namespace
@@ -66,7 +102,11 @@ void ScaleFormToFont(QWidget* form)
     for (QWidget* child : children) {
         if (PlacedByHand(child))
             child->setGeometry(scale.Rect(child->geometry()));
+        else if (!child->isWindow())
+            ScaleLimits(child, scale);
     }
+    for (QLayout* layout : form->findChildren<QLayout*>())
+        ScaleLayout(layout, scale);
     for (QWidget* child : children) {
         auto label = qobject_cast<QLabel*>(child);
         if (label && label->property("autoSize").toBool() && PlacedByHand(label))

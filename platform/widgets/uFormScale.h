@@ -33,8 +33,9 @@ private:
 // The scale for the form's font.
 TFormScale FormScaleFor(const QWidget* form);
 
-// Scales the form's size (kept fixed when it was fixed) and the geometry of every
-// child placed by hand (not managed by a layout). Labels with the dynamic property
+// Scales the form's size (kept fixed when it was fixed), the geometry of every
+// child placed by hand (not managed by a layout), and in layouts the controls'
+// least and largest sizes, the margins, gaps and fixed spacers. Labels with the dynamic property
 // autoSize=true then take the size of their text, like the design's labels.
 // Scales each form once; a second call does nothing.
 void ScaleFormToFont(QWidget* form);

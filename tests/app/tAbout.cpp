@@ -63,7 +63,8 @@ TEST_F(AboutTest, TextsVersionAddressAndBoldTitles)
 
     auto* close = dialog.findChild<QPushButton*>(QStringLiteral("btnClose"));
     ASSERT_NE(close, nullptr);
-    EXPECT_EQ(close->text(), QStringLiteral("OK"));
+    EXPECT_EQ(close->text(), QStringLiteral("&OK"));
+    EXPECT_EQ(MnemonicProblems(&dialog), QStringList());
     EXPECT_TRUE(close->isDefault());
 
     // The long address widens the dialog instead of being cut at its edge.

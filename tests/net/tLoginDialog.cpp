@@ -113,17 +113,19 @@ TEST_F(LoginDialogTest, ShowsTheDesignsControlsAndEveryTextFits)
 
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Login"));
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
-    EXPECT_EQ(Control<QLabel>(dialog, "Label2")->text(), QStringLiteral("Benutzername:"));
-    EXPECT_EQ(Control<QLabel>(dialog, "Label3")->text(), QStringLiteral("Kennwort:"));
+    // The design's texts, each with its Alt letter.
+    EXPECT_EQ(Control<QLabel>(dialog, "Label2")->text(), QStringLiteral("&Benutzername:"));
+    EXPECT_EQ(Control<QLabel>(dialog, "Label3")->text(), QStringLiteral("&Kennwort:"));
+    EXPECT_EQ(MnemonicProblems(&dialog), QStringList());
     EXPECT_TRUE(Control<QLabel>(dialog, "labDesc")->font().bold());
     EXPECT_FALSE(Control<QLabel>(dialog, "Label2")->font().bold());
     EXPECT_EQ(Control<QLineEdit>(dialog, "editPass")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(Control<QLineEdit>(dialog, "editUname")->echoMode(), QLineEdit::Normal);
     auto* ok = Control<QPushButton>(dialog, "btnOK");
     auto* cancel = Control<QPushButton>(dialog, "btnCancel");
-    EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+    EXPECT_EQ(ok->text(), QStringLiteral("&OK"));
     EXPECT_TRUE(ok->isDefault());
-    EXPECT_EQ(cancel->text(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(cancel->text(), QStringLiteral("&Abbrechen"));
     // The lock, square, whatever the scaling of the form.
     const QPixmap lock = Control<QLabel>(dialog, "Image1")->pixmap();
     ASSERT_FALSE(lock.isNull());

@@ -1,7 +1,9 @@
 #include "tests/support/uWindowFit.h"
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QHash>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -10,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -18,10 +21,20 @@ QString Line(const QWidget* control, const QString& text)
     return control->objectName() + QStringLiteral(": ") + text;
 }
 
+// The height a line of text needs: the font's whole ascent and descent, which
+// the dots of a capital umlaut and the tail of a g reach.
+int FullLineHeight(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    return metrics.ascent() + metrics.descent();
+}
+
 bool LabelFits(const QLabel* label)
 {
     if (label->text().isEmpty())
         return true;
+    if (label->textFormat() != Qt::RichText && label->contentsRect().height() < FullLineHeight(label->font()))
+        return false;
     if (label->wordWrap())
         return label->heightForWidth(label->width()) <= label->height();
     const QSize needed = label->sizeHint();
@@ -52,6 +65,23 @@ bool ButtonFits(const QAbstractButton* button)
     }
     const QSize needed = button->style()->sizeFromContents(type, &option, content, button);
     return needed.width() <= button->width() && content.height() <= button->height();
+}
+
+// Every row of a list or table holds its font's full line.
+void CheckRowHeights(const QAbstractItemView* view, QStringList& problems)
+{
+    const QAbstractItemModel* model = view->model();
+    if (!model)
+        return;
+    // The rows a person sees first; a long list has rows of one height.
+    const int rows = std::min(model->rowCount(), 50);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = model->index(row, 0);
+        const QVariant font = model->data(index, Qt::FontRole);
+        const int needed = FullLineHeight(font.isValid() ? font.value<QFont>() : view->font());
+        if (view->visualRect(index).height() < needed)
+            problems << Line(view, model->data(index).toString() + QStringLiteral(" (height)"));
+    }
 }
 
 void CheckList(const QListWidget* list, QStringList& problems)
@@ -87,8 +117,58 @@ QStringList TextsThatDoNotFit(const QWidget* window)
         } else if (auto button = qobject_cast<const QAbstractButton*>(control)) {
             if (!ButtonFits(button))
                 problems << Line(button, button->text());
-        } else if (auto list = qobject_cast<const QListWidget*>(control)) {
-            CheckList(list, problems);
+        } else if (auto view = qobject_cast<const QAbstractItemView*>(control)) {
+            CheckRowHeights(view, problems);
+            if (auto list = qobject_cast<const QListWidget*>(control))
+                CheckList(list, problems);
+        }
+    }
+    return problems;
+}
+
+namespace {
+
+// The letter after a single ampersand, lower case; empty when there is none.
+QString MnemonicOf(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toLower();
+    }
+    return QString();
+}
+
+} // namespace
+
+QStringList MnemonicProblems(const QWidget* window)
+{
+    QStringList problems;
+    QHash<QString, QString> owners; // letter -> objectName
+    const auto take = [&](const QWidget* control, const QString& text) {
+        const QString letter = MnemonicOf(text);
+        if (letter.isEmpty()) {
+            problems << Line(control, text + QStringLiteral(" (no mnemonic)"));
+            return;
+        }
+        if (owners.contains(letter))
+            problems << Line(control, text + QStringLiteral(" (&%1 also on %2)").arg(letter, owners.value(letter)));
+        else
+            owners.insert(letter, control->objectName());
+    };
+    for (const QWidget* control : window->findChildren<QWidget*>()) {
+        if (!control->isVisibleTo(window) || control->window() != window)
+            continue;
+        if (auto button = qobject_cast<const QAbstractButton*>(control)) {
+            if (!button->text().isEmpty() && button->focusPolicy() != Qt::NoFocus)
+                take(button, button->text());
+        } else if (auto label = qobject_cast<const QLabel*>(control)) {
+            if (label->buddy())
+                take(label, label->text());
         }
     }
     return problems;
