@@ -270,6 +270,7 @@ void TJobWorker::Run()
     CheckNotRunning();
     FNextIndex = 0;
     FRunning = true;
+    FCancelled = false;
     StartNext();
 }
 
@@ -287,6 +288,13 @@ bool TJobWorker::Abort(bool keepLast)
 bool TJobWorker::AbortAll()
 {
     return Abort(false);
+}
+
+bool TJobWorker::CancelRun()
+{
+    if (FRunning)
+        FCancelled = true;
+    return AbortAll();
 }
 
 void TJobWorker::ListJobs(QList<TJobListItem>& items) const

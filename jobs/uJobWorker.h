@@ -105,6 +105,9 @@ public:
     // job was not cancelable. Never lets a job run a second time.
     bool Abort(bool keepLast);
     bool AbortAll();
+    // The user's cancel: AbortAll, and the run counts as cancelled until the next Run.
+    bool CancelRun();
+    bool RunCancelled() const { return FCancelled; }
     // Cancels the run, waits for its end while the GUI thread keeps
     // processing events, and joins every thread. The handlers are dropped first:
     // the windows that listen are about to go. Off the GUI thread (no event
@@ -135,6 +138,7 @@ private:
     void JoinEndedThreads();
 
     bool FRunning = false;
+    bool FCancelled = false;
     int FNextIndex = -1;
     std::unique_ptr<TWorkerThread> FCurrentThread;
     // Threads in or past their end-of-thread call; each is joined and freed

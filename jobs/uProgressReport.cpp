@@ -1,40 +1,102 @@
 #include "jobs/uProgressReport.h"
 #include "jobs/uJobWorker.h"
+#include "platform/widgets/uAccessibleWindow.h"
 #include "platform/widgets/uFormScale.h"
 #include "ui_uProgressReport.h"
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMovie>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
-#include <QStyledItemDelegate>
+#include <QWindow>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
-// The design's layout constants, in design pixels (8-point Tahoma at 96 dpi).
-constexpr int DesignFontSize = 8;
-constexpr int LineSpacing = 10;
-constexpr int Gap = 10;
-constexpr int BarBelowTask = 24;
-constexpr int CountBelowBar = 2;
-constexpr int TaskAfterCaption = 5;
+// Screen readers and the eye both read a few changes a second at most.
+constexpr int ShowIntervalMs = 400;
+// The time left is told only once the run has gone this long.
+constexpr qint64 TimeLeftAfterMs = 3000;
+const int StateRole = Qt::UserRole + 1;
+const int NameRole = Qt::UserRole + 2;
 
-// Gives every line the same height, so that the dialog's height formula holds;
-// the width stays the text's own, so a line too long for the list is still seen as such.
-class TLinePitchDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    int Pitch = 0;
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(std::max(Pitch, size.height()));
-        return size;
+QString StateText(TfrmProgressReport::TStepState state)
+{
+    using S = TfrmProgressReport::TStepState;
+    switch (state) {
+    case S::Running:
+        return QCoreApplication::translate("TfrmProgressReport", "l\u00e4uft");
+    case S::Done:
+        return QCoreApplication::translate("TfrmProgressReport", "erledigt");
+    case S::Failed:
+        return QCoreApplication::translate("TfrmProgressReport", "fehlgeschlagen");
+    case S::Skipped:
+        return QCoreApplication::translate("TfrmProgressReport", "nicht ausgef\u00fchrt");
+    case S::Waiting:
+        break;
     }
-};
+    return QCoreApplication::translate("TfrmProgressReport", "wartet");
+}
+
+// A step's mark, drawn at the screen's pixel density: nothing while it waits,
+// an arrow while it runs, a tick when done, a cross when failed, a dash when skipped.
+QIcon StepIcon(TfrmProgressReport::TStepState state, int side, qreal ratio, const QPalette& palette)
+{
+    using S = TfrmProgressReport::TStepState;
+    QPixmap pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal s = side;
+    QPen pen(palette.color(QPalette::WindowText), std::max(1.5, s / 8), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPainterPath path;
+    switch (state) {
+    case S::Waiting:
+        return QIcon(pixmap);
+    case S::Running:
+        path.moveTo(s * 0.3, s * 0.2);
+        path.lineTo(s * 0.75, s * 0.5);
+        path.lineTo(s * 0.3, s * 0.8);
+        path.closeSubpath();
+        painter.fillPath(path, palette.color(QPalette::Highlight));
+        return QIcon(pixmap);
+    case S::Done:
+        pen.setColor(QColor(0x1e, 0x7d, 0x32));
+        path.moveTo(s * 0.2, s * 0.52);
+        path.lineTo(s * 0.42, s * 0.75);
+        path.lineTo(s * 0.82, s * 0.25);
+        break;
+    case S::Failed:
+        pen.setColor(QColor(0xc6, 0x28, 0x28));
+        path.moveTo(s * 0.25, s * 0.25);
+        path.lineTo(s * 0.75, s * 0.75);
+        path.moveTo(s * 0.75, s * 0.25);
+        path.lineTo(s * 0.25, s * 0.75);
+        break;
+    case S::Skipped:
+        pen.setColor(palette.color(QPalette::Disabled, QPalette::WindowText));
+        path.moveTo(s * 0.25, s * 0.5);
+        path.lineTo(s * 0.75, s * 0.5);
+        break;
+    }
+    painter.setPen(pen);
+    painter.drawPath(path);
+    return QIcon(pixmap);
+}
+
+QString TimeLeftText(qint64 seconds)
+{
+    if (seconds < 60)
+        return QCoreApplication::translate("TfrmProgressReport", "noch etwa %1 s")
+            .arg(std::max<qint64>(5, (seconds + 4) / 5 * 5));
+    return QCoreApplication::translate("TfrmProgressReport", "noch etwa %1 min").arg((seconds + 59) / 60);
+}
 
 TfrmProgressReport* TheProgressReport = nullptr;
 
@@ -43,7 +105,7 @@ TfrmProgressReport* TheProgressReport = nullptr;
 TfrmProgressReport::TfrmProgressReport(TJobWorker& worker, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      ui(new Ui::TfrmProgressReport),
+      ui(std::make_unique<Ui::TfrmProgressReport>()),
       FWorker(worker)
 {
     ui->setupUi(this);
@@ -56,25 +118,26 @@ TfrmProgressReport::~TfrmProgressReport()
     FWorker.OnJobStart = nullptr;
     FWorker.OnJobEnd = nullptr;
     FWorker.OnAllDone = nullptr;
-    delete ui;
 }
 
 void TfrmProgressReport::FormCreate()
 {
     // A modeless helper window: the main window alone decides when the program ends.
     setAttribute(Qt::WA_QuitOnClose, false);
+    SetAccessibleWindowRole(this, QAccessible::Dialog);
     ScaleFormToFont(this);
-    ui->labCurrentTask->resize(ui->labCurrentTask->width(),
-                               std::max(ui->labCurrentTask->height(), ui->labCurrentTask->fontMetrics().height()));
 
     // The list reads like labels on the form, not like an input field.
     QPalette listPalette = ui->ilMain->palette();
     listPalette.setColor(QPalette::Base, palette().color(QPalette::Window));
     ui->ilMain->setPalette(listPalette);
-    ui->ilMain->setItemDelegate(new TLinePitchDelegate(ui->ilMain));
-    ui->Bevel1->setStyleSheet(QStringLiteral("QFrame#Bevel1 { border-top: 2px groove palette(mid); }"));
+    const int side = ui->ilMain->fontMetrics().height();
+    ui->ilMain->setIconSize(QSize(side, side));
     ui->labXFromY->hide();
+    ui->labCurrentTask->setTextFormat(Qt::PlainText);
 
+    FShowTimer.setSingleShot(true);
+    connect(&FShowTimer, &QTimer::timeout, this, &TfrmProgressReport::ShowPending);
     connect(ui->btnCancel, &QPushButton::clicked, this, &TfrmProgressReport::btnCancelClick);
 
     FWorker.OnProgress = [this](TJobWorker& w, const TTaskEventInfo& info) { ShowProgress(w, info); };
@@ -90,6 +153,19 @@ void TfrmProgressReport::RunJobs(const QString& caption, const QString& animatio
     PlayAnimation(animation);
     FOnJobDone = std::move(jobDone);
     FOnFinished = std::move(finished);
+    FCancelling = false;
+    FLinesEnded = 0;
+    FJobFraction = 0;
+    FPending.reset();
+    FShowTimer.stop();
+    FLastShown.invalidate();
+    FRunTime.start();
+    ui->btnCancel->setEnabled(true);
+    ui->labCurrentTask->clear();
+    ui->pbMain->setRange(0, 0);
+    ui->pbOverall->setValue(0);
+    ui->labOverall->clear();
+    ui->labCancelling->hide();
 
     QList<TJobListItem> jobs;
     FWorker.ListJobs(jobs);
@@ -97,63 +173,68 @@ void TfrmProgressReport::RunJobs(const QString& caption, const QString& animatio
         auto item = new QListWidgetItem(job.Name, ui->ilMain);
         item->setFlags(Qt::ItemIsEnabled);
         item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(job.Job)));
+        item->setData(NameRole, job.Name);
+        SetStepState(ui->ilMain->count() - 1, TStepState::Waiting);
     }
-    LayOutForLines(int(jobs.size()));
+    LayOutForLines();
+    ShowOverall();
 
     QWidget* active = QApplication::activeWindow();
     FCaller = active == this ? nullptr : active;
+    // Above the window the run came from, also when a message box of that window comes up.
+    if (FCaller) {
+        winId();
+        if (QWindow* handle = windowHandle())
+            handle->setTransientParent(FCaller->window()->windowHandle());
+    }
     CentreOn(FCaller);
     show();
     raise();
     // Without a window manager nobody else hands the keyboard over (Escape cancels).
     activateWindow();
+    ui->ilMain->setFocus(Qt::ActiveWindowFocusReason);
     QCoreApplication::processEvents();
     FWorker.Run();
 }
 
-void TfrmProgressReport::LayOutForLines(int lines)
+void TfrmProgressReport::LayOutForLines()
 {
-    // The design's formula, each constant scaled like the form itself.
-    const TFormScale scale = FormScaleFor(this);
-    const int spacing = scale.Y(LineSpacing);
-    const int pitch = scale.Y(DesignFontSize) + spacing;
-    static_cast<TLinePitchDelegate*>(ui->ilMain->itemDelegate())->Pitch = pitch;
-    ui->ilMain->doItemsLayout();
-
-    QRect list = ui->ilMain->geometry();
-    list.setHeight(lines * pitch + spacing + spacing + scale.Y(Gap));
-    ui->ilMain->setGeometry(list);
-    ui->Label1->move(ui->Label1->x(), list.y() + list.height() + scale.Y(Gap));
-    ui->labCurrentTask->move(ui->labCurrentTask->x(), ui->Label1->y());
-    ui->pbMain->move(ui->pbMain->x(), ui->labCurrentTask->y() + scale.Y(BarBelowTask));
-    ui->labXFromY->move(ui->labXFromY->x(), ui->pbMain->y() + scale.Y(CountBelowBar));
-
-    const int bevelHeight = ui->Bevel1->height();
-    const int clientHeight = ui->pbMain->y() + ui->pbMain->height() + scale.Y(Gap) + bevelHeight;
-    setFixedSize(width(), clientHeight);
-    ui->Bevel1->setGeometry(0, clientHeight - bevelHeight, width(), bevelHeight);
-    ui->btnCancel->move(ui->btnCancel->x(), ui->Bevel1->y() + bevelHeight / 2 - ui->btnCancel->height() / 2);
+    // The list is as tall as its lines, bold ones included; the layout does the rest.
+    QListWidget* list = ui->ilMain;
+    QFont bold = list->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int pitch = std::max(list->count() > 0 ? list->sizeHintForRow(0) : 0,
+                               std::max(metrics.height(), list->iconSize().height()) + 4);
+    int widest = 0;
+    for (int row = 0; row < list->count(); ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(list->item(row)->text()));
+    const int lineWidth = widest + list->iconSize().width() + 16;
+    for (int row = 0; row < list->count(); ++row)
+        list->item(row)->setSizeHint(QSize(lineWidth, pitch));
+    list->doItemsLayout();
+    list->setFixedHeight(std::max(1, list->count()) * pitch + 2 * list->frameWidth());
+    list->setMinimumWidth(std::max(FormScaleFor(this).X(265), lineWidth));
+    layout()->activate();
+    adjustSize();
 }
 
 void TfrmProgressReport::PlayAnimation(const QString& name)
 {
     ui->animMain->setMovie(nullptr);
-    delete FMovie;
-    FMovie = nullptr;
+    FMovie.reset();
     const QString path = QStringLiteral(":/") + name;
     if (name.isEmpty() || !QFile::exists(path))
         return;
-    FMovie = new QMovie(path, QByteArray(), this);
-    if (!FMovie->isValid()) {
-        delete FMovie;
-        FMovie = nullptr;
+    auto movie = std::make_unique<QMovie>(path);
+    if (!movie->isValid())
         return;
-    }
     const int side = std::min(ui->animMain->width(), ui->animMain->height());
-    FMovie->setScaledSize(QSize(side, side));
+    movie->setScaledSize(QSize(side, side));
     // Loops for as long as the dialog lives, whatever the file's own loop count.
-    connect(FMovie, &QMovie::finished, FMovie, &QMovie::start);
-    ui->animMain->setMovie(FMovie);
+    connect(movie.get(), &QMovie::finished, movie.get(), &QMovie::start);
+    FMovie = std::move(movie);
+    ui->animMain->setMovie(FMovie.get());
     FMovie->start();
 }
 
@@ -164,13 +245,20 @@ void TfrmProgressReport::CentreOn(const QWidget* over)
         area = over->frameGeometry();
     else if (const QScreen* screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
-    if (area.isValid())
-        move(area.center() - QPoint(width() / 2, height() / 2));
+    if (!area.isValid())
+        return;
+    QPoint topLeft = area.center() - QPoint(width() / 2, height() / 2);
+    // Never off the screen, wherever the owner stands.
+    if (const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        topLeft.setX(std::clamp(topLeft.x(), room.left(), std::max(room.left(), room.right() + 1 - width())));
+        topLeft.setY(std::clamp(topLeft.y(), room.top(), std::max(room.top(), room.bottom() + 1 - height())));
+    }
+    move(topLeft);
 }
 
 void TfrmProgressReport::showEvent(QShowEvent* event)
 {
-    FormShow();
     if (FMovie && FMovie->state() == QMovie::Paused)
         FMovie->setPaused(false);
     QWidget::showEvent(event);
@@ -188,11 +276,15 @@ void TfrmProgressReport::hideEvent(QHideEvent* event)
         FCaller->activateWindow();
 }
 
-void TfrmProgressReport::FormShow()
+void TfrmProgressReport::closeEvent(QCloseEvent* event)
 {
-    const TFormScale scale = FormScaleFor(this);
-    ui->labCurrentTask->move(ui->Label1->x() + ui->Label1->width() + scale.X(TaskAfterCaption),
-                             ui->labCurrentTask->y());
+    // The close box is the cancel button: no run goes on unseen.
+    if (FWorker.Running()) {
+        event->ignore();
+        Cancel();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TfrmProgressReport::keyPressEvent(QKeyEvent* event)
@@ -229,9 +321,36 @@ void TfrmProgressReport::SetCurrentTask(const QString& text)
     // A long task (a supplier's name) ends in an ellipsis rather than being cut;
     // the whole text stays readable as the tool tip and for screen readers.
     QLabel* label = ui->labCurrentTask;
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
-    label->setToolTip(label->text() == text ? QString() : text);
-    setAccessibleDescription(text);
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, label->width());
+    if (label->text() != shown)
+        label->setText(shown);
+    const QString tip = shown == text ? QString() : text;
+    if (label->toolTip() != tip)
+        label->setToolTip(tip);
+    if (accessibleDescription() != text)
+        setAccessibleDescription(text);
+}
+
+TfrmProgressReport::TStepState TfrmProgressReport::StepState(int line) const
+{
+    const QListWidgetItem* item = ui->ilMain->item(line);
+    return item ? TStepState(item->data(StateRole).toInt()) : TStepState::Waiting;
+}
+
+void TfrmProgressReport::SetStepState(int line, TStepState state)
+{
+    QListWidgetItem* item = ui->ilMain->item(line);
+    if (!item)
+        return;
+    const bool changed = !item->data(StateRole).isValid() || StepState(line) != state;
+    if (!changed)
+        return;
+    item->setData(StateRole, int(state));
+    QFont font = ui->ilMain->font();
+    font.setBold(state == TStepState::Running);
+    item->setFont(font);
+    item->setIcon(StepIcon(state, ui->ilMain->iconSize().height(), devicePixelRatioF(), palette()));
+    item->setData(Qt::AccessibleTextRole, item->data(NameRole).toString() + QStringLiteral(": ") + StateText(state));
 }
 
 void TfrmProgressReport::JobStarted(TJobWorker&, TJob& job)
@@ -241,59 +360,136 @@ void TfrmProgressReport::JobStarted(TJobWorker&, TJob& job)
         ObjectNotFound();
         return;
     }
-    const QFont normal = ui->ilMain->font();
-    QFont bold = normal;
-    bold.setBold(true);
+    // The design's one bold line: the running one.
     for (int row = 0; row < ui->ilMain->count(); ++row)
-        ui->ilMain->item(row)->setFont(row == line ? bold : normal);
+        if (row != line && StepState(row) == TStepState::Running)
+            SetStepState(row, TStepState::Waiting);
+    SetStepState(line, TStepState::Running);
+    FJobFraction = 0;
+    // The new job's first word is shown at once.
+    FLastShown.invalidate();
 }
 
 void TfrmProgressReport::ShowProgress(TJobWorker&, const TTaskEventInfo& info)
 {
-    ui->btnCancel->setEnabled(info.Cancelable);
-    SetCurrentTask(info.Text);
-    if (info.Position == -1 || info.Max <= 0) {
-        ui->pbMain->hide();
-        ui->labXFromY->hide();
-    } else {
-        ui->pbMain->show();
-        ui->pbMain->setMaximum(info.Max);
-        ui->pbMain->setValue(info.Position);
-        ui->labXFromY->setVisible(info.Max > 100);
-        ui->labXFromY->setText(QStringLiteral("%1/%2").arg(info.Position).arg(info.Max));
-        ui->labXFromY->adjustSize();
+    ui->btnCancel->setEnabled(info.Cancelable && !FCancelling);
+    // A new step or a bar that changes its kind shows at once; item messages
+    // and the bar's steps, which come by the hundred, a few times a second.
+    const bool hasPosition = info.Position != -1 && info.Max > 0;
+    const bool barWasBusy = ui->pbMain->maximum() == 0;
+    const bool itemMessage = info.Kind == TaskEventProgress && info.Position == 0 && info.Max == -1;
+    const bool newStep = info.Kind == TaskEventStep && info.Text != ui->labCurrentTask->text();
+    const bool urgent = newStep || hasPosition == barWasBusy || (hasPosition && ui->pbMain->maximum() != info.Max);
+    // A job's opening event says nothing yet: the first word after it still shows at once.
+    const bool opening = info.Kind == TaskEventStep && info.Text.isEmpty();
+    FPending = info;
+    if (opening) {
+        ShowPending();
+        FLastShown.invalidate();
+    } else if (!FLastShown.isValid() || FLastShown.elapsed() >= ShowIntervalMs || (urgent && !itemMessage)) {
+        ShowPending();
+        QCoreApplication::processEvents();
+    } else if (!FShowTimer.isActive()) {
+        FShowTimer.start(int(ShowIntervalMs - FLastShown.elapsed()));
     }
-    QCoreApplication::processEvents();
+}
+
+void TfrmProgressReport::ShowPending()
+{
+    FShowTimer.stop();
+    FLastShown.start();
+    if (FPending) {
+        const TTaskEventInfo info = *FPending;
+        FPending.reset();
+        SetCurrentTask(info.Text);
+        QProgressBar* bar = ui->pbMain;
+        if (info.Position == -1 || info.Max <= 0) {
+            // Reading or waiting, with no position to tell: a busy bar.
+            if (bar->maximum() != 0)
+                bar->setRange(0, 0);
+            ui->labXFromY->hide();
+        } else {
+            if (bar->maximum() != info.Max)
+                bar->setRange(0, info.Max);
+            bar->setValue(std::clamp(info.Position, 0, info.Max));
+            FJobFraction = std::clamp(double(info.Position) / double(info.Max), 0.0, 1.0);
+            const QString count = QStringLiteral("%1/%2").arg(info.Position).arg(info.Max);
+            if (ui->labXFromY->text() != count)
+                ui->labXFromY->setText(count);
+            ui->labXFromY->setVisible(info.Max > 100);
+        }
+    }
+    ShowOverall();
+}
+
+void TfrmProgressReport::ShowOverall()
+{
+    const int lines = std::max(1, ui->ilMain->count());
+    const double done = std::min(1.0, (FLinesEnded + FJobFraction) / lines);
+    ui->pbOverall->setValue(int(std::lround(done * ui->pbOverall->maximum())));
+    QString text = QCoreApplication::translate("TfrmProgressReport", "Schritt %1 von %2")
+                       .arg(std::min(FLinesEnded + 1, lines))
+                       .arg(lines);
+    const qint64 elapsed = FRunTime.isValid() ? FRunTime.elapsed() : 0;
+    if (elapsed >= TimeLeftAfterMs && done > 0.01 && done < 1.0)
+        text += QStringLiteral(", ") + TimeLeftText(qint64(elapsed * (1.0 - done) / done / 1000.0));
+    if (ui->labOverall->text() != text)
+        ui->labOverall->setText(text);
 }
 
 void TfrmProgressReport::JobEnded(TJobWorker&, TJob& job)
 {
     const int line = LineOf(job);
-    if (line < 0)
+    if (line < 0) {
         ObjectNotFound();
-    else if (line == ui->ilMain->count() - 1)
-        hide();
+    } else {
+        SetStepState(line, job.ErrorMessage().isEmpty() ? TStepState::Done : TStepState::Failed);
+        ++FLinesEnded;
+        FJobFraction = 0;
+        ShowOverall();
+        // While cancelling, the dialog stays until the queue has ended.
+        if (line == ui->ilMain->count() - 1 && !FCancelling)
+            hide();
+    }
     if (FOnJobDone)
         FOnJobDone(*this, job);
 }
 
 void TfrmProgressReport::AllDone(TJobWorker&)
 {
+    FShowTimer.stop();
+    FPending.reset();
+    for (int row = 0; row < ui->ilMain->count(); ++row)
+        if (StepState(row) == TStepState::Waiting || StepState(row) == TStepState::Running)
+            SetStepState(row, TStepState::Skipped);
     if (FOnFinished) {
         FOnFinished(*this);
         QCoreApplication::processEvents();
     }
+    FCancelling = false;
     if (isVisible())
         hide();
 }
 
+void TfrmProgressReport::Cancel()
+{
+    if (!FWorker.Running() || FCancelling)
+        return;
+    FCancelling = true;
+    FWorker.CancelRun();
+    ui->btnCancel->setEnabled(false);
+    ui->labCancelling->show();
+    AnnounceToScreenReaders(ui->labCancelling, ui->labCancelling->text());
+}
+
+void TfrmProgressReport::MarkStep(const TJob& job, TStepState state)
+{
+    SetStepState(LineOf(job), state);
+}
+
 void TfrmProgressReport::btnCancelClick()
 {
-    // True: the running job cannot stop now; the dialog waits for the queue's end.
-    if (FWorker.AbortAll())
-        ui->btnCancel->setEnabled(false);
-    else
-        hide();
+    Cancel();
 }
 
 TfrmProgressReport& ProgressReport()

@@ -1,29 +1,37 @@
 #pragma once
+#include "jobs/uJob.h"
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QKeyEvent;
 class QListWidgetItem;
 class QMovie;
 class TJob;
 class TJobWorker;
-struct TTaskEventInfo;
 namespace Ui {
 class TfrmProgressReport;
 }
 
 // The window shown while the job worker runs a queue: an animation, the list of
-// the queued jobs with the running one in bold, the current task, a progress bar
-// and a cancel button. It is the worker's only listener and passes each job's end
-// on to the caller. Modeless; closing it only hides it, and it never decides
-// whether the program ends.
+// the queued jobs with the running one in bold and a mark on each finished one,
+// the current task, the job's bar, one bar over the whole run, and a cancel
+// button. It is the worker's only listener and passes each job's end on to the
+// caller. Modeless; closing it is the same as its cancel button, and it never
+// decides whether the program ends.
 class TfrmProgressReport : public QWidget {
     Q_OBJECT
 public:
     using TJobDone = std::function<void(TfrmProgressReport& dialog, TJob& job)>;
     using TFinished = std::function<void(TfrmProgressReport& dialog)>;
+
+    // A step's state, shown as its mark and told to screen readers.
+    enum class TStepState { Waiting, Running, Done, Failed, Skipped };
 
     // Takes over the worker's four events for the rest of its life.
     explicit TfrmProgressReport(TJobWorker& worker, QWidget* parent = nullptr);
@@ -31,8 +39,13 @@ public:
 
     // Shows the dialog for the jobs queued in the worker and starts the worker;
     // returns once the first job has started. animation names a resource
-    // (":/" + name); a missing one shows no animation.
+    // (":/" + name); a missing one shows no animation. The dialog stays above
+    // the window that was active.
     void RunJobs(const QString& caption, const QString& animation, TJobDone jobDone, TFinished finished = {});
+
+    // The user's cancel: no further job starts; a transfer in progress ends
+    // first, and the dialog says so until the queue has ended.
+    void Cancel();
 
     // The worker's events.
     void JobStarted(TJobWorker& worker, TJob& job);
@@ -40,29 +53,45 @@ public:
     void JobEnded(TJobWorker& worker, TJob& job);
     void AllDone(TJobWorker& worker);
 
+    TStepState StepState(int line) const;
+    // The caller knows better than the job's message: a job cancelled before it sent anything was skipped.
+    void MarkStep(const TJob& job, TStepState state);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormCreate();
-    void FormShow();
     void btnCancelClick();
-    void LayOutForLines(int lines);
+    void LayOutForLines();
     void PlayAnimation(const QString& name);
     void SetCurrentTask(const QString& text);
     int LineOf(const TJob& job) const;
     void ObjectNotFound();
     void CentreOn(const QWidget* window);
+    void SetStepState(int line, TStepState state);
+    // Shows the last progress event and the overall bar, at most a few times a second.
+    void ShowPending();
+    void ShowOverall();
 
-    Ui::TfrmProgressReport* ui;
+    std::unique_ptr<Ui::TfrmProgressReport> ui;
     TJobWorker& FWorker;
-    QMovie* FMovie = nullptr;
+    std::unique_ptr<QMovie> FMovie;
     TJobDone FOnJobDone;
     TFinished FOnFinished;
     // The window that had the keyboard when the run began; it gets it back.
     QPointer<QWidget> FCaller;
+    // The last progress event not shown yet, and when the widgets last changed.
+    std::optional<TTaskEventInfo> FPending;
+    QTimer FShowTimer;
+    QElapsedTimer FLastShown;
+    QElapsedTimer FRunTime;
+    bool FCancelling = false;
+    int FLinesEnded = 0;
+    double FJobFraction = 0; // of the running job, 0 to 1
 };
 
 // The single dialog, created on first use; it listens to JobWorker().

@@ -177,12 +177,10 @@ protected:
 
 } // namespace
 
-TEST_F(ProgressReportTest, LaysOutTheDesignFormulaForThreeAndFiveJobsInScaledUnits)
+TEST_F(ProgressReportTest, TheLayoutFollowsTheQueueForThreeAndFiveJobs)
 {
-    const TFormScale scale = FormScaleFor(Dialog.get());
-    const int spacing = scale.Y(10);
-    const int pitch = scale.Y(8) + spacing;
     int heightForThree = 0;
+    int pitch = 0;
     for (const QStringList& run : {OnlineRun, DialUpRun}) {
         const int count = int(run.size());
         SCOPED_TRACE(count);
@@ -191,20 +189,21 @@ TEST_F(ProgressReportTest, LaysOutTheDesignFormulaForThreeAndFiveJobsInScaledUni
         Run();
         WaitAt(Gates[first]);
 
+        // The list holds its lines exactly; the task, the bars, the bevel and the button follow below it.
         const QRect list = List()->geometry();
-        EXPECT_EQ(list.topLeft(), QPoint(scale.X(54), scale.Y(48)));
-        EXPECT_EQ(list.height(), count * pitch + spacing + spacing + scale.Y(10));
-        const int taskTop = list.bottom() + 1 + scale.Y(10);
-        EXPECT_EQ(Label("Label1")->y(), taskTop);
-        EXPECT_EQ(Label("labCurrentTask")->y(), taskTop);
-        EXPECT_EQ(Label("labCurrentTask")->x(), Label("Label1")->geometry().right() + 1 + scale.X(5));
-        EXPECT_EQ(Bar()->y(), taskTop + scale.Y(24));
-        EXPECT_EQ(Label("labXFromY")->y(), Bar()->y() + scale.Y(2));
-        const QRect bevel = Control("Bevel1")->geometry();
-        EXPECT_EQ(bevel.height(), scale.Y(43));
-        EXPECT_EQ(Dialog->height(), Bar()->geometry().bottom() + 1 + scale.Y(10) + bevel.height());
-        EXPECT_EQ(bevel.bottom() + 1, Dialog->height());
-        EXPECT_EQ(CancelButton()->y(), bevel.y() + bevel.height() / 2 - CancelButton()->height() / 2);
+        pitch = List()->visualItemRect(List()->item(0)).height();
+        EXPECT_EQ(list.height(), count * pitch + 2 * List()->frameWidth());
+        const auto top = [&](const char* name) { return Control(name)->mapTo(Dialog.get(), QPoint(0, 0)).y(); };
+        const auto bottom = [&](const char* name) { return top(name) + Control(name)->height(); };
+        EXPECT_GE(top("Label1"), list.bottom());
+        EXPECT_EQ(top("labCurrentTask"), top("Label1"));
+        EXPECT_GT(Label("labCurrentTask")->x(), Label("Label1")->geometry().right());
+        EXPECT_GE(top("pbMain"), bottom("labCurrentTask"));
+        EXPECT_GE(top("pbOverall"), bottom("pbMain"));
+        EXPECT_GE(top("labOverall"), bottom("pbOverall"));
+        EXPECT_GE(top("Bevel1"), bottom("labOverall"));
+        EXPECT_GE(top("btnCancel"), bottom("Bevel1"));
+        EXPECT_LE(bottom("btnCancel"), Dialog->height());
         EXPECT_EQ(Dialog->minimumSize(), Dialog->maximumSize());
         if (count == 3)
             heightForThree = Dialog->height();
@@ -237,7 +236,7 @@ TEST_F(ProgressReportTest, ShowsTheBarOnlyWithAPositionAndAMaximumAndTheCountOnl
 {
     struct TCase {
         TStep Step;
-        bool Bar;
+        bool Bar; // with a position; otherwise busy
         bool Count;
     };
     const QList<TCase> cases = {
@@ -247,6 +246,7 @@ TEST_F(ProgressReportTest, ShowsTheBarOnlyWithAPositionAndAMaximumAndTheCountOnl
         {{QStringLiteral("Lese Lieferant: Muster"), 0, -1}, false, false},
         {{QStringLiteral("Sende Daten an Server"), 7, 0}, false, false},
     };
+    // Without a position the bar is busy rather than hidden: something is going on.
     for (const TCase& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1/%2").arg(c.Step.Position).arg(c.Step.Max).toStdString());
         TGate& gate = Queue(QStringLiteral("Login"), {c.Step});
@@ -254,10 +254,12 @@ TEST_F(ProgressReportTest, ShowsTheBarOnlyWithAPositionAndAMaximumAndTheCountOnl
         WaitAt(gate);
         EXPECT_EQ(Label("labCurrentTask")->text(), c.Step.Text);
         EXPECT_EQ(Dialog->accessibleDescription(), c.Step.Text);
-        EXPECT_EQ(Bar()->isVisible(), c.Bar);
+        EXPECT_TRUE(Bar()->isVisible());
         if (c.Bar) {
             EXPECT_EQ(Bar()->maximum(), c.Step.Max);
             EXPECT_EQ(Bar()->value(), c.Step.Position);
+        } else {
+            EXPECT_EQ(Bar()->maximum(), 0) << "busy";
         }
         EXPECT_EQ(Label("labXFromY")->isVisible(), c.Count);
         if (c.Count) {
@@ -333,21 +335,32 @@ TEST_F(ProgressReportTest, CancelWhileTheJobCannotStopDisablesTheButtonAndWaitsF
     EXPECT_FALSE(Dialog->isVisible());
 }
 
-TEST_F(ProgressReportTest, EscapeCancelsACancelableJobAndHidesAtOnceWhileItsEndIsStillReported)
+TEST_F(ProgressReportTest, EscapeCancelsAndTheDialogSaysSoUntilTheRunningJobHasEnded)
 {
     TGate& first = Queue(QStringLiteral("Verbindung herstellen"), {{QStringLiteral("Einwahl"), -1, -1, true}}, true);
     Queue(QStringLiteral("Login"));
     Run();
     WaitAt(first);
     QTest::keyClick(CancelButton(), Qt::Key_Escape);
-    EXPECT_FALSE(Dialog->isVisible());
+    // No run goes on unseen: the dialog stays and says what it waits for.
+    EXPECT_TRUE(Dialog->isVisible());
+    EXPECT_FALSE(CancelButton()->isEnabled());
+    EXPECT_TRUE(Label("labCancelling")->isVisible());
+    EXPECT_EQ(Label("labCancelling")->text(),
+              QStringLiteral("Wird abgebrochen... die laufende \u00dcbertragung wird noch beendet"));
     EXPECT_TRUE(Worker->Running());
+    EXPECT_TRUE(Worker->RunCancelled());
     EXPECT_TRUE(Ended.isEmpty());
+    EXPECT_EQ(TextsThatDoNotFit(Dialog.get()), QStringList());
+    Screenshot(QStringLiteral("progress-cancelling"));
 
     PassAndWaitForEnd(first);
     EXPECT_EQ(Ended, QStringList{QStringLiteral("Verbindung herstellen")});
+    EXPECT_EQ(ShownAtEnd, QList<bool>{true});
     EXPECT_FALSE(Gates[1].Arrived());
     EXPECT_EQ(Finished, 1);
+    EXPECT_FALSE(Dialog->isVisible());
+    EXPECT_EQ(Dialog->StepState(1), TfrmProgressReport::TStepState::Skipped);
 }
 
 TEST_F(ProgressReportTest, EscapeDoesNothingWhileTheButtonIsDisabled)
@@ -362,19 +375,22 @@ TEST_F(ProgressReportTest, EscapeDoesNothingWhileTheButtonIsDisabled)
     EXPECT_EQ(Ended, QStringList{QStringLiteral("Login")});
 }
 
-TEST_F(ProgressReportTest, TheCloseBoxOnlyHidesAndTheCallerStillHearsOfEveryJob)
+TEST_F(ProgressReportTest, TheCloseBoxCancelsAndTheCallerStillHearsOfTheRunningJob)
 {
     QueueJobs(OnlineRun);
     Run();
     WaitAt(Gates[0]);
-    EXPECT_TRUE(Dialog->close());
-    EXPECT_FALSE(Dialog->isVisible());
+    EXPECT_FALSE(Dialog->close()) << "the close box is the cancel button";
+    EXPECT_TRUE(Dialog->isVisible());
+    EXPECT_TRUE(Label("labCancelling")->isVisible());
     EXPECT_TRUE(Worker->Running());
     for (TGate& gate : Gates)
         gate.Open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Worker->Running(); }, 60000));
-    EXPECT_EQ(Ended, OnlineRun);
+    EXPECT_EQ(Ended, QStringList{OnlineRun.first()});
     EXPECT_EQ(Finished, 1);
+    EXPECT_FALSE(Dialog->isVisible());
+    EXPECT_TRUE(Dialog->close()) << "once the run is over it just closes";
 }
 
 TEST_F(ProgressReportTest, ASecondRunShowsOnlyItsOwnJobs)
@@ -392,8 +408,7 @@ TEST_F(ProgressReportTest, ASecondRunShowsOnlyItsOwnJobs)
     EXPECT_TRUE(Dialog->isVisible());
     EXPECT_EQ(Lines(), QStringList({QStringLiteral("Login"), QStringLiteral("Archiv übertragen...")}));
     EXPECT_EQ(BoldLines(), QList<int>{0});
-    EXPECT_EQ(List()->height(), 2 * (FormScaleFor(Dialog.get()).Y(8) + FormScaleFor(Dialog.get()).Y(10)) +
-                                    3 * FormScaleFor(Dialog.get()).Y(10));
+    EXPECT_EQ(List()->height(), 2 * List()->visualItemRect(List()->item(0)).height() + 2 * List()->frameWidth());
 }
 
 TEST_F(ProgressReportTest, AJobThatIsNotListedShowsObjectNotFoundAndTheCallerStillHearsOfIt)
