@@ -1,5 +1,6 @@
 #include "app/uMain.h"
 #include "app/uAbout.h"
+#include "app/uCustomerList.h"
 #include "app/uMessageBox.h"
 #include "app/uReadProgress.h"
 #include "config/uConfiguration.h"
@@ -10,6 +11,8 @@
 #include "net/uCredManager.h"
 #include "net/uInetPrompts.h"
 #include "net/uLogin.h"
+#include "platform/uAppData.h"
+#include "platform/widgets/uAccessibleWindow.h"
 #include "platform/widgets/uFormScale.h"
 #include "resources/uArtwork.h"
 #include "scanner/uScannerManager.h"
@@ -18,11 +21,15 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QListWidgetItem>
-#include <QShortcut>
+#include <QScreen>
 #include <QShowEvent>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -45,24 +52,12 @@ int CheckedCount(const QListWidget* list)
     return count;
 }
 
-// The design's check list in two columns: lines fill the first column from
-// top to bottom, then the second.
-void MakeTwoColumns(QListWidget* list)
-{
-    list->setFlow(QListView::TopToBottom);
-    list->setWrapping(true);
-    list->setResizeMode(QListView::Adjust);
-    // The form's geometry is final here; the viewport is laid out only when shown.
-    const int inner = list->width() - 2 * list->frameWidth();
-    const int lineHeight = list->count() > 0 ? list->sizeHintForRow(0) : list->fontMetrics().height() + 4;
-    list->setGridSize(QSize(inner / 2, lineHeight));
-}
-
 } // namespace
 
-TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui(new Ui::TfrmMain)
+TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfrmMain>())
 {
     ui->setupUi(this);
+    SetAccessibleWindowRole(this, QAccessible::Window);
     ScaleFormToFont(this);
     FReadProgress = new TReadProgressForm(this);
     FormCreate();
@@ -71,7 +66,6 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui(new Ui::TfrmMain)
 TfrmMain::~TfrmMain()
 {
     FormDestroy();
-    delete ui;
 }
 
 void TfrmMain::FormCreate()
@@ -81,11 +75,23 @@ void TfrmMain::FormCreate()
     CredManager().SetPrompt(FLoginPrompt.get());
     SetProxyCredentialsPrompt(FProxyPrompt.get());
     FScannerManager = std::make_unique<TScannerManager>(Configuration().ModName());
+
+    FCustomers = new TCustomerListModel(this);
+    ui->clbCids->setModel(FCustomers);
+    ui->clbCids->setItemDelegate(new TCustomerLineDelegate(ui->clbCids));
+    // Lines as wide as the list, laid out again when it changes size.
+    ui->clbCids->setResizeMode(QListView::Adjust);
+    connect(FCustomers, &TCustomerListModel::CheckedChanged, this, &TfrmMain::UpdateSendButton);
+    connect(FCustomers, &TCustomerListModel::CheckedChanged, this, &TfrmMain::UpdateCheckedCount);
     FillCustomers();
     SetupScanner();
+    // The picture keeps the design's size at the form's font; a wider window centres it.
+    const TFormScale scale = FormScaleFor(this);
+    ui->Panel1->setFixedSize(scale.Size(QSize(289, 117)));
+    ui->layContent->setAlignment(ui->Panel1, Qt::AlignHCenter);
     // The larger twin when the scaled form or the screen wants more pixels.
-    ui->Image1->setPixmap(
-        ArtworkPicture(QStringLiteral("IMG_SPLASH"), ui->Image1->size(), devicePixelRatioF(), Qt::IgnoreAspectRatio));
+    ui->Image1->setPixmap(ArtworkPicture(QStringLiteral("IMG_SPLASH"), scale.Size(QSize(287, 115)), devicePixelRatioF(),
+                                         Qt::IgnoreAspectRatio));
 
     // "Info..." where a Linux user looks for it: the context menu and F1.
     auto info = new QAction(QCoreApplication::translate("TfrmMain", "Info..."), this);
@@ -95,23 +101,38 @@ void TfrmMain::FormCreate()
     addAction(info);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
+    // Ticking all or none: the buttons, the list's context menu and Ctrl+A in the list.
+    auto checkAll = new QAction(QCoreApplication::translate("TfrmMain", "Alle ausw\u00e4hlen"), ui->clbCids);
+    checkAll->setShortcut(QKeySequence::SelectAll);
+    checkAll->setShortcutContext(Qt::WidgetShortcut);
+    auto checkNone = new QAction(QCoreApplication::translate("TfrmMain", "Keine ausw\u00e4hlen"), ui->clbCids);
+    ui->clbCids->addAction(checkAll);
+    ui->clbCids->addAction(checkNone);
+    connect(checkAll, &QAction::triggered, this, [this] { FCustomers->SetAllChecked(true); });
+    connect(checkNone, &QAction::triggered, this, [this] { FCustomers->SetAllChecked(false); });
+    connect(ui->btnCheckAll, &QPushButton::clicked, checkAll, &QAction::trigger);
+    connect(ui->btnCheckNone, &QPushButton::clicked, checkNone, &QAction::trigger);
+
     ui->cblJobs->clear();
     QList<TJobKindItem> kinds;
     JobRepository().FillList(kinds);
     for (const TJobKindItem& kind : kinds)
         AddCheckedLine(ui->cblJobs, kind.DisplayName, QVariant::fromValue(static_cast<const void*>(kind.Registration)));
-    MakeTwoColumns(ui->cblJobs);
+    // The design's check list in two columns: lines fill the first column from top to bottom, then the second.
+    ui->cblJobs->setFlow(QListView::TopToBottom);
+    ui->cblJobs->setWrapping(true);
+    ui->cblJobs->setResizeMode(QListView::Adjust);
+    ui->cblJobs->viewport()->installEventFilter(this);
+    LayOutKindColumns();
 
     setWindowTitle(windowTitle().replace(QStringLiteral("%s"), Configuration().GetString(QStringLiteral("appname"))));
 
-    connect(ui->clbCids, &QListWidget::itemChanged, this, &TfrmMain::UpdateSendButton);
     connect(ui->cblJobs, &QListWidget::itemChanged, this, &TfrmMain::UpdateSendButton);
     connect(ui->btnSend, &QPushButton::clicked, this, &TfrmMain::btnSendClick);
     connect(ui->btnReadScanner, &QPushButton::clicked, this, &TfrmMain::btnReadScannerClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &TfrmMain::btnCancelClick);
-    auto escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &TfrmMain::btnCancelClick);
     UpdateSendButton();
+    FitToScreen();
 }
 
 void TfrmMain::FormDestroy()
@@ -127,6 +148,54 @@ void TfrmMain::FormDestroy()
         CredManager().SetPrompt(nullptr);
 }
 
+void TfrmMain::FitToScreen()
+{
+    // The design's size at the form's font, but never more than the screen holds.
+    const QScreen* screen = this->screen();
+    if (!screen) {
+        resize(size().expandedTo(minimumSizeHint()));
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    const QSize room = available.size() - QSize(16, 48); // the frame a window manager adds
+    // On a small screen with a large font the picture gives way first: smaller, then gone.
+    const int excess = minimumSizeHint().height() - room.height();
+    if (excess > 0) {
+        const QSize picture = ui->Panel1->size();
+        const int height = picture.height() - excess;
+        if (height >= picture.height() / 3) {
+            ui->Panel1->setFixedSize(picture.width() * height / picture.height(), height);
+            ui->Image1->setPixmap(ArtworkPicture(QStringLiteral("IMG_SPLASH"), ui->Panel1->size() - QSize(2, 2),
+                                                 devicePixelRatioF(), Qt::IgnoreAspectRatio));
+        } else {
+            ui->Panel1->hide();
+            ui->gapCids->changeSize(0, 0);
+        }
+        layout()->invalidate();
+    }
+    resize(size().expandedTo(minimumSizeHint()).boundedTo(room));
+    // Where no window manager places it: in the middle of the screen.
+    move(available.center() - QPoint(width() / 2, height() / 2));
+}
+
+void TfrmMain::LayOutKindColumns()
+{
+    QListWidget* list = ui->cblJobs;
+    const int lineHeight = list->count() > 0 ? list->sizeHintForRow(0) : list->fontMetrics().height() + 4;
+    const int inner = std::max(1, list->viewport()->width());
+    list->setGridSize(QSize(inner / 2, lineHeight));
+    // Two lines a column, whatever the font.
+    const int rows = (list->count() + 1) / 2;
+    list->setMinimumHeight(std::max(FormScaleFor(this).Y(57) / 2, rows * lineHeight + 2 * list->frameWidth() + 2));
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->cblJobs->viewport() && event->type() == QEvent::Resize)
+        LayOutKindColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
 void TfrmMain::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -134,13 +203,21 @@ void TfrmMain::showEvent(QShowEvent* event)
     // takes it itself, starting at the first list.
     if (!event->spontaneous()) {
         activateWindow();
-        if (!focusWidget())
-            ui->clbCids->setFocus(Qt::ActiveWindowFocusReason);
+        if (!focusWidget()) {
+            if (ui->clbCids->isVisible())
+                ui->clbCids->setFocus(Qt::ActiveWindowFocusReason);
+            else
+                ui->cblJobs->setFocus(Qt::ActiveWindowFocusReason);
+        }
     }
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
+    if (FRunInProgress && !MayCloseDuringRun()) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
     // Only the main window ends the program; the progress dialog and the
     // read-out come and go without touching it.
@@ -148,20 +225,101 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         QCoreApplication::quit();
 }
 
+bool TfrmMain::MayCloseDuringRun()
+{
+    if (FCloseAfterRun)
+        return false;
+    const auto answer = ShowMessageBox(
+        this, windowTitle(),
+        QCoreApplication::translate(
+            "TfrmMain",
+            "Die Migration l\u00e4uft noch. Wollen Sie sie abbrechen und das Programm beenden? Eine laufende "
+            "\u00dc"
+            "bertragung wird noch beendet."),
+        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes || !FRunInProgress)
+        return answer == QMessageBox::Yes;
+    FCloseAfterRun = true;
+    ProgressReport().Cancel();
+    return false;
+}
+
+void TfrmMain::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (plain && event->key() == Qt::Key_Escape) {
+        // The design's cancel key, which asks first while a run is on.
+        btnCancelClick();
+        event->accept();
+        return;
+    }
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        // Enter presses the focused button, else the default one.
+        auto focused = qobject_cast<QPushButton*>(focusWidget());
+        QPushButton* button = focused ? focused : ui->btnSend;
+        if (button->isEnabled())
+            button->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void TfrmMain::FillCustomers()
 {
-    const QSignalBlocker blocker(ui->clbCids);
-    ui->clbCids->clear();
     if (!FCidEnumerator)
         FCidEnumerator = std::make_unique<TCidEnumerator>(Configuration().ModName());
-    FCidEnumerator->Refresh();
+    std::vector<TCustomerLine> lines;
+    lines.reserve(size_t(FCidEnumerator->Refresh()));
     for (auto cursor = FCidEnumerator->GetEnumerator(); cursor->MoveNext();) {
         const TCustomerInfo& customer = cursor->Current();
-        AddCheckedLine(ui->clbCids,
-                       customer.Description() + QStringLiteral(" [") + customer.Cid() + QStringLiteral("]"),
-                       customer.Cid());
+        lines.push_back({customer.Cid(), customer.Description(), true});
     }
+    FCustomers->SetCustomers(std::move(lines));
+    if (FCustomers->rowCount() > 0)
+        ui->clbCids->setCurrentIndex(FCustomers->index(0));
+    ShowNoCustomers();
     UpdateSendButton();
+}
+
+void TfrmMain::ShowNoCustomers()
+{
+    const bool none = FCustomers->rowCount() == 0;
+    ui->clbCids->setVisible(!none);
+    ui->btnCheckAll->setVisible(!none);
+    ui->btnCheckNone->setVisible(!none);
+    ui->labCidsChecked->setVisible(!none);
+    ui->labNoCustomers->setVisible(none);
+    if (!none)
+        return;
+    const QString modname = Configuration().ModName();
+    const QString appName = Configuration().GetString(QStringLiteral("appname"));
+    const QString installation = QDir::toNativeSeparators(InstallationFolder(modname));
+    QString text;
+    if (!QFileInfo(InstallationFolder(modname)).isDir())
+        text = QCoreApplication::translate(
+                   "TfrmMain",
+                   "Es wurde keine Installation von %1 gefunden. Gesucht wurde im Ordner %2 (aus APPDATA, sonst aus "
+                   "dem Wine-Pr\u00e4"
+                   "fix WINEPREFIX). Starten Sie das Programm als der Benutzer, der mit %1 arbeitet, oder setzen Sie "
+                   "APPDATA oder WINEPREFIX auf dessen Ordner.")
+                   .arg(appName, installation);
+    else
+        text = QCoreApplication::translate(
+                   "TfrmMain",
+                   "Die Installation von %1 im Ordner %2 enth\u00e4lt keine Kundennummer. Legen Sie in %1 einen Kunden "
+                   "an, oder starten Sie das Programm als der Benutzer, der mit %1 arbeitet.")
+                   .arg(appName, QDir::toNativeSeparators(CidFolder(modname)));
+    ui->labNoCustomers->setText(text);
+    ui->labNoCustomers->setAccessibleName(ui->Label2->text().remove(QLatin1Char('&')));
+    ui->labNoCustomers->setAccessibleDescription(text);
+}
+
+void TfrmMain::UpdateCheckedCount()
+{
+    ui->labCidsChecked->setText(QCoreApplication::translate("TfrmMain", "%1 von %2 ausgew\u00e4hlt")
+                                    .arg(FCustomers->CheckedCount())
+                                    .arg(FCustomers->rowCount()));
 }
 
 void TfrmMain::SetupScanner()
@@ -172,16 +330,16 @@ void TfrmMain::SetupScanner()
 
 void TfrmMain::UpdateSendButton()
 {
-    ui->btnSend->setEnabled(
-        TMigrationRun::CanSend(CheckedCount(ui->clbCids), CheckedCount(ui->cblJobs), FScannerManager->ScannerSerial()));
+    if (!FScannerManager)
+        return;
+    ui->btnSend->setEnabled(TMigrationRun::CanSend(FCustomers->CheckedCount(), CheckedCount(ui->cblJobs),
+                                                   FScannerManager->ScannerSerial()));
 }
 
 TRunSelection TfrmMain::Selection() const
 {
     TRunSelection selection;
-    for (int row = 0; row < ui->clbCids->count(); ++row)
-        if (ui->clbCids->item(row)->checkState() == Qt::Checked)
-            selection.Customers << ui->clbCids->item(row)->data(RegistrationRole).toString();
+    selection.Customers = FCustomers->CheckedCids();
     for (int row = 0; row < ui->cblJobs->count(); ++row)
         if (ui->cblJobs->item(row)->checkState() == Qt::Checked)
             selection.Kinds << static_cast<const TJobRegistration*>(
@@ -212,23 +370,35 @@ void TfrmMain::btnSendClick()
 
 void TfrmMain::StartRun()
 {
-    ProgressReport().RunJobs(QCoreApplication::translate("TfrmMain", "Migration l\u00e4uft"),
-                             QStringLiteral("NV_SYNCH"), [this](TfrmProgressReport&, TJob& job) { JobDone(job); });
+    FRunInProgress = true;
+    ProgressReport().RunJobs(
+        QCoreApplication::translate("TfrmMain", "Migration l\u00e4uft"), QStringLiteral("NV_SYNCH"),
+        [this](TfrmProgressReport&, TJob& job) { JobDone(job); },
+        [this](TfrmProgressReport&) {
+            FRunInProgress = false;
+            if (FCloseAfterRun)
+                QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        });
 }
 
 void TfrmMain::JobDone(TJob& job)
 {
     const TJobVerdict verdict = FRun->JobEnded(job);
+    // The last job has ended: nothing of the run goes on that closing could leave behind.
+    if (&job == &JobWorker().LastJob())
+        FRunInProgress = false;
     if (verdict.Kind == TJobVerdict::TKind::Failed) {
         ShowMessageBox(this, QCoreApplication::translate("TfrmMain", "Fehler beim Einloggen"), verdict.Message,
                        QMessageBox::Critical);
         return;
     }
-    if (verdict.Kind != TJobVerdict::TKind::Completed || Configuration().PublicUrl().isEmpty())
+    // After a cancel the run is no success to follow up, even when the last transfer got through.
+    if (verdict.Kind != TJobVerdict::TKind::Completed || Configuration().PublicUrl().isEmpty() ||
+        JobWorker().RunCancelled())
         return;
     const QString question =
         QCoreApplication::translate("TfrmMain", "Die Daten wurden an den Server \u00fc"
-                                                "bertragen. Wollen Sie nun ihren Webbrowser starten und %1 besuchen?")
+                                                "bertragen. Wollen Sie nun Ihren Webbrowser starten und %1 besuchen?")
             .arg(Configuration().GetString(QStringLiteral("appnameonline")));
     const auto answer =
         ShowMessageBox(this,
@@ -252,8 +422,12 @@ void TfrmMain::btnReadScannerClick()
     FReadProgress->Prepare(QCoreApplication::translate("TfrmMain", "Seriennummer auslesen"),
                            QCoreApplication::translate("TfrmMain", "Kontaktiere Scanner..."),
                            QStringLiteral("NV_SCAN"));
-    FReadProgress->show();
+    // The button is disabled while the read runs: the keyboard goes to the
+    // customers, not on to the next button, which would end the program.
+    if (ui->btnReadScanner->hasFocus())
+        (ui->clbCids->isVisible() ? static_cast<QWidget*>(ui->clbCids) : ui->cblJobs)->setFocus(Qt::OtherFocusReason);
     ui->btnReadScanner->setEnabled(false);
+    FReadProgress->show();
     // The end of the read comes to the GUI thread as a posted call.
     FReader = std::make_unique<TReaderReader>(
         *FScannerManager, [this] { QMetaObject::invokeMethod(this, &TfrmMain::ReaderDone, Qt::QueuedConnection); });

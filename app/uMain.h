@@ -7,6 +7,7 @@ namespace Ui {
 class TfrmMain;
 }
 class TCidEnumerator;
+class TCustomerListModel;
 class TJob;
 class TLoginPrompt;
 class TProxyLoginPrompt;
@@ -27,14 +28,20 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
     void FormDestroy();
     void FillCustomers();
+    void ShowNoCustomers();
     void SetupScanner();
     void UpdateSendButton();
+    void UpdateCheckedCount();
     TRunSelection Selection() const;
+    void LayOutKindColumns();
+    void FitToScreen();
 
     void btnSendClick();
     // Hands the queued jobs to the progress dialog and starts the worker.
@@ -47,14 +54,21 @@ private:
     void SerialRead();
     void OpenBrowser();
     void ShowInfo();
+    // During a run: asks whether to stop it; on yes the window closes once the run has ended.
+    bool MayCloseDuringRun();
 
-    Ui::TfrmMain* ui;
+    std::unique_ptr<Ui::TfrmMain> ui;
     std::unique_ptr<TCidEnumerator> FCidEnumerator;
     std::unique_ptr<TScannerManager> FScannerManager;
     std::unique_ptr<TMigrationRun> FRun;
+    TCustomerListModel* FCustomers = nullptr;   // owned by the window
     TReadProgressForm* FReadProgress = nullptr; // a child window
     std::unique_ptr<TReaderReader> FReader;     // while a read runs
     // The questions of a run, asked over this window.
     std::unique_ptr<TLoginPrompt> FLoginPrompt;
     std::unique_ptr<TProxyLoginPrompt> FProxyPrompt;
+    // The user chose to stop the run and end the program: close when it has ended.
+    bool FCloseAfterRun = false;
+    // From the start of a run until its last job has ended or the queue has stopped.
+    bool FRunInProgress = false;
 };

@@ -273,8 +273,8 @@ par exemple en visitant un site web avec un navigateur.</translation>
         <translation>%s et %s reposent tous deux sur la même technique de commande électronique.</translation>
     </message>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
     </message>
 </context>
 <context>
@@ -288,18 +288,6 @@ par exemple en visitant un site web avec un navigateur.</translation>
         <translation>Une erreur inattendue s&apos;est produite dans le programme. Veuillez envoyer ce rapport au support.</translation>
     </message>
     <message>
-        <source>Kopieren</source>
-        <translation>Copier</translation>
-    </message>
-    <message>
-        <source>Speichern...</source>
-        <translation>Enregistrer...</translation>
-    </message>
-    <message>
-        <source>Schließen</source>
-        <translation>Fermer</translation>
-    </message>
-    <message>
         <source>Fehlerbericht speichern</source>
         <translation>Enregistrer le rapport d&apos;erreur</translation>
     </message>
@@ -308,6 +296,18 @@ par exemple en visitant un site web avec un navigateur.</translation>
 %1</source>
         <translation>Le rapport n&apos;a pas pu être enregistré :
 %1</translation>
+    </message>
+    <message>
+        <source>&amp;Kopieren</source>
+        <translation>&amp;Copier</translation>
+    </message>
+    <message>
+        <source>&amp;Speichern...</source>
+        <translation>&amp;Enregistrer...</translation>
+    </message>
+    <message>
+        <source>S&amp;chließen</source>
+        <translation>&amp;Fermer</translation>
     </message>
 </context>
 <context>
@@ -321,22 +321,6 @@ par exemple en visitant un site web avec un navigateur.</translation>
         <translation>L&apos;assistant de migration requiert votre nom d&apos;utilisateur et votre mot de passe Lumio Online</translation>
     </message>
     <message>
-        <source>Benutzername:</source>
-        <translation>Nom d&apos;utilisateur :</translation>
-    </message>
-    <message>
-        <source>Kennwort:</source>
-        <translation>Mot de passe :</translation>
-    </message>
-    <message>
-        <source>Abbrechen</source>
-        <translation>Annuler</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
         <source>Der Proxy-Server benötigt Ihren Benutzernamen und das Kennwort.</source>
         <translation>Le serveur proxy a besoin de votre nom d&apos;utilisateur et de votre mot de passe.</translation>
     </message>
@@ -347,6 +331,22 @@ par exemple en visitant un site web avec un navigateur.</translation>
     <message>
         <source>Proxy-Anmeldung</source>
         <translation>Connexion au proxy</translation>
+    </message>
+    <message>
+        <source>&amp;Benutzername:</source>
+        <translation>&amp;Nom d&apos;utilisateur :</translation>
+    </message>
+    <message>
+        <source>&amp;Kennwort:</source>
+        <translation>&amp;Mot de passe :</translation>
+    </message>
+    <message>
+        <source>&amp;Abbrechen</source>
+        <translation type="unfinished">Ann&amp;uler</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
     </message>
 </context>
 <context>
@@ -384,18 +384,6 @@ par exemple en visitant un site web avec un navigateur.</translation>
         <translation>inconnu</translation>
     </message>
     <message>
-        <source>Nummer auslesen...</source>
-        <translation>Lire le numéro...</translation>
-    </message>
-    <message>
-        <source>Abbrechen</source>
-        <translation>Annuler</translation>
-    </message>
-    <message>
-        <source>Daten übertragen</source>
-        <translation>Envoyer les données</translation>
-    </message>
-    <message>
         <source>Info...</source>
         <translation>Info...</translation>
     </message>
@@ -412,10 +400,6 @@ par exemple en visitant un site web avec un navigateur.</translation>
         <translation>Erreur de connexion</translation>
     </message>
     <message>
-        <source>Die Daten wurden an den Server übertragen. Wollen Sie nun ihren Webbrowser starten und %1 besuchen?</source>
-        <translation>Les données ont été transférées au serveur. Voulez-vous maintenant ouvrir votre navigateur et visiter %1 ?</translation>
-    </message>
-    <message>
         <source>Übertragung abgeschlossen</source>
         <translation>Transfert terminé</translation>
     </message>
@@ -430,6 +414,62 @@ par exemple en visitant un site web avec un navigateur.</translation>
     <message>
         <source>(Fehler beim Auslesen)</source>
         <translation>(erreur de lecture)</translation>
+    </message>
+    <message>
+        <source>&amp;Kundennummern</source>
+        <translation>&amp;Numéros de client</translation>
+    </message>
+    <message>
+        <source>Alle aus&amp;wählen</source>
+        <translation>Tout &amp;sélectionner</translation>
+    </message>
+    <message>
+        <source>Keine a&amp;uswählen</source>
+        <translation>Tout &amp;désélectionner</translation>
+    </message>
+    <message>
+        <source>Über&amp;nehmen:</source>
+        <translation>&amp;Transférer :</translation>
+    </message>
+    <message>
+        <source>Nummer aus&amp;lesen...</source>
+        <translation>&amp;Lire le numéro...</translation>
+    </message>
+    <message>
+        <source>&amp;Abbrechen</source>
+        <translation>Ann&amp;uler</translation>
+    </message>
+    <message>
+        <source>&amp;Daten übertragen</source>
+        <translation>&amp;Envoyer les données</translation>
+    </message>
+    <message>
+        <source>Alle auswählen</source>
+        <translation>Tout sélectionner</translation>
+    </message>
+    <message>
+        <source>Keine auswählen</source>
+        <translation>Tout désélectionner</translation>
+    </message>
+    <message>
+        <source>Die Migration läuft noch. Wollen Sie sie abbrechen und das Programm beenden? Eine laufende Übertragung wird noch beendet.</source>
+        <translation>La migration est encore en cours. Voulez-vous l&apos;interrompre et quitter le programme ? Un transfert en cours sera encore terminé.</translation>
+    </message>
+    <message>
+        <source>Es wurde keine Installation von %1 gefunden. Gesucht wurde im Ordner %2 (aus APPDATA, sonst aus dem Wine-Präfix WINEPREFIX). Starten Sie das Programm als der Benutzer, der mit %1 arbeitet, oder setzen Sie APPDATA oder WINEPREFIX auf dessen Ordner.</source>
+        <translation>Aucune installation de %1 n&apos;a été trouvée. Le dossier cherché est %2 (d&apos;après APPDATA, sinon d&apos;après le préfixe Wine WINEPREFIX). Lancez le programme en tant que l&apos;utilisateur qui travaille avec %1, ou faites pointer APPDATA ou WINEPREFIX vers son dossier.</translation>
+    </message>
+    <message>
+        <source>Die Installation von %1 im Ordner %2 enthält keine Kundennummer. Legen Sie in %1 einen Kunden an, oder starten Sie das Programm als der Benutzer, der mit %1 arbeitet.</source>
+        <translation>L&apos;installation de %1 dans le dossier %2 ne contient aucun numéro de client. Créez un client dans %1, ou lancez le programme en tant que l&apos;utilisateur qui travaille avec %1.</translation>
+    </message>
+    <message>
+        <source>%1 von %2 ausgewählt</source>
+        <translation>%1 sur %2 sélectionnés</translation>
+    </message>
+    <message>
+        <source>Die Daten wurden an den Server übertragen. Wollen Sie nun Ihren Webbrowser starten und %1 besuchen?</source>
+        <translation>Les données ont été transférées au serveur. Voulez-vous maintenant ouvrir votre navigateur et visiter %1 ?</translation>
     </message>
 </context>
 <context>
@@ -459,8 +499,52 @@ par exemple en visitant un site web avec un navigateur.</translation>
         <translation>Progression</translation>
     </message>
     <message>
-        <source>Abbrechen</source>
-        <translation>Annuler</translation>
+        <source>Gesamt:</source>
+        <translation>Total :</translation>
+    </message>
+    <message>
+        <source>Gesamtfortschritt</source>
+        <translation>Progression totale</translation>
+    </message>
+    <message>
+        <source>Wird abgebrochen... die laufende Übertragung wird noch beendet</source>
+        <translation>Interruption... le transfert en cours est encore terminé</translation>
+    </message>
+    <message>
+        <source>&amp;Abbrechen</source>
+        <translation>Ann&amp;uler</translation>
+    </message>
+    <message>
+        <source>läuft</source>
+        <translation>en cours</translation>
+    </message>
+    <message>
+        <source>erledigt</source>
+        <translation>terminé</translation>
+    </message>
+    <message>
+        <source>fehlgeschlagen</source>
+        <translation>échoué</translation>
+    </message>
+    <message>
+        <source>nicht ausgeführt</source>
+        <translation>non exécuté</translation>
+    </message>
+    <message>
+        <source>wartet</source>
+        <translation>en attente</translation>
+    </message>
+    <message>
+        <source>noch etwa %1 s</source>
+        <translation>encore environ %1 s</translation>
+    </message>
+    <message>
+        <source>noch etwa %1 min</source>
+        <translation>encore environ %1 min</translation>
+    </message>
+    <message>
+        <source>Schritt %1 von %2</source>
+        <translation>Étape %1 sur %2</translation>
     </message>
 </context>
 </TS>

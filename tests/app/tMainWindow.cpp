@@ -1,5 +1,6 @@
 // The main window and the scanner read-out, driven as a user would, with the
 // real worker, the reference server, a sample installation and a simulated scanner.
+#include "app/uCustomerList.h"
 #include "app/uMain.h"
 #include "app/uReadProgress.h"
 #include "config/uConfiguration.h"
@@ -14,10 +15,13 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -40,21 +44,29 @@ QString AccessibleName(QWidget* control)
     return accessible ? accessible->text(QAccessible::Name) : QString();
 }
 
-QStringList Lines(const QListWidget* list)
+QStringList Lines(const QAbstractItemView* list)
 {
     QStringList lines;
-    for (int row = 0; row < list->count(); ++row)
-        lines << list->item(row)->text() +
-                     (list->item(row)->checkState() == Qt::Checked ? QStringLiteral(" +") : QString());
+    const QAbstractItemModel* model = list->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        lines << index.data().toString() +
+                     (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStringLiteral(" +") : QString());
+    }
     return lines;
 }
 
+void SetCurrentRow(QAbstractItemView* list, int row)
+{
+    list->setCurrentIndex(list->model()->index(row, 0));
+}
+
 // Toggles every line of a check list with the keyboard.
-void ToggleAllWithSpace(QListWidget* list)
+void ToggleAllWithSpace(QAbstractItemView* list)
 {
     list->setFocus();
-    for (int row = 0; row < list->count(); ++row) {
-        list->setCurrentRow(row);
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        SetCurrentRow(list, row);
         QTest::keyClick(list, Qt::Key_Space);
     }
 }
@@ -81,7 +93,7 @@ TEST_F(MainWindow, ListsTheCustomersAndTheEditionsKindsAllTicked)
         customers << cursor->Current().Description() + QStringLiteral(" [") + cursor->Current().Cid() +
                          QStringLiteral("] +");
     ASSERT_EQ(customers.size(), 3);
-    EXPECT_EQ(Lines(Control<QListWidget>(*Window, "clbCids")), customers);
+    EXPECT_EQ(Lines(Control<QListView>(*Window, "clbCids")), customers);
 
     QList<TJobKindItem> kinds;
     JobRepository().FillList(kinds);
@@ -100,12 +112,12 @@ TEST_F(MainWindow, ListsTheCustomersAndTheEditionsKindsAllTicked)
 TEST_F(MainWindow, SendNeedsACustomerAndAKindOrAReadSerial)
 {
     auto send = Control<QPushButton>(*Window, "btnSend");
-    auto cids = Control<QListWidget>(*Window, "clbCids");
+    auto cids = Control<QListView>(*Window, "clbCids");
     auto kinds = Control<QListWidget>(*Window, "cblJobs");
 
     ToggleAllWithSpace(cids);
     EXPECT_FALSE(send->isEnabled()) << "no customer ticked: " << Lines(cids).join(QLatin1Char('|')).toStdString();
-    cids->setCurrentRow(1);
+    SetCurrentRow(cids, 1);
     QTest::keyClick(cids, Qt::Key_Space);
     EXPECT_TRUE(send->isEnabled());
 
@@ -118,7 +130,7 @@ TEST_F(MainWindow, SendNeedsACustomerAndAKindOrAReadSerial)
         WaitUntil([&] { return Control<QLabel>(*Window, "labSerNbr")->text() == QStringLiteral("00A1B2C3D4E5F607"); }));
     EXPECT_TRUE(send->isEnabled()) << "a login alone binds the read scanner";
 
-    cids->setCurrentRow(1);
+    SetCurrentRow(cids, 1);
     QTest::keyClick(cids, Qt::Key_Space);
     EXPECT_FALSE(send->isEnabled()) << "never without a customer";
 }
@@ -129,7 +141,18 @@ TEST_F(MainWindow, WithoutCustomerFoldersSendStaysDisabledEvenWithASerial)
     const TScopedEnv appData("APPDATA", QFile::encodeName(empty.path()));
     TfrmMain window;
     window.show();
-    EXPECT_EQ(Control<QListWidget>(window, "clbCids")->count(), 0);
+    EXPECT_EQ(Control<QListView>(window, "clbCids")->model()->rowCount(), 0);
+    // Instead of an empty list: where the program looked, and what to do.
+    auto none = Control<QLabel>(window, "labNoCustomers");
+    EXPECT_TRUE(none->isVisible());
+    EXPECT_FALSE(Control<QListView>(window, "clbCids")->isVisible());
+    EXPECT_TRUE(none->text().contains(empty.path() + QStringLiteral("/Nivora/custom_aw")))
+        << none->text().toStdString();
+    EXPECT_TRUE(none->text().contains(QStringLiteral("APPDATA")));
+    EXPECT_TRUE(none->text().contains(QStringLiteral("WINEPREFIX")));
+    EXPECT_TRUE(none->text().contains(QStringLiteral("Starten Sie das Programm als der Benutzer")));
+    EXPECT_EQ(TextsThatDoNotFit(&window), QStringList());
+    SaveScreenshot(&window, QStringLiteral("main-no-installation"));
     auto send = Control<QPushButton>(window, "btnSend");
     EXPECT_FALSE(send->isEnabled());
 
@@ -140,6 +163,80 @@ TEST_F(MainWindow, WithoutCustomerFoldersSendStaysDisabledEvenWithASerial)
     EXPECT_FALSE(send->isEnabled()) << "a serial alone does not make a run without customers";
 }
 
+TEST(MainWindowInstallation, AnInstallationWithoutCustomersSaysSoAndNamesItsFolder)
+{
+    TLongNamesInstallation installation(0);
+    QDir().mkpath(installation.AppData() + QStringLiteral("/Nivora/custom_aw/CID"));
+    TfrmMain window;
+    window.show();
+    const QString text = Control<QLabel>(window, "labNoCustomers")->text();
+    EXPECT_TRUE(text.contains(QStringLiteral("enth\u00e4lt keine Kundennummer"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(installation.AppData() + QStringLiteral("/Nivora/custom_aw/CID"))) << text.toStdString();
+}
+
+TEST_F(MainWindow, AllNoneAndCtrlATickTheCustomersAndTheCountFollows)
+{
+    auto cids = Control<QListView>(*Window, "clbCids");
+    auto count = Control<QLabel>(*Window, "labCidsChecked");
+    auto send = Control<QPushButton>(*Window, "btnSend");
+    QAction* all = nullptr;
+    QAction* none = nullptr;
+    for (QAction* action : cids->actions()) {
+        if (action->text() == QStringLiteral("Alle ausw\u00e4hlen"))
+            all = action;
+        if (action->text() == QStringLiteral("Keine ausw\u00e4hlen"))
+            none = action;
+    }
+    ASSERT_TRUE(all && none) << "both in the list's context menu";
+    EXPECT_EQ(cids->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_EQ(count->text(), QStringLiteral("3 von 3 ausgew\u00e4hlt"));
+
+    struct TStep {
+        const char* What;
+        std::function<void()> Do;
+        QString Count;
+        bool Send;
+    };
+    const TStep steps[] = {
+        {.What = "button none",
+         .Do = [&] { Control<QPushButton>(*Window, "btnCheckNone")->click(); },
+         .Count = QStringLiteral("0 von 3 ausgew\u00e4hlt"),
+         .Send = false},
+        {.What = "space on the second",
+         .Do =
+             [&] {
+                 cids->setFocus();
+                 SetCurrentRow(cids, 1);
+                 QTest::keyClick(cids, Qt::Key_Space);
+             },
+         .Count = QStringLiteral("1 von 3 ausgew\u00e4hlt"),
+         .Send = true},
+        {.What = "ctrl+a",
+         .Do =
+             [&] {
+                 cids->setFocus();
+                 QTest::keyClick(cids, Qt::Key_A, Qt::ControlModifier);
+             },
+         .Count = QStringLiteral("3 von 3 ausgew\u00e4hlt"),
+         .Send = true},
+        {.What = "menu none",
+         .Do = [&] { none->trigger(); },
+         .Count = QStringLiteral("0 von 3 ausgew\u00e4hlt"),
+         .Send = false},
+        {.What = "button all",
+         .Do = [&] { Control<QPushButton>(*Window, "btnCheckAll")->click(); },
+         .Count = QStringLiteral("3 von 3 ausgew\u00e4hlt"),
+         .Send = true},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.What);
+        step.Do();
+        EXPECT_EQ(count->text(), step.Count);
+        EXPECT_EQ(send->isEnabled(), step.Send);
+    }
+    EXPECT_EQ(Lines(cids).filter(QStringLiteral(" +")).size(), 3);
+}
+
 TEST_F(MainWindow, ReadingTheScannerShowsTheSerialThenAFailedReadsText)
 {
     auto read = Control<QPushButton>(*Window, "btnReadScanner");
@@ -147,13 +244,26 @@ TEST_F(MainWindow, ReadingTheScannerShowsTheSerialThenAFailedReadsText)
     TReadProgressForm& progress = Window->ReadProgressForm();
 
     World->Scanner().SetDeviceId(QByteArray::fromHex("0123456789ABCDEF"));
-    QTest::mouseClick(read, Qt::LeftButton);
+    // With the keyboard: the focus does not move on to a button that ends the program.
+    Window->activateWindow();
+    read->setFocus();
+    QTest::keyClick(read, Qt::Key_Space);
+    EXPECT_NE(QApplication::focusWidget(), Control<QPushButton>(*Window, "btnCancel"));
+    EXPECT_EQ(QApplication::focusWidget(), Control<QWidget>(*Window, "clbCids"));
     EXPECT_TRUE(progress.isVisible());
     EXPECT_EQ(progress.windowTitle(), QStringLiteral("Seriennummer auslesen"));
     EXPECT_EQ(progress.Text(), QStringLiteral("Kontaktiere Scanner..."));
     EXPECT_FALSE(read->isEnabled()) << "one read at a time";
     EXPECT_TRUE(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
     EXPECT_EQ(TextsThatDoNotFit(&progress), QStringList());
+    // A tool window on the screen, centred on the main window.
+    EXPECT_TRUE(progress.windowFlags().testFlag(Qt::Tool));
+    EXPECT_TRUE(progress.screen()->availableGeometry().contains(progress.frameGeometry()))
+        << progress.frameGeometry().x() << "," << progress.frameGeometry().y() << " in " << Window->frameGeometry().x()
+        << "," << Window->frameGeometry().y() << " " << Window->width() << "x" << Window->height();
+    const QPoint offCentre = progress.frameGeometry().center() - Window->frameGeometry().center();
+    EXPECT_LE(std::abs(offCentre.x()), 2);
+    EXPECT_LE(std::abs(offCentre.y()), 2);
     SaveScreenshot(&progress, QStringLiteral("read-progress"));
 
     ASSERT_TRUE(WaitUntil([&] { return serial->text() == QStringLiteral("0123456789ABCDEF"); }));
@@ -203,10 +313,132 @@ TEST_F(MainWindow, EveryTextFitsItsControl)
     SaveScreenshot(Window.get(), QStringLiteral("main"));
 }
 
+// Every control lies inside the window and the window inside the screen.
+QStringList ControlsOffTheWindow(const QWidget& window)
+{
+    QStringList off;
+    if (!window.screen()->availableGeometry().contains(window.frameGeometry()))
+        off << QStringLiteral("the window");
+    for (const QWidget* control : window.findChildren<QWidget*>()) {
+        if (!control->isVisibleTo(&window) || control->isWindow())
+            continue;
+        const QRect inWindow(control->mapTo(&window, QPoint(0, 0)), control->size());
+        if (!window.rect().contains(inWindow))
+            off << control->objectName();
+    }
+    return off;
+}
+
+// The customer number of every line shown shows whole; a long name gives way.
+QStringList NumbersNotShownWhole(const QListView& list)
+{
+    QStringList problems;
+    const auto* delegate = dynamic_cast<const TCustomerLineDelegate*>(list.itemDelegate());
+    if (!delegate)
+        return {QStringLiteral("no customer line delegate")};
+    const QRect viewport = list.viewport()->rect();
+    for (int row = 0; row < list.model()->rowCount(); ++row) {
+        const QModelIndex index = list.model()->index(row, 0);
+        const QRect line = list.visualRect(index);
+        // Rows scrolled partly out of sight are whole once scrolled to.
+        if (line.top() < viewport.top() || line.bottom() > viewport.bottom())
+            continue;
+        QStyleOptionViewItem option;
+        option.initFrom(list.viewport());
+        option.rect = line;
+        option.widget = &list;
+        const TCustomerLineLayout layout =
+            LayOutCustomerLine(delegate->TextRect(option, index), list.fontMetrics(),
+                               index.data(TCustomerListModel::DescriptionRole).toString(),
+                               index.data(TCustomerListModel::CidRole).toString());
+        if (!viewport.contains(layout.NumberRect) ||
+            list.fontMetrics().horizontalAdvance(layout.Number) > layout.NumberRect.width() ||
+            layout.DescriptionRect.right() >= layout.NumberRect.left())
+            problems << index.data().toString();
+    }
+    return problems;
+}
+
+TEST(MainWindowLongNames, FitsTheScreenAtEveryFontSizeWithFourAndTwoHundredLongNames)
+{
+    struct TCase {
+        int Customers;
+        int Points;
+    };
+    const TCase cases[] = {{.Customers = 4, .Points = 8},    {.Customers = 4, .Points = 11},
+                           {.Customers = 4, .Points = 14},   {.Customers = 200, .Points = 8},
+                           {.Customers = 200, .Points = 11}, {.Customers = 200, .Points = 14}};
+    const QFont before = QApplication::font();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 customers, %2 pt").arg(c.Customers).arg(c.Points).toStdString());
+        TLongNamesInstallation installation(c.Customers);
+        QFont font = before;
+        font.setPointSize(c.Points);
+        QApplication::setFont(font);
+        TfrmMain window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto cids = Control<QListView>(window, "clbCids");
+        EXPECT_EQ(cids->model()->rowCount(), c.Customers);
+        EXPECT_EQ(TextsThatDoNotFit(&window), QStringList());
+        EXPECT_EQ(ControlsOffTheWindow(window), QStringList());
+        EXPECT_EQ(NumbersNotShownWhole(*cids), QStringList());
+        EXPECT_TRUE(cids->visualRect(cids->model()->index(0, 0)).height() >=
+                    cids->fontMetrics().ascent() + cids->fontMetrics().descent());
+        SaveScreenshot(&window, QStringLiteral("main-%1-customers-%2pt").arg(c.Customers).arg(c.Points));
+
+        // Resizable, and the room goes to the lists.
+        EXPECT_LT(window.minimumSize().height(), window.maximumSize().height());
+        const int listHeight = cids->height();
+        window.resize(window.width() + 200, window.height() + 100);
+        QApplication::processEvents();
+        EXPECT_GT(cids->height(), listHeight);
+        EXPECT_EQ(NumbersNotShownWhole(*cids), QStringList());
+        if (c.Customers == 200 && c.Points == 8)
+            SaveScreenshot(&window, QStringLiteral("main-200-customers-wide"));
+    }
+    QApplication::setFont(before);
+}
+
+TEST_F(MainWindow, EnterSendsAndEveryControlHasItsOwnMnemonic)
+{
+    EXPECT_EQ(MnemonicProblems(Window.get()), QStringList());
+    auto send = Control<QPushButton>(*Window, "btnSend");
+    EXPECT_TRUE(send->isDefault());
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    // Alt+D presses "Daten übertragen"; Enter on it or in the list does too. Each
+    // asks for the login, cancelled here.
+    const std::function<void()> presses[] = {
+        [&] {
+            Control<QWidget>(*Window, "clbCids")->setFocus();
+            QTest::keyClick(Control<QWidget>(*Window, "clbCids"), Qt::Key_D, Qt::AltModifier);
+        },
+        [&] {
+            send->setFocus();
+            QTest::keyClick(send, Qt::Key_Return);
+        },
+        [&] {
+            Control<QWidget>(*Window, "clbCids")->setFocus();
+            QTest::keyClick(Control<QWidget>(*Window, "clbCids"), Qt::Key_Enter, Qt::KeypadModifier);
+        },
+    };
+    int press = 0;
+    for (const auto& pressSend : presses) {
+        SCOPED_TRACE(press++);
+        TModalAnswers answers({LoginStep(QString(), QString(), false)});
+        pressSend();
+        EXPECT_TRUE(WaitUntil([&] { return answers.Answered() == 1; }, 5000));
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
+}
+
 TEST_F(MainWindow, EveryControlHasAnAccessibleNameAndTabGoesTopToBottom)
 {
-    const QStringList order = {QStringLiteral("clbCids"), QStringLiteral("cblJobs"), QStringLiteral("btnReadScanner"),
-                               QStringLiteral("btnCancel"), QStringLiteral("btnSend")};
+    const QStringList order = {QStringLiteral("clbCids"),        QStringLiteral("btnCheckAll"),
+                               QStringLiteral("btnCheckNone"),   QStringLiteral("cblJobs"),
+                               QStringLiteral("btnReadScanner"), QStringLiteral("btnCancel"),
+                               QStringLiteral("btnSend")};
     // With no window manager to give it the keyboard, the window takes it itself.
     EXPECT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == Control<QWidget>(*Window, "clbCids"); }, 2000));
     QWidget* current = Control<QWidget>(*Window, "clbCids");

@@ -107,7 +107,7 @@ TEST_F(MigrationRunWindow, ACompletedRunOpensThePublicPageWithTheSessionOnYes)
     ASSERT_TRUE(RunEnds(answers, 2));
     EXPECT_EQ(box.Caption, QStringLiteral("\u00dcbertragung abgeschlossen"));
     EXPECT_EQ(box.Text,
-              QStringLiteral("Die Daten wurden an den Server \u00fcbertragen. Wollen Sie nun ihren Webbrowser "
+              QStringLiteral("Die Daten wurden an den Server \u00fcbertragen. Wollen Sie nun Ihren Webbrowser "
                              "starten und Brisko Online besuchen?"));
     ASSERT_TRUE(WaitUntil([&] { return !browser.Opened.isEmpty(); }));
     EXPECT_FALSE(CredManager().SessionId().isEmpty());

@@ -128,6 +128,7 @@ TEST(Translations, EveryWindowSpeaksFrenchThatFitsItsControls)
         EXPECT_EQ(window->windowTitle(), w.Title);
         EXPECT_TRUE(TextsThatDoNotFit(window.get()).isEmpty())
             << TextsThatDoNotFit(window.get()).join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(MnemonicProblems(window.get()), QStringList());
         SaveScreenshot(window.get(), QStringLiteral("fr-") + QLatin1String(w.Name));
         if (auto kinds = window->findChild<QListWidget*>(QStringLiteral("cblJobs"))) {
             QStringList shown;

@@ -122,3 +122,20 @@ TModalAnswers::TStep BoxStep(int standardButton, TShownBox* shown, const QString
         button->click();
     };
 }
+
+TLongNamesInstallation::TLongNamesInstallation(int count)
+{
+    const QString cidFolder = FDir.filePath(QStringLiteral("Nivora/custom_aw/CID"));
+    for (int i = 0; i < count; ++i) {
+        const QString folder = cidFolder + QStringLiteral("/%1").arg(12400 + i);
+        QDir().mkpath(folder);
+        const QString ini =
+            QStringLiteral("[CustomerInfo]\r\nCidExt=G\u00e4rtnerei Sonnenh\u00fcgel \u00d6kologischer Landbau und "
+                           "\u00c4pfel Nr. %1\r\nPLZ=88662\r\nLoc=\u00dcberlingen\r\n")
+                .arg(i + 1);
+        WriteFileBytes(folder + QStringLiteral("/cinfo.ini"), ini.toLatin1());
+    }
+    FAppData = std::make_unique<TScopedEnv>("APPDATA", QFile::encodeName(FDir.path()));
+}
+
+TLongNamesInstallation::~TLongNamesInstallation() = default;

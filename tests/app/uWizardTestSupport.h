@@ -60,3 +60,17 @@ struct TShownBox {
 TModalAnswers::TStep LoginStep(const QString& user, const QString& password, bool ok, TPrompted* shown = nullptr,
                                const QString& screenshot = QString());
 TModalAnswers::TStep BoxStep(int standardButton, TShownBox* shown = nullptr, const QString& screenshot = QString());
+
+// An installation of its own with count customers whose names are long and hold
+// capital umlauts ("Gärtnerei Sonnenhügel ..., 88662 Überlingen", numbers from
+// 12400 on); APPDATA points at it while the object lives.
+class TLongNamesInstallation {
+public:
+    explicit TLongNamesInstallation(int count);
+    ~TLongNamesInstallation();
+    QString AppData() const { return FDir.path(); }
+
+private:
+    QTemporaryDir FDir;
+    std::unique_ptr<TScopedEnv> FAppData;
+};
