@@ -12,6 +12,7 @@
 #include "net/uInetPrompts.h"
 #include "net/uLogin.h"
 #include "platform/uAppData.h"
+#include "platform/uGuiThread.h"
 #include "platform/widgets/uAccessibleWindow.h"
 #include "platform/widgets/uFormScale.h"
 #include "resources/uArtwork.h"
@@ -377,7 +378,7 @@ void TfrmMain::StartRun()
         [this](TfrmProgressReport&) {
             FRunInProgress = false;
             if (FCloseAfterRun)
-                QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+                PostToGuiThread(this, [this] { close(); });
         });
 }
 
@@ -406,7 +407,7 @@ void TfrmMain::JobDone(TJob& job)
                                                                "bertragung abgeschlossen"),
                        question, QMessageBox::Information, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
-        QMetaObject::invokeMethod(this, &TfrmMain::OpenBrowser, Qt::QueuedConnection);
+        PostToGuiThread(this, [this] { OpenBrowser(); });
     else
         close(); // which ends the program
 }
@@ -429,8 +430,8 @@ void TfrmMain::btnReadScannerClick()
     ui->btnReadScanner->setEnabled(false);
     FReadProgress->show();
     // The end of the read comes to the GUI thread as a posted call.
-    FReader = std::make_unique<TReaderReader>(
-        *FScannerManager, [this] { QMetaObject::invokeMethod(this, &TfrmMain::ReaderDone, Qt::QueuedConnection); });
+    FReader =
+        std::make_unique<TReaderReader>(*FScannerManager, [this] { PostToGuiThread(this, [this] { ReaderDone(); }); });
     FReader->Start();
 }
 
@@ -447,7 +448,7 @@ void TfrmMain::ReaderDone()
         ui->btnReadScanner->setEnabled(true);
         return;
     }
-    QMetaObject::invokeMethod(this, &TfrmMain::SerialRead, Qt::QueuedConnection);
+    PostToGuiThread(this, [this] { SerialRead(); });
 }
 
 void TfrmMain::SerialRead()

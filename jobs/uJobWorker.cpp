@@ -2,12 +2,9 @@
 #include "platform/uGuiThread.h"
 #include <QCoreApplication>
 #include <QScopeGuard>
-#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <utility>
@@ -42,28 +39,19 @@ void SetItemMessageInterval(std::chrono::milliseconds interval)
     GItemInterval.store(std::chrono::duration_cast<std::chrono::steady_clock::duration>(interval).count());
 }
 
-// Events on their way from the job thread to the GUI thread, first in first out.
-// Shared with the calls posted to the GUI thread, which may outlive the thread object.
-struct TWorkerThread::TEventQueue {
-    struct TEntry {
-        TTaskEventInfo Copy;                 // an item message
-        const TTaskEventInfo* Own = nullptr; // the job's record, while the job thread waits
-    };
-    std::mutex Mutex;
-    std::condition_variable Handled;
-    std::deque<TEntry> Entries;
-    quint64 Queued = 0; // events ever queued
-    quint64 Done = 0;   // events the listener has returned from
-    bool WakeUpPosted = false;
-    std::chrono::steady_clock::time_point LastItemHandOver; // of an item message the job waited for
-    std::exception_ptr Failure;                             // of the listener, for the job thread
+// What the job thread shares with the item messages it handed over without
+// waiting: those calls may outlive the thread object.
+struct TWorkerThread::TShared {
+    std::mutex Mutex;           // guards the two fields below
+    size_t QueuedItems = 0;     // item messages handed over and not yet delivered
+    std::exception_ptr Failure; // of the listener of such a message, for the job thread
     // Set and cleared on the GUI thread only; none once the thread has ended.
     TWorkerThread* Thread = nullptr;
 };
 
-TWorkerThread::TWorkerThread(TJob& job) : FJob(job), FEvents(std::make_shared<TEventQueue>())
+TWorkerThread::TWorkerThread(TJob& job) : FJob(job), FShared(std::make_shared<TShared>())
 {
-    FEvents->Thread = this;
+    FShared->Thread = this;
     FJob.OnTaskEvent = [this](TJob&, const TTaskEventInfo& info) { TaskEvent(info); };
     FJob.RunInMainThread = [this](quint32 arg, const TJob::TMainThreadCallback& callback) { SyncCall(arg, callback); };
 }
@@ -101,7 +89,7 @@ void TWorkerThread::Execute()
     // neither the job nor the handlers are touched after it.
     try {
         RunOnGuiThread([this] {
-            FEvents->Thread = nullptr;
+            FShared->Thread = nullptr;
             const auto returned = qScopeGuard([this] { FEndCallReturned = true; });
             if (OnEnded)
                 OnEnded(*this);
@@ -119,108 +107,81 @@ void TWorkerThread::TaskEvent(const TTaskEventInfo& info)
             OnProgress(*this, info);
         return;
     }
-    TEventQueue& queue = *FEvents;
-    std::unique_lock lock(queue.Mutex);
-    if (queue.Failure)
-        std::rethrow_exception(std::exchange(queue.Failure, nullptr));
+    RethrowListenerFailure();
     const auto now = std::chrono::steady_clock::now();
-    const auto nextFrame = queue.LastItemHandOver + ItemInterval();
-    if (IsItemMessage(info) && now < nextFrame && queue.Entries.size() < MaxQueuedItems) {
-        // Shown within the frame of the one before it: queued, and handed over with the next frame.
-        queue.Entries.push_back({info, nullptr});
-        ++queue.Queued;
-        if (queue.WakeUpPosted)
+    const auto nextFrame = FLastItemHandOver + ItemInterval();
+    if (IsItemMessage(info) && now < nextFrame) {
+        std::unique_lock lock(FShared->Mutex);
+        if (FShared->QueuedItems < MaxQueuedItems) {
+            // Shown within the frame of the one before it: a copy goes, and the job does not wait.
+            ++FShared->QueuedItems;
+            lock.unlock();
+            PostToGuiThreadWithin(std::chrono::ceil<std::chrono::milliseconds>(nextFrame - now),
+                                  [shared = FShared, copy = info] { DeliverItem(shared, copy); });
             return;
-        queue.WakeUpPosted = true;
-        const int ms = int(std::chrono::ceil<std::chrono::milliseconds>(nextFrame - now).count());
-        PostToGuiThread([events = FEvents, ms] {
-            QTimer::singleShot(ms, QCoreApplication::instance(), [events] { DeliverEvents(events); });
-        });
-        return;
+        }
     }
     if (IsItemMessage(info))
-        queue.LastItemHandOver = now;
-    queue.Entries.push_back({{}, &info});
-    const quint64 number = ++queue.Queued;
-    // Handed over at once, after what is queued, and the job waits until it is handled.
-    FPendingInfo = &info;
-    lock.unlock();
-    PostToGuiThread([events = FEvents] { DeliverEvents(events); });
-    lock.lock();
-    queue.Handled.wait(lock, [&] { return queue.Done >= number; });
-    FPendingInfo = nullptr;
-    if (queue.Failure)
-        std::rethrow_exception(std::exchange(queue.Failure, nullptr));
+        FLastItemHandOver = now;
+    // Handed over after what went before, and the job waits until it is handled.
+    std::exception_ptr failure;
+    try {
+        RunOnGuiThread([this, &info] {
+            if (OnProgress)
+                OnProgress(*this, info);
+        });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    RethrowListenerFailure(); // the earlier failure first
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TWorkerThread::RethrowListenerFailure()
+{
+    std::exception_ptr failure;
+    {
+        std::lock_guard lock(FShared->Mutex);
+        failure = std::exchange(FShared->Failure, nullptr);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TWorkerThread::FlushEvents()
 {
     if (!QCoreApplication::instance() || IsGuiThread())
         return;
-    TEventQueue& queue = *FEvents;
-    std::unique_lock lock(queue.Mutex);
-    if (queue.Done < queue.Queued) {
-        const quint64 number = queue.Queued;
-        lock.unlock();
-        PostToGuiThread([events = FEvents] { DeliverEvents(events); });
-        lock.lock();
-        queue.Handled.wait(lock, [&] { return queue.Done >= number; });
+    bool queued = false;
+    {
+        std::lock_guard lock(FShared->Mutex);
+        queued = FShared->QueuedItems > 0;
     }
-    if (queue.Failure)
-        std::rethrow_exception(std::exchange(queue.Failure, nullptr));
+    if (queued)
+        RunOnGuiThread([] {}); // runs after every call handed over before it
+    RethrowListenerFailure();
 }
 
-// On the GUI thread: hands the events queued so far to the listener, oldest
-// first, then returns to the event loop (which repaints) and comes back for
-// later ones. A listener that processes events may come back here early: the
-// next event is then taken from the front as well, so the order stays.
-void TWorkerThread::DeliverEvents(const std::shared_ptr<TEventQueue>& events)
+// On the GUI thread: one item message that the job did not wait for.
+void TWorkerThread::DeliverItem(const std::shared_ptr<TShared>& shared, const TTaskEventInfo& copy)
 {
-    TEventQueue& queue = *events;
-    size_t count;
-    {
-        std::lock_guard lock(queue.Mutex);
-        count = queue.Entries.size();
+    std::exception_ptr failure;
+    try {
+        TWorkerThread* thread = shared->Thread;
+        if (thread && thread->OnProgress)
+            thread->OnProgress(*thread, copy);
+    } catch (...) {
+        failure = std::current_exception();
     }
-    for (; count > 0; --count) {
-        TEventQueue::TEntry entry;
-        {
-            std::lock_guard lock(queue.Mutex);
-            if (queue.Entries.empty())
-                break;
-            entry = std::move(queue.Entries.front());
-            queue.Entries.pop_front();
-        }
-        std::exception_ptr failure;
-        try {
-            TWorkerThread* thread = queue.Thread;
-            if (thread && thread->OnProgress)
-                thread->OnProgress(*thread, entry.Own ? *entry.Own : entry.Copy);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        {
-            std::lock_guard lock(queue.Mutex);
-            ++queue.Done;
-            // Handed over or dropped under the mutex: the race detector cannot see
-            // the exception's reference count, so the GUI thread must hold no
-            // reference once the job thread may take it.
-            if (!queue.Failure)
-                queue.Failure = std::move(failure);
-            failure = nullptr;
-        }
-        queue.Handled.notify_all();
-    }
-    std::lock_guard lock(queue.Mutex);
-    if (queue.Entries.empty()) {
-        queue.WakeUpPosted = false;
-        return;
-    }
-    // Item messages that came meanwhile wait for the next frame; a waiting job does not.
-    queue.WakeUpPosted = true;
-    const auto wait = queue.Entries.front().Own ? std::chrono::milliseconds(0)
-                                                : std::chrono::ceil<std::chrono::milliseconds>(ItemInterval());
-    QTimer::singleShot(wait, QCoreApplication::instance(), [events] { DeliverEvents(events); });
+    std::lock_guard lock(shared->Mutex);
+    --shared->QueuedItems;
+    // Handed over or dropped under the mutex: the race detector cannot see the
+    // exception's reference count, so the GUI thread must hold no reference
+    // once the job thread may take it.
+    if (!shared->Failure)
+        shared->Failure = std::move(failure);
+    failure = nullptr;
 }
 
 void TWorkerThread::SyncCall(quint32 arg, const TJob::TMainThreadCallback& callback)
@@ -377,13 +338,11 @@ void TJobWorker::ThreadEnded(TWorkerThread& thread)
     }
     // Queued, so it runs after this end-of-thread call has returned; nothing
     // between here and that return runs events.
-    QMetaObject::invokeMethod(
-        &FContext, [this] { SweepEndedThreads(); }, Qt::QueuedConnection);
+    PostToGuiThread(&FContext, [this] { SweepEndedThreads(); });
     // A listener's failure belongs to the GUI thread's exception reporting,
     // not to the job thread that is waiting here.
     if (failure)
-        QMetaObject::invokeMethod(
-            &FContext, [failure] { std::rethrow_exception(failure); }, Qt::QueuedConnection);
+        PostToGuiThread(&FContext, [failure] { std::rethrow_exception(failure); });
 }
 
 void TJobWorker::RelayProgress(TWorkerThread&, const TTaskEventInfo& info)

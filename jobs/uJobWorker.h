@@ -57,17 +57,20 @@ public:
     TEndedHandler OnEnded;
 
 private:
-    struct TEventQueue;
+    struct TShared;
     void Execute();
     void TaskEvent(const TTaskEventInfo& info);
     void SyncCall(quint32 arg, const TJob::TMainThreadCallback& callback);
     // Waits until the GUI thread has handled every event handed over so far.
     void FlushEvents();
-    static void DeliverEvents(const std::shared_ptr<TEventQueue>& queue);
+    // Throws what the listener of an item message threw, once.
+    void RethrowListenerFailure();
+    static void DeliverItem(const std::shared_ptr<TShared>& shared, const TTaskEventInfo& copy);
 
     TJob& FJob;
-    std::shared_ptr<TEventQueue> FEvents;
-    const TTaskEventInfo* FPendingInfo = nullptr;
+    std::shared_ptr<TShared> FShared;
+    // Of the last item message the job waited for; read and written on the job thread.
+    std::chrono::steady_clock::time_point FLastItemHandOver;
     quint32 FSyncArg = 0;
     TJob::TMainThreadCallback FSyncCallback;
     bool FEndCallReturned = false; // written and read on the GUI thread

@@ -107,3 +107,44 @@ TEST(GuiThread, ACallWaitingInAnEventLoopLetsLaterCallsRun)
     second.join();
     EXPECT_TRUE(secondRanInsideFirst);
 }
+
+// Calls let wait (a frame of item messages) keep their place among the
+// others: a waiting call that comes later runs them first; a posted call of
+// an object that is gone is dropped.
+TEST(GuiThread, CallsLetWaitKeepTheirOrderAndGoneContextsAreDropped)
+{
+    std::vector<int> order; // touched on the GUI thread only
+    std::atomic<bool> finished{false};
+    auto context = std::make_unique<QObject>();
+    std::jthread caller([&] {
+        PostToGuiThreadWithin(std::chrono::hours(1), [&] { order.push_back(1); });
+        PostToGuiThreadWithin(std::chrono::hours(1), [&] { order.push_back(2); });
+        PostToGuiThread([&] { order.push_back(3); });
+        PostToGuiThreadWithin(std::chrono::hours(1), [&] { order.push_back(4); });
+        RunOnGuiThread([&] { order.push_back(5); });
+        finished = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return finished.load(); }));
+    caller.join();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5}));
+
+    // Let wait alone: run by the time it was let wait at the latest.
+    std::atomic<bool> ranAlone{false};
+    std::jthread alone([&] { PostToGuiThreadWithin(std::chrono::milliseconds(20), [&] { ranAlone = true; }); });
+    alone.join();
+    EXPECT_TRUE(WaitUntil([&] { return ranAlone.load(); }));
+
+    // Posted on the GUI thread: after the current event, not at once.
+    bool ranNow = false;
+    PostToGuiThread(context.get(), [&] { ranNow = true; });
+    EXPECT_FALSE(ranNow);
+    EXPECT_TRUE(WaitUntil([&] { return ranNow; }));
+
+    bool ranAfterGone = false;
+    PostToGuiThread(context.get(), [&] { ranAfterGone = true; });
+    context.reset();
+    bool later = false;
+    PostToGuiThread([&] { later = true; });
+    ASSERT_TRUE(WaitUntil([&] { return later; }));
+    EXPECT_FALSE(ranAfterGone);
+}
