@@ -30,14 +30,15 @@ QString SqliteMessage(sqlite3* handle)
 // Runs a statement without parameters; answers the first column of the first row.
 QString QueryText(sqlite3* handle, const QByteArray& sql)
 {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(handle, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2(handle, sql.constData(), -1, &prepared, nullptr) != SQLITE_OK)
         throw EDatabaseOpenError(SqliteMessage(handle));
-    const int rc = sqlite3_step(statement);
+    TSqliteStatement statement(prepared);
+    const int rc = sqlite3_step(prepared);
     QString value;
     if (rc == SQLITE_ROW)
-        value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-    sqlite3_finalize(statement);
+        value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(prepared, 0)));
+    statement.reset();
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         throw EDatabaseOpenError(SqliteMessage(handle));
     return value;
@@ -137,25 +138,21 @@ void TDatabase::Open()
     const QByteArray uri = empty ? QByteArrayLiteral("file::memory:") : ReadOnlyUri(file);
     // One thread uses the connection: no lock around every call into SQLite.
     const int flags = (empty ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-    sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(uri.constData(), &handle, flags, nullptr);
+    sqlite3* opened = nullptr;
+    const int rc = sqlite3_open_v2(uri.constData(), &opened, flags, nullptr);
+    // Owned from here whatever the outcome: a failed open hands out a handle too.
+    TSqliteConnection connection(opened);
     if (rc != SQLITE_OK) {
-        const QString message = handle ? SqliteMessage(handle) : QString::fromUtf8(sqlite3_errstr(rc));
-        sqlite3_close_v2(handle);
+        const QString message = opened ? SqliteMessage(opened) : QString::fromUtf8(sqlite3_errstr(rc));
         throw EDatabaseOpenError(QStringLiteral("The database file \"%1\" cannot be opened: %2").arg(file, message));
     }
-    try {
-        sqlite3_extended_result_codes(handle, 1);
-        // The offline application may be writing; wait for it a little.
-        sqlite3_busy_timeout(handle, 5000);
-        QueryText(handle, "PRAGMA query_only = 1");
-        if (!empty)
-            CheckDatabase(handle, QStringLiteral("main"), file);
-    } catch (...) {
-        sqlite3_close_v2(handle);
-        throw;
-    }
-    FHandle = handle;
+    sqlite3_extended_result_codes(opened, 1);
+    // The offline application may be writing; wait for it a little.
+    sqlite3_busy_timeout(opened, 5000);
+    QueryText(opened, "PRAGMA query_only = 1");
+    if (!empty)
+        CheckDatabase(opened, QStringLiteral("main"), file);
+    FHandle = std::move(connection);
 }
 
 void TDatabase::Close()
@@ -164,16 +161,13 @@ void TDatabase::Close()
         user->Unprepare();
     FAttached.clear();
     FAttachCount = 0;
-    if (FHandle) {
-        sqlite3_close_v2(FHandle);
-        FHandle = nullptr;
-    }
+    FHandle.reset();
 }
 
 sqlite3* TDatabase::Handle()
 {
     Open();
-    return FHandle;
+    return FHandle.get();
 }
 
 QString TDatabase::AttachFolder(const QString& folder)
@@ -189,14 +183,15 @@ QString TDatabase::AttachFolder(const QString& folder)
         throw EDatabaseQueryError(QStringLiteral("No database in the folder \"%1\"").arg(folder));
 
     const QString schema = QStringLiteral("nv_attached_%1").arg(++FAttachCount);
-    sqlite3_stmt* statement = nullptr;
+    sqlite3_stmt* prepared = nullptr;
     const QByteArray sql = "ATTACH DATABASE ? AS " + schema.toUtf8();
-    if (sqlite3_prepare_v2(handle, sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(handle, sql.constData(), -1, &prepared, nullptr) != SQLITE_OK)
         throw EDatabaseQueryError(SqliteMessage(handle));
+    TSqliteStatement statement(prepared);
     const QByteArray uri = ReadOnlyUri(file);
-    sqlite3_bind_text(statement, 1, uri.constData(), static_cast<int>(uri.size()), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(statement);
-    sqlite3_finalize(statement);
+    sqlite3_bind_text(prepared, 1, uri.constData(), static_cast<int>(uri.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(prepared);
+    statement.reset();
     if (rc != SQLITE_DONE) {
         const QString message =
             QStringLiteral("The database file \"%1\" cannot be attached: %2").arg(file, SqliteMessage(handle));

@@ -1,11 +1,10 @@
 #pragma once
 #include "platform/database/uDbErrors.h"
 #include "platform/database/uDbSession.h"
+#include "platform/database/uSqliteOwners.h"
 #include <QHash>
 #include <QString>
 #include <vector>
-
-struct sqlite3;
 
 // The file that holds the tables of a database folder.
 QString DatabaseFileOf(const QString& folder);
@@ -48,7 +47,7 @@ public:
     // while closed) and the schema under which the nivora.db of another folder
     // is attached, read-only.
     sqlite3* Handle();
-    sqlite3* OpenHandle() const { return FHandle; }
+    sqlite3* OpenHandle() const { return FHandle.get(); }
     QString AttachFolder(const QString& folder);
 
     // A query registers itself for its lifetime, so that Close can unprepare it.
@@ -59,7 +58,7 @@ private:
     TDbSession& FSession;
     QString FDatabaseName;
     QString FDirectory;
-    sqlite3* FHandle = nullptr;
+    TSqliteConnection FHandle;
     QHash<QString, QString> FAttached; // folder -> schema name
     int FAttachCount = 0;
     std::vector<TDbStatementUser*> FStatementUsers;

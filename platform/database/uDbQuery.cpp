@@ -50,11 +50,10 @@ void TQuery::Prepare()
         Fail(QStringLiteral("Preparing"));
     if (!statement)
         throw EDatabaseQueryError(QStringLiteral("The query \"%1\" holds no statement").arg(FSql));
-    if (tail && QByteArray(tail).trimmed().size() > 0) {
-        sqlite3_finalize(statement);
+    TSqliteStatement owned(statement);
+    if (tail && QByteArray(tail).trimmed().size() > 0)
         throw EDatabaseQueryError(QStringLiteral("The query \"%1\" holds more than one statement").arg(FSql));
-    }
-    FStatement = statement;
+    FStatement = std::move(owned);
     FDatabaseFile = DatabaseFileOf(FDatabase.Directory());
     const int count = sqlite3_column_count(statement);
     for (int i = 0; i < count; ++i) {
@@ -68,10 +67,7 @@ void TQuery::Prepare()
 void TQuery::Unprepare()
 {
     Close();
-    if (FStatement) {
-        sqlite3_finalize(FStatement);
-        FStatement = nullptr;
-    }
+    FStatement.reset();
     FFields.clear();
     FFieldIndex.clear();
 }
@@ -80,19 +76,21 @@ void TQuery::SetParamInteger(const QString& name, qint32 value)
 {
     if (FActive)
         throw EDatabaseQueryError(QStringLiteral("The parameter \"%1\" of an open query cannot be set").arg(name));
-    if (Prepared() && sqlite3_bind_parameter_index(FStatement, (QLatin1Char(':') + name).toUtf8().constData()) == 0)
+    if (Prepared() &&
+        sqlite3_bind_parameter_index(FStatement.get(), (QLatin1Char(':') + name).toUtf8().constData()) == 0)
         throw EDatabaseQueryError(QStringLiteral("The query \"%1\" has no parameter \"%2\"").arg(FSql, name));
     FParams.insert(name, value);
 }
 
 void TQuery::BindParameters()
 {
-    sqlite3_clear_bindings(FStatement);
+    sqlite3_clear_bindings(FStatement.get());
     for (auto it = FParams.constBegin(); it != FParams.constEnd(); ++it) {
-        const int index = sqlite3_bind_parameter_index(FStatement, (QLatin1Char(':') + it.key()).toUtf8().constData());
+        const int index =
+            sqlite3_bind_parameter_index(FStatement.get(), (QLatin1Char(':') + it.key()).toUtf8().constData());
         if (index == 0)
             throw EDatabaseQueryError(QStringLiteral("The query \"%1\" has no parameter \"%2\"").arg(FSql, it.key()));
-        if (sqlite3_bind_int(FStatement, index, it.value()) != SQLITE_OK)
+        if (sqlite3_bind_int(FStatement.get(), index, it.value()) != SQLITE_OK)
             Fail(QStringLiteral("Binding"));
     }
 }
@@ -116,7 +114,7 @@ void TQuery::Open()
 void TQuery::Close()
 {
     if (FStatement)
-        sqlite3_reset(FStatement);
+        sqlite3_reset(FStatement.get());
     FActive = false;
     FEof = true;
     FRowTypes.clear();
@@ -131,13 +129,13 @@ void TQuery::Next()
 
 void TQuery::Step()
 {
-    const int rc = sqlite3_step(FStatement);
+    const int rc = sqlite3_step(FStatement.get());
     if (rc == SQLITE_ROW) {
         // Remember the types now: reading a value as another type converts it.
-        const int count = sqlite3_column_count(FStatement);
+        const int count = sqlite3_column_count(FStatement.get());
         FRowTypes.resize(count);
         for (int i = 0; i < count; ++i)
-            FRowTypes[i] = sqlite3_column_type(FStatement, i);
+            FRowTypes[i] = sqlite3_column_type(FStatement.get(), i);
         return;
     }
     FEof = true;
@@ -173,7 +171,7 @@ TDbValue TQuery::Value(int column) const
 {
     if (!FActive || FEof)
         throw EDatabaseQueryError(QStringLiteral("The query \"%1\" has no current row").arg(FSql));
-    return TDbValue(FStatement, column, FRowTypes[column], FFields[column].Name, FDatabaseFile);
+    return TDbValue(FStatement.get(), column, FRowTypes[column], FFields[column].Name, FDatabaseFile);
 }
 
 QString TQuery::AsString(const QString& name) const

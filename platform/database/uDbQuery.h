@@ -73,7 +73,7 @@ private:
     TDatabase& FDatabase;
     QString FSql;
     QString FDatabaseFile; // named in the messages about values
-    sqlite3_stmt* FStatement = nullptr;
+    TSqliteStatement FStatement;
     QList<TFieldDef> FFields;
     QHash<QString, int> FFieldIndex; // lower-case name -> first column of it
     QHash<QString, qint32> FParams;

@@ -1,4 +1,5 @@
 #include "tests/support/uDbTestFiles.h"
+#include "platform/database/uSqliteOwners.h"
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -9,11 +10,12 @@ void CreateDatabase(const QString& folder, const QString& script)
     QDir().mkpath(folder);
     sqlite3* handle = nullptr;
     const QByteArray file = QFile::encodeName(folder + QStringLiteral("/nivora.db"));
-    ASSERT_EQ(sqlite3_open(file.constData(), &handle), SQLITE_OK) << file.constData();
+    const int opened = sqlite3_open(file.constData(), &handle);
+    const TSqliteConnection connection(handle);
+    ASSERT_EQ(opened, SQLITE_OK) << file.constData();
     char* error = nullptr;
     const int rc = sqlite3_exec(handle, script.toUtf8().constData(), nullptr, nullptr, &error);
     const std::string message = error ? error : "";
     sqlite3_free(error);
-    sqlite3_close(handle);
     ASSERT_EQ(rc, SQLITE_OK) << message;
 }
