@@ -55,12 +55,24 @@ int LockedFiles(const QString& folder)
     return count;
 }
 
-QByteArray FirstArgument(const QByteArray& pidPath)
+// The first argument of a process of this user; empty for another user's
+// process or one that is gone. The owner of /proc/<pid>/cmdline is the
+// process's, so one open and one fstat tell both.
+QByteArray FirstArgumentOfOwn(int procFd, const char* pid, uid_t user)
 {
-    QFile cmdline(QString::fromLatin1(pidPath + "/cmdline"));
-    if (!cmdline.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    const QByteArray path = QByteArray(pid) + "/cmdline";
+    const TFileDescriptor fd(::openat(procFd, path.constData(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || st.st_uid != user)
         return {};
-    const QByteArray bytes = cmdline.read(64 * 1024);
+    QByteArray bytes(64 * 1024, Qt::Uninitialized);
+    ssize_t size;
+    do
+        size = ::read(fd.Get(), bytes.data(), size_t(bytes.size()));
+    while (size < 0 && errno == EINTR);
+    if (size <= 0)
+        return {};
+    bytes.truncate(size);
     const qsizetype nul = bytes.indexOf('\0');
     return nul < 0 ? bytes : bytes.left(nul);
 }
@@ -80,12 +92,8 @@ int MatchingProcesses(const QString& exeName)
         const long pid = std::strtol(entry->d_name, &end, 10);
         if (pid <= 0 || *end != 0 || pid == self)
             continue;
-        const QByteArray path = QByteArray("/proc/") + entry->d_name;
-        struct stat st {};
-        if (::stat(path.constData(), &st) != 0 || st.st_uid != user)
-            continue;
-        const QString first = QString::fromLocal8Bit(FirstArgument(path));
-        if (!first.isEmpty() && first.endsWith(exeName, Qt::CaseInsensitive))
+        const QByteArray first = FirstArgumentOfOwn(::dirfd(proc), entry->d_name, user);
+        if (!first.isEmpty() && QString::fromLocal8Bit(first).endsWith(exeName, Qt::CaseInsensitive))
             ++count;
     }
     ::closedir(proc);
