@@ -171,7 +171,7 @@ void AppendInteger(QByteArray& out, long long value)
 {
     std::array<char, 24> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    out.append(buffer.data(), result.ptr - buffer.data());
+    AppendBytes(out, QByteArrayView(buffer.data(), result.ptr - buffer.data()));
 }
 
 void AppendFixed(QByteArray& out, double value, int precision, QByteArrayView decimalPoint)
@@ -179,12 +179,12 @@ void AppendFixed(QByteArray& out, double value, int precision, QByteArrayView de
     const std::string text = FixedText(value, precision);
     const size_t point = text.find('.');
     if (point == std::string::npos) {
-        out.append(text.data(), static_cast<qsizetype>(text.size()));
+        AppendBytes(out, QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
         return;
     }
-    out.append(text.data(), static_cast<qsizetype>(point));
-    out.append(decimalPoint);
-    out.append(text.data() + point + 1, static_cast<qsizetype>(text.size() - point - 1));
+    AppendBytes(out, QByteArrayView(text.data(), static_cast<qsizetype>(point)));
+    AppendBytes(out, decimalPoint);
+    AppendBytes(out, QByteArrayView(text.data() + point + 1, static_cast<qsizetype>(text.size() - point - 1)));
 }
 
 QString FormatPlain(const char* format, std::initializer_list<TFormatArg> args)

@@ -1,8 +1,21 @@
 #pragma once
 #include "platform/uException.h"
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <cstring>
 #include <initializer_list>
+
+// Appends the bytes (which must not lie in out): a resize and a copy, a third
+// of what QByteArray::append's general insert costs for the many short pieces
+// a document is made of.
+inline void AppendBytes(QByteArray& out, QByteArrayView bytes)
+{
+    const qsizetype at = out.size();
+    out.resize(at + bytes.size());
+    if (!bytes.isEmpty())
+        std::memcpy(out.data() + at, bytes.data(), size_t(bytes.size()));
+}
 
 // One argument of the formatters below.
 class TFormatArg {

@@ -1,4 +1,5 @@
 #include "documents/uToolsXml.h"
+#include "documents/uToolsFormat.h"
 #include "platform/uCodePage.h"
 #include <cstring>
 
@@ -88,7 +89,7 @@ void AppendXmlEscapedAnsi(QByteArray& out, QStringView text)
     size_t used = 0;
     auto put = [&](const char* bytes, size_t count) {
         if (used + count > sizeof buffer) {
-            out.append(buffer, qsizetype(used));
+            AppendBytes(out, QByteArrayView(buffer, qsizetype(used)));
             used = 0;
         }
         std::memcpy(buffer + used, bytes, count);
@@ -101,7 +102,7 @@ void AppendXmlEscapedAnsi(QByteArray& out, QStringView text)
             put(&byte, 1);
         },
         [&](char16_t, char16_t) { put("?", 1); }); // no code page of ours holds a character outside the BMP
-    out.append(buffer, qsizetype(used));
+    AppendBytes(out, QByteArrayView(buffer, qsizetype(used)));
 }
 
 void AppendXmlEscapedUtf8(QByteArray& out, QByteArrayView utf8)
@@ -119,9 +120,9 @@ void AppendXmlEscapedUtf8(QByteArray& out, QByteArrayView utf8)
             entity = "?";
         if (!entity)
             continue;
-        out.append(start + plain, i - plain);
-        out.append(entity);
+        AppendBytes(out, QByteArrayView(start + plain, i - plain));
+        AppendBytes(out, entity);
         plain = i + 1;
     }
-    out.append(start + plain, utf8.size() - plain);
+    AppendBytes(out, QByteArrayView(start + plain, utf8.size() - plain));
 }

@@ -1,5 +1,6 @@
 #include "migration/uJobArchive.h"
 #include "documents/uOrderArchive.h"
+#include "documents/uToolsFormat.h"
 #include "documents/uToolsXml.h"
 #include "documents/uXmlReader.h"
 #include "documents/uZipRebuild.h"
@@ -117,13 +118,13 @@ void TJobArchive::WriteOrder(TWinInetTransfer& transfer, const QString& path, QI
     const pugi::xml_node root = document.document_element();
     QByteArray& out = FOrderBuffer;
     out.truncate(0); // keeps its memory for the next order
-    out.append("    <order name=\"");
+    AppendBytes(out, "    <order name=\"");
     AppendXmlEscapedAnsi(out, name);
-    out.append("\" customer=\"");
+    AppendBytes(out, "\" customer=\"");
     AppendXmlEscapedUtf8(out, root.attribute("custid").value());
-    out.append("\" ver=\"");
-    out.append(version.toLatin1());
-    out.append("\">\r\n");
+    AppendBytes(out, "\" ver=\"");
+    AppendBytes(out, version.toLatin1());
+    AppendBytes(out, "\">\r\n");
     ++written.Orders;
     struct TWalker : pugi::xml_tree_walker {
         std::vector<pugi::xml_node> Found;
@@ -146,23 +147,27 @@ void TJobArchive::WriteOrder(TWinInetTransfer& transfer, const QString& path, QI
             key = orderSet.attribute("key").value();
         if (key.isEmpty())
             continue;
-        out.append("      <orderset key=\"");
+        AppendBytes(out, "      <orderset key=\"");
         AppendXmlEscapedUtf8(out, key);
-        out.append("\" quantity=\"");
+        AppendBytes(out, "\" quantity=\"");
         AppendXmlEscapedUtf8(out, orderSet.attribute("quantity").value());
-        out.append(foreign ? "\" foreign=\"true\">\r\n" : "\" foreign=\"false\">\r\n");
+        AppendBytes(out, foreign ? "\" foreign=\"true\">\r\n" : "\" foreign=\"false\">\r\n");
         ++written.ArticleLines;
         for (const pugi::xml_node& child : orderSet.children()) {
             if (child.type() != pugi::node_element)
                 continue;
             const QByteArray tag = ElementName(child);
-            out.append("        <").append(tag).append('>');
+            AppendBytes(out, "        <");
+            AppendBytes(out, tag);
+            AppendBytes(out, ">");
             AppendXmlEscapedUtf8(out, XmlTextUtf8(child));
-            out.append("</").append(tag).append(">\r\n");
+            AppendBytes(out, "</");
+            AppendBytes(out, tag);
+            AppendBytes(out, ">\r\n");
         }
-        out.append("      </orderset>\r\n");
+        AppendBytes(out, "      </orderset>\r\n");
     }
-    out.append("    </order>\r\n");
+    AppendBytes(out, "    </order>\r\n");
     transfer.WriteAnsi(out);
 }
 

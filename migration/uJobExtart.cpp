@@ -80,7 +80,7 @@ std::vector<TProductColumn> ProductColumns(const TQuery& products)
 // The element line of one column: the element names are checked by ProductColumns.
 void AppendColumnLine(QByteArray& out, const TQuery& products, const TProductColumn& column, QByteArrayView point)
 {
-    out.append(column.Open);
+    AppendBytes(out, column.Open);
     switch (column.Type) {
     case TFieldType::String:
     case TFieldType::WideString:
@@ -95,7 +95,7 @@ void AppendColumnLine(QByteArray& out, const TQuery& products, const TProductCol
         AppendFixed(out, products.AsFloat(column.Index), 2, point);
         break;
     }
-    out.append(column.Close);
+    AppendBytes(out, column.Close);
 }
 
 // How the product rows are read: the columns found once for the whole result.
@@ -113,19 +113,19 @@ void AppendProduct(QByteArray& out, const TQuery& products, const TProductLayout
 {
     if (layout.LookupNr < 0 || layout.CustArt < 0)
         throw EDatabaseFieldError(QStringLiteral("The products have no column \"lookupnr\" or \"custart\""));
-    out.append("        <product id=\"");
+    AppendBytes(out, "        <product id=\"");
     if (layout.Eaid >= 0)
         AppendInteger(out, products.AsInteger(layout.Eaid));
     else
         AppendEscapedText(out, products, layout.LookupNr);
-    out.append("\">\r\n          <artnr>");
+    AppendBytes(out, "\">\r\n          <artnr>");
     AppendEscapedText(out, products, layout.CustArt);
-    out.append("</artnr>\r\n          <lookup>");
+    AppendBytes(out, "</artnr>\r\n          <lookup>");
     AppendEscapedText(out, products, layout.LookupNr);
-    out.append("</lookup>\r\n");
+    AppendBytes(out, "</lookup>\r\n");
     for (const TProductColumn& column : layout.Columns)
         AppendColumnLine(out, products, column, point);
-    out.append("        </product>\r\n");
+    AppendBytes(out, "        </product>\r\n");
 }
 
 // The products of the vendor row vendorRow, appended: the rows of earlier vendor
@@ -166,23 +166,23 @@ void AppendVendorLines(QByteArray& text, const TQuery& vendors, const QString& n
     const QString loc = vendors.AsString(QStringLiteral("loc"));
     const QString fax = vendors.AsString(QStringLiteral("fax"));
     const QString tel = vendors.AsString(QStringLiteral("tel"));
-    text.append("    <vendor id=\"");
+    AppendBytes(text, "    <vendor id=\"");
     AppendInteger(text, id);
-    text.append("\">\r\n      <name>");
+    AppendBytes(text, "\">\r\n      <name>");
     AppendXmlEscapedAnsi(text, name);
-    text.append("</name>\r\n      <addr1>");
+    AppendBytes(text, "</name>\r\n      <addr1>");
     AppendXmlEscapedAnsi(text, addr1);
-    text.append("</addr1>\r\n      <addr2>");
+    AppendBytes(text, "</addr1>\r\n      <addr2>");
     AppendXmlEscapedAnsi(text, addr2);
-    text.append("</addr2>\r\n      <plz>");
+    AppendBytes(text, "</addr2>\r\n      <plz>");
     AppendInteger(text, plz);
-    text.append("</plz>\r\n      <loc>");
+    AppendBytes(text, "</plz>\r\n      <loc>");
     AppendXmlEscapedAnsi(text, loc);
-    text.append("</loc>\r\n      <fax>");
+    AppendBytes(text, "</loc>\r\n      <fax>");
     AppendXmlEscapedAnsi(text, fax);
-    text.append("</fax>\r\n      <tel>");
+    AppendBytes(text, "</fax>\r\n      <tel>");
     AppendXmlEscapedAnsi(text, tel);
-    text.append("</tel>\r\n");
+    AppendBytes(text, "</tel>\r\n");
 }
 
 } // namespace
@@ -300,10 +300,10 @@ void TJobExtart::WriteRequest(TWinInetTransfer& transfer)
             readable = false;
         }
         if (readable) {
-            text.append("      <products>\r\n");
+            AppendBytes(text, "      <products>\r\n");
             if (products)
                 AppendProductsOf(text, products, layout, vendors.AsLargeInt(vendorRowColumn), point, productsWritten);
-            text.append("      </products>\r\n    </vendor>\r\n");
+            AppendBytes(text, "      </products>\r\n    </vendor>\r\n");
             transfer.WriteAnsi(text);
             ++vendorsWritten;
         }

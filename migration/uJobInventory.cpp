@@ -21,37 +21,37 @@ public:
 
 void Append(QByteArray& out, const char* ascii)
 {
-    out.append(ascii);
+    AppendBytes(out, ascii);
 }
 
 // One text element: open tag, escaped value, close tag and CR LF.
 void AppendText(QByteArray& out, const char* open, const QString& value, const char* close)
 {
-    out.append(open);
+    AppendBytes(out, open);
     AppendXmlEscapedAnsi(out, value);
-    out.append(close);
+    AppendBytes(out, close);
 }
 
 // The same for a text column of the current row.
 void AppendColumn(QByteArray& out, const char* open, const TQuery& query, int column, const char* close)
 {
-    out.append(open);
+    AppendBytes(out, open);
     AppendEscapedText(out, query, column);
-    out.append(close);
+    AppendBytes(out, close);
 }
 
 void AppendInt(QByteArray& out, const char* open, qint32 value, const char* close)
 {
-    out.append(open);
+    AppendBytes(out, open);
     AppendInteger(out, value);
-    out.append(close);
+    AppendBytes(out, close);
 }
 
 void AppendDotted(QByteArray& out, const char* open, double value, const char* close)
 {
-    out.append(open);
+    AppendBytes(out, open);
     AppendFixed(out, value, 2, ".");
-    out.append(close);
+    AppendBytes(out, close);
 }
 
 // The first column named name at or after from; -1 when there is none.
