@@ -28,11 +28,8 @@ namespace {
 // The customers to migrate, in the order of the installation's list.
 QStringList SelectCustomers(const TBatchOptions& options)
 {
-    TCidEnumerator enumerator(Configuration().ModName());
-    enumerator.Refresh();
-    QStringList installed;
-    for (auto cursor = enumerator.GetEnumerator(); cursor->MoveNext();)
-        installed << cursor->Current().Cid();
+    // Batch mode shows no descriptions: only the numbers are read.
+    const QStringList installed = CustomerNumbers(Configuration().ModName());
     if (!options.Customers)
         return installed;
     for (const QString& cid : *options.Customers)

@@ -119,11 +119,9 @@ TCidEnumerator::TCidEnumerator(const QString& modname) : FModName(modname) {}
 
 TCidEnumerator::~TCidEnumerator() = default;
 
-int TCidEnumerator::Refresh()
+QStringList CustomerNumbers(const QString& modname)
 {
-    FList.reset();
-    FList = std::make_unique<std::vector<std::unique_ptr<TCustomerInfo>>>();
-    const QString folder = CidFolder(FModName);
+    const QString folder = CidFolder(modname);
     QStringList names;
     for (const TDirEntry& entry : ListFolder(folder, QStringLiteral("*.*")))
         if (IsCustomerEntry(folder, entry))
@@ -131,6 +129,14 @@ int TCidEnumerator::Refresh()
     const QCollator collator = UserCollator();
     std::stable_sort(names.begin(), names.end(),
                      [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    return names;
+}
+
+int TCidEnumerator::Refresh()
+{
+    FList.reset();
+    FList = std::make_unique<std::vector<std::unique_ptr<TCustomerInfo>>>();
+    const QStringList names = CustomerNumbers(FModName);
     // One read of the registry for the whole list, and none when every customer has a cinfo.ini.
     std::optional<TRegistryView> registry;
     const TCustomerInfo::TRegistrySource source = [&registry]() -> const TRegistryView& {

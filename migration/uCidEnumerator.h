@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -39,6 +40,10 @@ private:
 };
 
 class TCustInfoEnumerator;
+
+// The customer numbers of the installation's CID folder in the list's order
+// (the user's collation), without reading their descriptions.
+QStringList CustomerNumbers(const QString& modname);
 
 // The customer numbers found in the installation's CID folder.
 class TCidEnumerator {
