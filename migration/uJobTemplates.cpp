@@ -50,20 +50,20 @@ QString TJobTemplates::TemplateName(const QString& fileName)
     return fileName.left(fileName.indexOf(fileName.mid(dot)));
 }
 
-QString TJobTemplates::OrderSetKey(const pugi::xml_node& orderSet)
+QByteArray TJobTemplates::OrderSetKey(const pugi::xml_node& orderSet)
 {
     if (const pugi::xml_node lookup = FirstDescendant(orderSet, "lookupcode")) {
-        const QString text = XmlText(lookup);
+        QByteArray text = XmlTextUtf8(lookup);
         if (!text.isEmpty())
             return text;
     }
     if (const pugi::xml_node artnrh = FirstDescendant(orderSet, "artnrh"))
-        return XmlText(artnrh);
-    if (const pugi::xml_node vendor = FirstDescendant(orderSet, "vendor"); vendor && !XmlText(vendor).isEmpty()) {
+        return XmlTextUtf8(artnrh);
+    if (const pugi::xml_node vendor = FirstDescendant(orderSet, "vendor"); vendor && !XmlTextUtf8(vendor).isEmpty()) {
         const pugi::xml_node ean = FirstDescendant(orderSet, "ean1");
-        return ean ? XmlText(ean) : QString();
+        return ean ? XmlTextUtf8(ean) : QByteArray();
     }
-    return XmlString(orderSet.attribute("key").value());
+    return QByteArray(orderSet.attribute("key").value());
 }
 
 void TJobTemplates::WriteRequest(TWinInetTransfer& transfer)
@@ -91,17 +91,22 @@ void TJobTemplates::WriteTemplates(TWinInetTransfer& transfer, const QString& ci
         QFile file(folder + entry.Name);
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        WriteLine(transfer, FormatPlain("    <template name=\"%s\">", {XmlEscape(name)}));
+        // The template's lines go into the document as Windows-1252 bytes, escaped and converted in one pass.
+        QByteArray& out = FTemplateBuffer;
+        out.truncate(0); // keeps its memory for the next template
+        AppendBytes(out, "    <template name=\"");
+        AppendXmlEscapedAnsi(out, name);
+        AppendBytes(out, "\">\r\n");
         ++written.Templates;
-        WriteOrderSets(transfer, file, written);
-        WriteLine(transfer, QStringLiteral("    </template>"));
+        AppendOrderSets(out, file, written);
+        AppendBytes(out, "    </template>\r\n");
+        transfer.WriteAnsi(out);
     }
 }
 
-void TJobTemplates::WriteOrderSets(TWinInetTransfer& transfer, QFile& file, TWritten& written)
+void TJobTemplates::AppendOrderSets(QByteArray& out, QFile& file, TWritten& written)
 {
-    // A failure while the file is read ends its orderset lines; those written
-    // stay. Failures of the request body are not caught here.
+    // A failure while the file is read ends its orderset lines; those made stay.
     pugi::xml_document document;
     std::vector<pugi::xml_node> orderSets;
     try {
@@ -111,18 +116,20 @@ void TJobTemplates::WriteOrderSets(TWinInetTransfer& transfer, QFile& file, TWri
         return;
     }
     for (const pugi::xml_node& orderSet : orderSets) {
-        QString line;
+        const qsizetype mark = out.size();
         try {
-            const QString key = OrderSetKey(orderSet);
+            const QByteArray key = OrderSetKey(orderSet);
             if (key.isEmpty())
                 continue;
-            const QString quantity = XmlString(orderSet.attribute("quantity").value());
-            line =
-                FormatWithDot("      <orderset key=\"%s\" quantity=\"%s\" />", {XmlEscape(key), XmlEscape(quantity)});
+            AppendBytes(out, "      <orderset key=\"");
+            AppendXmlEscapedUtf8(out, key);
+            AppendBytes(out, "\" quantity=\"");
+            AppendXmlEscapedUtf8(out, orderSet.attribute("quantity").value());
+            AppendBytes(out, "\" />\r\n");
         } catch (const std::exception&) {
+            out.truncate(mark); // no half line
             return;
         }
-        WriteLine(transfer, line);
         ++written.Articles;
     }
 }

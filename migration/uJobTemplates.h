@@ -13,8 +13,8 @@ class TJobTemplates : public TJobDataUpload {
 public:
     TJobTemplates();
 
-    // The key of a template's orderset element (empty: the article is left out).
-    static QString OrderSetKey(const pugi::xml_node& orderSet);
+    // The key of a template's orderset element in UTF-8 (empty: the article is left out).
+    static QByteArray OrderSetKey(const pugi::xml_node& orderSet);
     // The template name of a file name: cut before the first occurrence of its extension.
     static QString TemplateName(const QString& fileName);
 
@@ -28,8 +28,10 @@ private:
         qint64 Articles = 0;
     };
     void WriteTemplates(TWinInetTransfer& transfer, const QString& cid, TWritten& written);
-    // The orderset lines of one opened template file, each written as it is made.
-    void WriteOrderSets(TWinInetTransfer& transfer, QFile& file, TWritten& written);
+    // The orderset lines of one opened template file, appended to out.
+    void AppendOrderSets(QByteArray& out, QFile& file, TWritten& written);
+
+    QByteArray FTemplateBuffer; // the lines of one template, before they go into the document
 };
 
 // Registers the kind "Vorlagen" (order 50, module key "templates").
