@@ -55,19 +55,32 @@ bool MatchesFileMask(const QString& name, const QString& mask)
     return false;
 }
 
-int CompareWindowsOrder(const QString& a, const QString& b)
+TWindowsOrderKey WindowsOrderKey(const QString& name)
 {
-    const int upper = QString::compare(UpcasedUnits(a), UpcasedUnits(b), Qt::CaseSensitive);
+    return {UpcasedUnits(name), QFile::encodeName(name)};
+}
+
+int CompareWindowsOrder(const TWindowsOrderKey& a, const TWindowsOrderKey& b)
+{
+    const int upper = QString::compare(a.Upper, b.Upper, Qt::CaseSensitive);
     if (upper != 0)
         return upper;
-    const QByteArray ba = QFile::encodeName(a);
-    const QByteArray bb = QFile::encodeName(b);
-    return ba < bb ? -1 : (bb < ba ? 1 : 0);
+    return a.Bytes < b.Bytes ? -1 : (b.Bytes < a.Bytes ? 1 : 0);
+}
+
+int CompareWindowsOrder(const QString& a, const QString& b)
+{
+    return CompareWindowsOrder(WindowsOrderKey(a), WindowsOrderKey(b));
 }
 
 std::vector<TDirEntry> ReadFolder(const QString& folder, const QString& mask)
 {
-    std::vector<TDirEntry> entries;
+    // Each entry with its sort keys, made once instead of at every comparison.
+    struct TKeyed {
+        TWindowsOrderKey Key;
+        TDirEntry Entry;
+    };
+    std::vector<TKeyed> keyed;
     const QByteArray folderBytes = QFile::encodeName(folder);
     DIR* dir = ::opendir(folderBytes.constData());
     if (!dir)
@@ -80,14 +93,22 @@ std::vector<TDirEntry> ReadFolder(const QString& folder, const QString& mask)
         const QString name = QFile::decodeName(raw);
         if (!MatchesFileMask(name, mask))
             continue;
-        struct stat info {};
-        const QByteArray path = folderBytes + '/' + raw;
-        const bool isDirectory = ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
-        entries.push_back({name, isDirectory});
+        // The kind the folder tells saves a stat; a link or an unknown kind is looked up.
+        bool isDirectory = item->d_type == DT_DIR;
+        if (item->d_type == DT_UNKNOWN || item->d_type == DT_LNK) {
+            struct stat info {};
+            const QByteArray path = folderBytes + '/' + raw;
+            isDirectory = ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+        }
+        keyed.push_back({WindowsOrderKey(name), {name, isDirectory}});
     }
     ::closedir(dir);
-    std::sort(entries.begin(), entries.end(),
-              [](const TDirEntry& x, const TDirEntry& y) { return CompareWindowsOrder(x.Name, y.Name) < 0; });
+    std::sort(keyed.begin(), keyed.end(),
+              [](const TKeyed& x, const TKeyed& y) { return CompareWindowsOrder(x.Key, y.Key) < 0; });
+    std::vector<TDirEntry> entries;
+    entries.reserve(keyed.size());
+    for (TKeyed& k : keyed)
+        entries.push_back(std::move(k.Entry));
     return entries;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/uException.h"
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -34,6 +35,13 @@ QStringList ListFolderNames(const QString& folder, const QString& mask);
 
 // The Windows listing order of two names (negative, zero, positive).
 int CompareWindowsOrder(const QString& a, const QString& b);
+// The same from keys made once per name, for sorting many names.
+struct TWindowsOrderKey {
+    QString Upper;
+    QByteArray Bytes;
+};
+TWindowsOrderKey WindowsOrderKey(const QString& name);
+int CompareWindowsOrder(const TWindowsOrderKey& a, const TWindowsOrderKey& b);
 
 // Whether the user may write the file or folder, as Windows' read-only
 // attribute would tell: access(2) allows it and the mode has a write bit
