@@ -68,7 +68,7 @@ from benchsupport import (HERE, KINDS, SERVER_PATH, Binaries, Failure, Server, c
 
 MIB = 1024 * 1024
 MB = 1000 * 1000
-PREVIEW_RSS_GOAL_MIB = 64
+PREVIEW_RSS_GOAL_MIB = 40
 
 
 # ---------------------------------------------------------------------------
@@ -214,7 +214,7 @@ def bench_kind(args, binaries, baseline, work, env, installation, server, kind):
     peers = {
         "templates": [("python3 xml.etree",
                        [python, os.path.join(HERE, "peer_templates.py"), installation, "OUT/out.txt"],
-                       ("<= 0.50x", lambda r: r <= 0.5))],
+                       ("<= 0.30x", lambda r: r <= 0.3))],
         "extart": [("sqlite3, one join", [os.path.join(HERE, "peer_extart.sh"), installation, "OUT/out.txt"],
                     ("<= 1.50x", lambda r: r <= 1.5))],
         "inventory": [("sqlite3, attach each", [os.path.join(HERE, "peer_inventory.sh"), installation, "OUT/out.txt"],
