@@ -1,8 +1,11 @@
 #include "app/uMain.h"
 #include "app/uAbout.h"
+#include "app/uBatchReport.h"
+#include "app/uCommandLine.h"
 #include "app/uCustomerList.h"
 #include "app/uMessageBox.h"
 #include "app/uReadProgress.h"
+#include "app/uRunSummary.h"
 #include "config/uConfiguration.h"
 #include "jobs/uJobRegistration.h"
 #include "jobs/uJobWorker.h"
@@ -10,15 +13,18 @@
 #include "migration/uCidEnumerator.h"
 #include "net/uCredManager.h"
 #include "net/uInetPrompts.h"
+#include "net/uJobInternetData.h"
 #include "net/uLogin.h"
 #include "platform/uAppData.h"
 #include "platform/uGuiThread.h"
 #include "platform/widgets/uAccessibleWindow.h"
+#include "platform/widgets/uDesktopNotification.h"
 #include "platform/widgets/uFormScale.h"
 #include "resources/uArtwork.h"
 #include "scanner/uScannerManager.h"
 #include "ui_uMain.h"
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -29,6 +35,7 @@
 #include <QListWidgetItem>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 
@@ -362,41 +369,109 @@ void TfrmMain::btnSendClick()
                        QMessageBox::Information);
         return;
     }
+    SendSelection(Selection());
+}
+
+void TfrmMain::SendSelection(const TRunSelection& selection)
+{
     if (!CredManager().AskCredentials())
         return;
+    FSelection = selection;
+    FLastFailure.clear();
     FRun = std::make_unique<TMigrationRun>(JobWorker());
-    FRun->Queue(Selection());
+    FRun->Queue(selection);
+    FReport = std::make_unique<TBatchReport>(false);
+    QStringList kinds;
+    for (const TJobRegistration* kind : selection.Kinds)
+        kinds << kind->ModuleKey;
+    FReport->Queued(kinds);
     StartRun();
 }
 
 void TfrmMain::StartRun()
 {
     FRunInProgress = true;
+    ProgressReport().SetWarningHandler([this](const QString& text) { FReport->Warning(text); });
     ProgressReport().RunJobs(
         QCoreApplication::translate("TfrmMain", "Migration l\u00e4uft"), QStringLiteral("NV_SYNCH"),
         [this](TfrmProgressReport&, TJob& job) { JobDone(job); },
         [this](TfrmProgressReport&) {
             FRunInProgress = false;
-            if (FCloseAfterRun)
-                PostToGuiThread(this, [this] { close(); });
+            // After the worker has left its run: a retry may queue again.
+            PostToGuiThread(this, [this] { RunEnded(); });
         });
 }
 
 void TfrmMain::JobDone(TJob& job)
 {
     const TJobVerdict verdict = FRun->JobEnded(job);
+    FReport->JobEnded(job, FRun->ModuleKey(job));
     // The last job has ended: nothing of the run goes on that closing could leave behind.
     if (&job == &JobWorker().LastJob())
         FRunInProgress = false;
+    auto serverJob = dynamic_cast<const TJobInternetData*>(&job);
+    // A job the cancel stopped before it sent anything was skipped, not done.
+    if (JobWorker().RunCancelled() && job.Cancelled() && serverJob && serverJob->BytesSent() == 0 &&
+        serverJob->ResultCode() == TJobInternetData::ResultOk)
+        ProgressReport().MarkStep(job, TfrmProgressReport::TStepState::Skipped);
     if (verdict.Kind == TJobVerdict::TKind::Failed) {
+        FLastFailure = verdict.Message;
         ShowMessageBox(this, QCoreApplication::translate("TfrmMain", "Fehler beim Einloggen"), verdict.Message,
                        QMessageBox::Critical);
+    }
+}
+
+void TfrmMain::RunEnded()
+{
+    if (JobWorker().Running()) {
+        QTimer::singleShot(10, this, &TfrmMain::RunEnded);
         return;
     }
-    // After a cancel the run is no success to follow up, even when the last transfer got through.
-    if (verdict.Kind != TJobVerdict::TKind::Completed || Configuration().PublicUrl().isEmpty() ||
-        JobWorker().RunCancelled())
+    if (FCloseAfterRun) {
+        close();
         return;
+    }
+    const bool cancelled = JobWorker().RunCancelled();
+    const auto run = cancelled        ? TfrmRunSummary::TRun::Cancelled
+                     : FRun->Failed() ? TfrmRunSummary::TRun::Failed
+                                      : TfrmRunSummary::TRun::Completed;
+    const int exitCode = run == TfrmRunSummary::TRun::Completed ? BatchOk : BatchJobFailed;
+    const QString message =
+        cancelled ? QCoreApplication::translate("TfrmMain", "Die Migration wurde abgebrochen.") : FLastFailure;
+    QList<TQueuedKind> kinds;
+    for (const TJobRegistration* kind : FSelection.Kinds)
+        kinds << TQueuedKind{kind->ModuleKey, kind->DisplayName};
+    const TBatchReport& report = *FReport;
+    TfrmRunSummary summary(
+        run, report.Json(exitCode, message), kinds,
+        [&report, exitCode, message](const QString& path) { report.Write(path, exitCode, message); }, this);
+    NotifyIfAway(summary.Headline());
+    summary.exec();
+    if (summary.End() == TfrmRunSummary::TEnd::Retry) {
+        TRunSelection again = FSelection;
+        again.Kinds.clear();
+        const QStringList keys = summary.KindsNotSent();
+        for (const TJobRegistration* kind : FSelection.Kinds)
+            if (keys.contains(kind->ModuleKey))
+                again.Kinds << kind;
+        SendSelection(again);
+        return;
+    }
+    if (run == TfrmRunSummary::TRun::Completed && FRun->EndedWithServerJob() && !Configuration().PublicUrl().isEmpty())
+        AskToOpenThePublicPage();
+}
+
+void TfrmMain::NotifyIfAway(const QString& how)
+{
+    // Someone who looked away learns from the desktop that the run has ended.
+    if (QApplication::activeWindow())
+        return;
+    ShowDesktopNotification(QGuiApplication::applicationDisplayName(), QStringLiteral("nivora-migration"),
+                            windowTitle(), how);
+}
+
+void TfrmMain::AskToOpenThePublicPage()
+{
     const QString question =
         QCoreApplication::translate("TfrmMain", "Die Daten wurden an den Server \u00fc"
                                                 "bertragen. Wollen Sie nun Ihren Webbrowser starten und %1 besuchen?")

@@ -6,6 +6,7 @@
 namespace Ui {
 class TfrmMain;
 }
+class TBatchReport;
 class TCidEnumerator;
 class TCustomerListModel;
 class TJob;
@@ -44,8 +45,15 @@ private:
     void FitToScreen();
 
     void btnSendClick();
+    // Asks for the login, queues the selection and hands it to the progress dialog.
+    void SendSelection(const TRunSelection& selection);
     // Hands the queued jobs to the progress dialog and starts the worker.
     void StartRun();
+    // After the queue has ended: the summary, then the question of a complete success.
+    void RunEnded();
+    void AskToOpenThePublicPage();
+    // When none of the program's windows is active: a desktop notification saying how the run ended.
+    void NotifyIfAway(const QString& how);
     void btnReadScannerClick();
     void btnCancelClick();
     void JobDone(TJob& job);
@@ -61,6 +69,9 @@ private:
     std::unique_ptr<TCidEnumerator> FCidEnumerator;
     std::unique_ptr<TScannerManager> FScannerManager;
     std::unique_ptr<TMigrationRun> FRun;
+    std::unique_ptr<TBatchReport> FReport;      // of the run, as --report writes it
+    TRunSelection FSelection;                   // of the run
+    QString FLastFailure;                       // the message of the job that stopped the run
     TCustomerListModel* FCustomers = nullptr;   // owned by the window
     TReadProgressForm* FReadProgress = nullptr; // a child window
     std::unique_ptr<TReaderReader> FReader;     // while a read runs

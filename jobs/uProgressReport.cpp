@@ -373,6 +373,8 @@ void TfrmProgressReport::JobStarted(TJobWorker&, TJob& job)
 void TfrmProgressReport::ShowProgress(TJobWorker&, const TTaskEventInfo& info)
 {
     ui->btnCancel->setEnabled(info.Cancelable && !FCancelling);
+    if (info.Kind == TaskEventWarning && FOnWarning)
+        FOnWarning(info.Text);
     // A new step or a bar that changes its kind shows at once; item messages
     // and the bar's steps, which come by the hundred, a few times a second.
     const bool hasPosition = info.Position != -1 && info.Max > 0;

@@ -43,6 +43,9 @@ public:
     // the window that was active.
     void RunJobs(const QString& caption, const QString& animation, TJobDone jobDone, TFinished finished = {});
 
+    // Hears of the data each job leaves out (the warning events), for the caller's report.
+    void SetWarningHandler(std::function<void(const QString& text)> handler) { FOnWarning = std::move(handler); }
+
     // The user's cancel: no further job starts; a transfer in progress ends
     // first, and the dialog says so until the queue has ended.
     void Cancel();
@@ -82,6 +85,7 @@ private:
     std::unique_ptr<QMovie> FMovie;
     TJobDone FOnJobDone;
     TFinished FOnFinished;
+    std::function<void(const QString& text)> FOnWarning;
     // The window that had the keyboard when the run began; it gets it back.
     QPointer<QWidget> FCaller;
     // The last progress event not shown yet, and when the widgets last changed.

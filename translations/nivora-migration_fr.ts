@@ -342,7 +342,7 @@ par exemple en visitant un site web avec un navigateur.</translation>
     </message>
     <message>
         <source>&amp;Abbrechen</source>
-        <translation type="unfinished">Ann&amp;uler</translation>
+        <translation>Ann&amp;uler</translation>
     </message>
     <message>
         <source>&amp;OK</source>
@@ -471,6 +471,10 @@ par exemple en visitant un site web avec un navigateur.</translation>
         <source>Die Daten wurden an den Server übertragen. Wollen Sie nun Ihren Webbrowser starten und %1 besuchen?</source>
         <translation>Les données ont été transférées au serveur. Voulez-vous maintenant ouvrir votre navigateur et visiter %1 ?</translation>
     </message>
+    <message>
+        <source>Die Migration wurde abgebrochen.</source>
+        <translation>La migration a été interrompue.</translation>
+    </message>
 </context>
 <context>
     <name>TfrmProgressReport</name>
@@ -545,6 +549,93 @@ par exemple en visitant un site web avec un navigateur.</translation>
     <message>
         <source>Schritt %1 von %2</source>
         <translation>Étape %1 sur %2</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmRunSummary</name>
+    <message>
+        <source>Zusammenfassung</source>
+        <translation>Résumé</translation>
+    </message>
+    <message>
+        <source>Bericht &amp;speichern...</source>
+        <translation>&amp;Enregistrer le rapport...</translation>
+    </message>
+    <message>
+        <source>Erneut &amp;versuchen</source>
+        <translation>&amp;Réessayer</translation>
+    </message>
+    <message>
+        <source>S&amp;chließen</source>
+        <translation>&amp;Fermer</translation>
+    </message>
+    <message>
+        <source>Lieferanten</source>
+        <translation>fournisseurs</translation>
+    </message>
+    <message>
+        <source>Artikel</source>
+        <translation>articles</translation>
+    </message>
+    <message>
+        <source>Vorlagen</source>
+        <translation>modèles</translation>
+    </message>
+    <message>
+        <source>Lagerorte</source>
+        <translation>emplacements de stockage</translation>
+    </message>
+    <message>
+        <source>Inventare</source>
+        <translation>inventaires</translation>
+    </message>
+    <message>
+        <source>Artikelzeilen</source>
+        <translation>lignes d&apos;articles</translation>
+    </message>
+    <message>
+        <source>Aufträge</source>
+        <translation>commandes</translation>
+    </message>
+    <message>
+        <source>1 Kunde</source>
+        <translation>1 client</translation>
+    </message>
+    <message>
+        <source>%1 Kunden</source>
+        <translation>%1 clients</translation>
+    </message>
+    <message>
+        <source>übertragen</source>
+        <translation>transféré</translation>
+    </message>
+    <message>
+        <source>fehlgeschlagen</source>
+        <translation>échoué</translation>
+    </message>
+    <message>
+        <source>nicht übertragen</source>
+        <translation>non transféré</translation>
+    </message>
+    <message>
+        <source>Die Migration ist abgeschlossen.</source>
+        <translation>La migration est terminée.</translation>
+    </message>
+    <message>
+        <source>Die Migration ist fehlgeschlagen.</source>
+        <translation>La migration a échoué.</translation>
+    </message>
+    <message>
+        <source>Die Migration wurde abgebrochen.</source>
+        <translation>La migration a été interrompue.</translation>
+    </message>
+    <message>
+        <source>Bericht speichern</source>
+        <translation>Enregistrer le rapport</translation>
+    </message>
+    <message>
+        <source>JSON-Dateien (*.json)</source>
+        <translation>Fichiers JSON (*.json)</translation>
     </message>
 </context>
 </TS>

@@ -13,11 +13,16 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -73,11 +78,13 @@ TEST_F(MigrationRunWindow, AWrongPasswordShowsTheRefusalSkipsTheRestAndThePrompt
 {
     TPrompted first;
     TShownBox box;
+    TShownSummary summary;
     {
         TModalAnswers answers({LoginStep(User, QStringLiteral("falsch"), true, &first, QStringLiteral("run-login")),
-                               BoxStep(QMessageBox::Ok, &box, QStringLiteral("run-error"))});
+                               BoxStep(QMessageBox::Ok, &box, QStringLiteral("run-error")),
+                               SummaryStep(false, &summary, QString(), QStringLiteral("run-summary-failed"))});
         QTest::mouseClick(Send(), Qt::LeftButton);
-        ASSERT_TRUE(RunEnds(answers, 2));
+        ASSERT_TRUE(RunEnds(answers, 3));
         EXPECT_EQ(answers.Unexpected(), 0);
     }
     EXPECT_EQ(first.Description, QStringLiteral("Der Migrationsassistent ben\u00f6tigt jetzt Ihren Brisko Online "
@@ -86,6 +93,12 @@ TEST_F(MigrationRunWindow, AWrongPasswordShowsTheRefusalSkipsTheRestAndThePrompt
     EXPECT_EQ(box.Text, QStringLiteral("Der Server hat Benutzernamen oder Kennwort nicht akzeptiert"));
     EXPECT_EQ(NewJournal().size(), 1) << "only the login went out";
     EXPECT_TRUE(Window->isVisible()) << "the window stays for another try";
+    EXPECT_EQ(summary.Headline, QStringLiteral("Die Migration ist fehlgeschlagen."));
+    EXPECT_EQ(summary.Kinds, QStringList({QStringLiteral("extart: nicht \u00fcbertragen"),
+                                          QStringLiteral("templates: nicht \u00fcbertragen"),
+                                          QStringLiteral("inventory: nicht \u00fcbertragen"),
+                                          QStringLiteral("archive: nicht \u00fcbertragen")}));
+    EXPECT_TRUE(summary.RetryOffered);
 
     TPrompted second;
     TModalAnswers again({LoginStep(QString(), QString(), false, &second)});
@@ -101,10 +114,14 @@ TEST_F(MigrationRunWindow, ACompletedRunOpensThePublicPageWithTheSessionOnYes)
 {
     TUrlRecorder browser;
     TShownBox box;
-    TModalAnswers answers(
-        {LoginStep(User, Password, true), BoxStep(QMessageBox::Yes, &box, QStringLiteral("run-completed"))});
+    TShownSummary summary;
+    TModalAnswers answers({LoginStep(User, Password, true),
+                           SummaryStep(false, &summary, QString(), QStringLiteral("run-summary-completed")),
+                           BoxStep(QMessageBox::Yes, &box, QStringLiteral("run-completed"))});
     QTest::mouseClick(Send(), Qt::LeftButton);
-    ASSERT_TRUE(RunEnds(answers, 2));
+    ASSERT_TRUE(RunEnds(answers, 3));
+    EXPECT_EQ(summary.Headline, QStringLiteral("Die Migration ist abgeschlossen."));
+    EXPECT_FALSE(summary.RetryOffered);
     EXPECT_EQ(box.Caption, QStringLiteral("\u00dcbertragung abgeschlossen"));
     EXPECT_EQ(box.Text,
               QStringLiteral("Die Daten wurden an den Server \u00fcbertragen. Wollen Sie nun Ihren Webbrowser "
@@ -126,9 +143,9 @@ TEST_F(MigrationRunWindow, NoToTheCompletionQuestionEndsTheProgramWithoutABrowse
 {
     TUrlRecorder browser;
     TShownBox box;
-    TModalAnswers answers({LoginStep(User, Password, true), BoxStep(QMessageBox::No, &box)});
+    TModalAnswers answers({LoginStep(User, Password, true), SummaryStep(false), BoxStep(QMessageBox::No, &box)});
     QTest::mouseClick(Send(), Qt::LeftButton);
-    ASSERT_TRUE(RunEnds(answers, 2));
+    ASSERT_TRUE(RunEnds(answers, 3));
     EXPECT_EQ(box.Caption, QStringLiteral("\u00dcbertragung abgeschlossen"));
     EXPECT_TRUE(WaitUntil([&] { return !Window->isVisible(); })) << "the program ends";
     QTest::qWait(100);
@@ -149,12 +166,12 @@ TEST_F(MigrationRunWindow, TheQueueOnlineAndOnADialUpMachine)
         return false;
     };
     {
-        TModalAnswers answers({LoginStep(User, Password, true), BoxStep(QMessageBox::No)});
+        TModalAnswers answers({LoginStep(User, Password, true), SummaryStep(false), BoxStep(QMessageBox::No)});
         QTest::mouseClick(Send(), Qt::LeftButton);
         WaitUntil(
             [&] {
                 recordQueue();
-                return answers.Answered() >= 2 && !JobWorker().Running();
+                return answers.Answered() >= 3 && !JobWorker().Running();
             },
             60000);
         EXPECT_EQ(listed, QStringList({QStringLiteral("TJobLogin"), QStringLiteral("TJobExtart"),
@@ -169,12 +186,12 @@ TEST_F(MigrationRunWindow, TheQueueOnlineAndOnADialUpMachine)
     TFakeConnectivity offline;
     offline.IsConnected = false;
     SetConnectivity(&offline);
-    TModalAnswers answers({LoginStep(User, Password, true)});
+    TModalAnswers answers({LoginStep(User, Password, true), SummaryStep(false)});
     QTest::mouseClick(Send(), Qt::LeftButton);
     WaitUntil(
         [&] {
             recordQueue();
-            return answers.Answered() >= 1 && !JobWorker().Running();
+            return answers.Answered() >= 2 && !JobWorker().Running();
         },
         60000);
     EXPECT_EQ(listed.value(0), QStringLiteral("TJobGoOnline"));
@@ -211,15 +228,156 @@ TEST_F(MigrationRunWindow, SendDuringARunShowsAPlainMessageAndAProxyAsksForItsPa
     SaveScreenshot(Window.get(), QStringLiteral("run-main"));
     EXPECT_EQ(proxyPrompt.UserName, QStringLiteral("pat")) << "the proxy setting's user name is offered";
 
-    TModalAnswers second({BoxStep(QMessageBox::Ok, &busy, QStringLiteral("run-busy")), BoxStep(QMessageBox::No)});
+    TModalAnswers second(
+        {BoxStep(QMessageBox::Ok, &busy, QStringLiteral("run-busy")), SummaryStep(false), BoxStep(QMessageBox::No)});
     QTest::mouseClick(Send(), Qt::LeftButton);
-    ASSERT_TRUE(RunEnds(second, 2));
+    ASSERT_TRUE(RunEnds(second, 3));
     EXPECT_EQ(busy.Text, QStringLiteral("Die Daten werden gerade \u00fcbertragen. Bitte warten Sie, bis die laufende "
                                         "\u00dcbertragung beendet ist."));
     const QStringList journal = proxy.Journal();
     ASSERT_FALSE(journal.isEmpty());
     EXPECT_TRUE(journal.first().contains(QStringLiteral(" 407 "))) << journal.first().toStdString();
     EXPECT_EQ(journal.filter(QStringLiteral(" 200 ")).size(), 5) << journal.join(QLatin1Char('\n')).toStdString();
+}
+
+// The session of a journal line's address ("/__nvid=<session>").
+QString SessionOf(const QString& line)
+{
+    return line.section(QStringLiteral("__nvid="), 1).section(QLatin1Char(' '), 0, 0);
+}
+
+// The data kinds of which the server stored a document in the session.
+QStringList KindsStored(const TTestServer& server, const QString& session)
+{
+    QStringList kinds;
+    for (const char* kind : {"extart", "templates", "inventory", "archive"})
+        if (QFile::exists(server.StoreFolder() + QStringLiteral("/%1/%2-1.xml").arg(session, QLatin1String(kind))))
+            kinds << QLatin1String(kind);
+    return kinds;
+}
+
+TEST_F(MigrationRunWindow, CancelDuringATransferWaitsForItThenTheSummarySaysWhatWasSentAndRetrySendsTheRest)
+{
+    // Every answer comes 400 ms late: the run lasts long enough to cancel in its middle.
+    TTestServer slow({QStringLiteral("--delay-ms"), QStringLiteral("400")});
+    const TScopedEnv proxySetting("http_proxy", QStringLiteral("http://%1").arg(slow.HostPort()).toUtf8());
+    TfrmProgressReport& progress = ProgressReport();
+    auto cancel = progress.findChild<QPushButton*>(QStringLiteral("btnCancel"));
+    auto waiting = progress.findChild<QLabel*>(QStringLiteral("labCancelling"));
+
+    TShownBox stopQuestion;
+    TShownSummary summary;
+    TModalAnswers answers({LoginStep(User, Password, true),
+                           BoxStep(QMessageBox::No, &stopQuestion, QStringLiteral("run-stop-question")),
+                           SummaryStep(true, &summary, QString(), QStringLiteral("run-summary-cancelled")),
+                           LoginStep(User, Password, true), SummaryStep(false), BoxStep(QMessageBox::No)});
+    QTest::mouseClick(Send(), Qt::LeftButton);
+    // Templates (the third line) is being sent.
+    ASSERT_TRUE(WaitUntil([&] { return progress.StepState(2) == TfrmProgressReport::TStepState::Running; }));
+    EXPECT_EQ(progress.StepState(0), TfrmProgressReport::TStepState::Done);
+    EXPECT_EQ(progress.StepState(1), TfrmProgressReport::TStepState::Done);
+
+    // Escape in the main window during the run asks first; No leaves the run alone.
+    Window->activateWindow();
+    QTest::keyClick(Window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(WaitUntil([&] { return answers.Answered() >= 2; }));
+    EXPECT_EQ(stopQuestion.Text, QStringLiteral("Die Migration l\u00e4uft noch. Wollen Sie sie abbrechen und das "
+                                                "Programm beenden? Eine laufende \u00dcbertragung wird noch beendet."));
+    EXPECT_TRUE(JobWorker().Running());
+    EXPECT_TRUE(Window->isVisible());
+
+    // Templates' document is on its way: the server has it and takes its time to answer.
+    auto task = progress.findChild<QLabel*>(QStringLiteral("labCurrentTask"));
+    ASSERT_TRUE(WaitUntil([&] {
+        return progress.StepState(2) == TfrmProgressReport::TStepState::Running &&
+               task->text() == QStringLiteral("Warte auf Antwort...") && cancel->isEnabled();
+    }));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_TRUE(progress.isVisible()) << "the dialog waits for the transfer";
+    EXPECT_TRUE(waiting->isVisible());
+    SaveScreenshot(&progress, QStringLiteral("run-cancelling"));
+
+    // The summary, then the retry's run; no completion question after the cancel.
+    ASSERT_TRUE(WaitUntil([&] { return answers.Answered() >= 3; }, 60000));
+    EXPECT_EQ(summary.Headline, QStringLiteral("Die Migration wurde abgebrochen."));
+    ASSERT_EQ(summary.Kinds.size(), 4);
+    EXPECT_TRUE(summary.Kinds[0].startsWith(QStringLiteral("extart: \u00fcbertragen: ")))
+        << summary.Kinds[0].toStdString();
+    EXPECT_TRUE(summary.Kinds[1].startsWith(QStringLiteral("templates: \u00fcbertragen: 3 Kunden, ")))
+        << summary.Kinds[1].toStdString();
+    EXPECT_EQ(summary.Kinds[2], QStringLiteral("inventory: nicht \u00fcbertragen"));
+    EXPECT_EQ(summary.Kinds[3], QStringLiteral("archive: nicht \u00fcbertragen"));
+    EXPECT_TRUE(summary.RetryOffered);
+    // What the server stored matches: the two kinds that went, and nothing more.
+    const QStringList firstRun = slow.Journal();
+    ASSERT_EQ(firstRun.size(), 3) << firstRun.join(QLatin1Char('\n')).toStdString(); // login and two kinds
+    EXPECT_EQ(KindsStored(slow, SessionOf(firstRun.last())),
+              QStringList({QStringLiteral("extart"), QStringLiteral("templates")}));
+
+    // "Erneut versuchen": the login and exactly the two kinds not sent.
+    ASSERT_TRUE(RunEnds(answers, 6));
+    EXPECT_EQ(answers.Unexpected(), 0);
+    const QStringList retry = slow.Journal().mid(firstRun.size());
+    ASSERT_EQ(retry.size(), 3) << retry.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(KindsStored(slow, SessionOf(retry.last())),
+              QStringList({QStringLiteral("inventory"), QStringLiteral("archive")}));
+}
+
+TEST_F(MigrationRunWindow, ClosingTheMainWindowDuringARunAsksAndOnYesTheProgramEndsWhenTheTransferHasEnded)
+{
+    TTestServer slow({QStringLiteral("--delay-ms"), QStringLiteral("400")});
+    const TScopedEnv proxySetting("http_proxy", QStringLiteral("http://%1").arg(slow.HostPort()).toUtf8());
+    TModalAnswers answers({LoginStep(User, Password, true), BoxStep(QMessageBox::Yes)});
+    QTest::mouseClick(Send(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return ProgressReport().StepState(1) == TfrmProgressReport::TStepState::Running; }));
+    EXPECT_FALSE(Window->close()) << "not at once";
+    ASSERT_TRUE(WaitUntil([&] { return answers.Answered() >= 2; }));
+    EXPECT_TRUE(Window->isVisible()) << "the transfer in progress ends first";
+    EXPECT_TRUE(WaitUntil([&] { return !JobWorker().Running() && !Window->isVisible(); }, 60000));
+    QTest::qWait(100);
+    EXPECT_EQ(answers.Unexpected(), 0) << "no summary and no question: the user chose to end";
+    const QStringList journal = slow.Journal();
+    ASSERT_FALSE(journal.isEmpty());
+    EXPECT_LT(journal.size(), 6) << "nothing after the stop";
+    EXPECT_FALSE(KindsStored(slow, SessionOf(journal.last())).contains(QStringLiteral("archive")));
+}
+
+TEST_F(MigrationRunWindow, TheSavedReportHoldsTheSummarysCountsAndTheBytesTheServerReceived)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bericht.json"));
+    TShownSummary summary;
+    TModalAnswers answers(
+        {LoginStep(User, Password, true), SummaryStep(false, &summary, path), BoxStep(QMessageBox::No)});
+    QTest::mouseClick(Send(), Qt::LeftButton);
+    ASSERT_TRUE(RunEnds(answers, 3));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QJsonObject report = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonArray jobs = report.value(QStringLiteral("jobs")).toArray();
+    ASSERT_EQ(jobs.size(), 5) << "login and four kinds";
+    const QStringList journal = NewJournal();
+    ASSERT_EQ(journal.size(), jobs.size());
+    int kind = 0;
+    for (qsizetype i = 0; i < jobs.size(); ++i) {
+        const QJsonObject job = jobs[i].toObject();
+        const QString key = job.value(QStringLiteral("moduleKey")).toString();
+        if (key.isEmpty())
+            continue;
+        SCOPED_TRACE(key.toStdString());
+        // The bytes the server logged for the kind's POST are the bytes the report says were sent.
+        EXPECT_EQ(journal[i].section(QLatin1Char(' '), 3).toLongLong(),
+                  job.value(QStringLiteral("bytesSent")).toInteger());
+        EXPECT_FALSE(World->Server().Received(SessionOf(journal[i]), key).isEmpty());
+        // Each of the report's counts stands in the summary's line.
+        const QString shown = summary.Kinds.value(kind++);
+        const QJsonObject counts = job.value(QStringLiteral("counts")).toObject();
+        for (auto it = counts.begin(); it != counts.end(); ++it)
+            EXPECT_TRUE(shown.contains(QString::number(it.value().toInteger()) + QLatin1Char(' ')))
+                << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(key + QStringLiteral(": \u00fcbertragen"))) << shown.toStdString();
+    }
+    EXPECT_EQ(report.value(QStringLiteral("exitCode")).toInt(), 0);
 }
 
 } // namespace

@@ -11,10 +11,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -139,3 +142,49 @@ TLongNamesInstallation::TLongNamesInstallation(int count)
 }
 
 TLongNamesInstallation::~TLongNamesInstallation() = default;
+
+TModalAnswers::TStep SummaryStep(bool retry, TShownSummary* shown, const QString& savePath, const QString& screenshot)
+{
+    return [=](QWidget& window) {
+        if (!screenshot.isEmpty())
+            SaveScreenshot(&window, screenshot);
+        auto close = window.findChild<QPushButton*>(QStringLiteral("btnClose"));
+        auto again = window.findChild<QPushButton*>(QStringLiteral("btnRetry"));
+        auto headline = window.findChild<QLabel*>(QStringLiteral("labHeadline"));
+        if (!close || !again || !headline) {
+            ADD_FAILURE() << "expected the summary, got " << window.windowTitle().toStdString();
+            window.close();
+            return;
+        }
+        if (shown) {
+            shown->Headline = headline->text();
+            shown->RetryOffered = again->isVisible();
+            shown->Kinds.clear();
+            for (const QLabel* label : window.findChildren<QLabel*>())
+                if (label->objectName().startsWith(QLatin1String("labKind_")))
+                    shown->Kinds << label->objectName().mid(8) + QStringLiteral(": ") + label->text();
+        }
+        if (!savePath.isEmpty()) {
+            // The file dialog comes up inside the button's click: answered from a timer.
+            auto answer = new QTimer(&window);
+            QObject::connect(answer, &QTimer::timeout, [answer, savePath] {
+                auto dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!dialog || !dialog->isVisible())
+                    return;
+                answer->stop();
+                // Typed in, as a user would: the dialog's folder listing loads in the background.
+                auto name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (!name) {
+                    ADD_FAILURE() << "the file dialog has no file name field";
+                    dialog->reject();
+                    return;
+                }
+                name->setText(savePath);
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+            answer->start(10);
+            window.findChild<QPushButton*>(QStringLiteral("btnSave"))->click();
+        }
+        (retry ? again : close)->click();
+    };
+}

@@ -74,3 +74,15 @@ private:
     QTemporaryDir FDir;
     std::unique_ptr<TScopedEnv> FAppData;
 };
+
+// What the summary at the end of a run showed.
+struct TShownSummary {
+    QString Headline;
+    QStringList Kinds; // "<module key>: <text>" per data kind, in order
+    bool RetryOffered = false;
+};
+// A step for the summary: records it, saves the report to savePath first when
+// one is given (through "Bericht speichern..." and its file dialog), then presses
+// "Erneut versuchen" (retry) or "Schließen".
+TModalAnswers::TStep SummaryStep(bool retry, TShownSummary* shown = nullptr, const QString& savePath = QString(),
+                                 const QString& screenshot = QString());
