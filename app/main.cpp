@@ -94,7 +94,7 @@ int RunWizard(TNivoraApplication& app)
         mainWindow.show();
         WatchForTest(&mainWindow, QStringLiteral("main"), QString());
         return app.exec();
-    } catch (const ENoConfigurationResouce& e) {
+    } catch (const ENoConfigurationResource& e) {
         ShowCrashReport(&e);
         return BatchNoConfiguration;
     } catch (const std::exception& e) {

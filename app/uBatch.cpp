@@ -140,7 +140,7 @@ int RunBatchSteps(const TBatchOptions& options, TBatchProgress& progress, TBatch
     try {
         RegisterDataJobKinds();
         Configuration();
-    } catch (const ENoConfigurationResouce& e) {
+    } catch (const ENoConfigurationResource& e) {
         progress.Error(QStringLiteral("Die Konfiguration kann nicht gelesen werden: %1").arg(e.Message()));
         return BatchNoConfiguration;
     }

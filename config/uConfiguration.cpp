@@ -112,7 +112,7 @@ TConfiguration::TConfiguration(const QString& resourcePath)
             FStrings = std::move(map);
         }
     } catch (const std::exception& e) {
-        throw ENoConfigurationResouce(QStringLiteral("Configuration resource not found: ") + ExceptionMessage(e));
+        throw ENoConfigurationResource(QStringLiteral("Configuration resource not found: ") + ExceptionMessage(e));
     }
 }
 

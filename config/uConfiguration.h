@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-class ENoConfigurationResouce : public Exception {
+class ENoConfigurationResource : public Exception {
 public:
     using Exception::Exception;
 };
@@ -14,7 +14,7 @@ public:
 // (or from the file NIVORA_MIGRATION_CONFIG names, for testing and staging).
 class TConfiguration {
 public:
-    // Throws ENoConfigurationResouce ("Configuration resource not found: " + cause).
+    // Throws ENoConfigurationResource ("Configuration resource not found: " + cause).
     // resourcePath: the Qt resource to read; tests may name another one.
     explicit TConfiguration(const QString& resourcePath = QStringLiteral(":/CONFIG"));
 

@@ -94,7 +94,7 @@ void TOrderArchive::List()
         }
     }
     if (FFolderExists) {
-        for (const TDirEntry& entry : ReadFolder(FFolder, QStringLiteral("*.*")))
+        for (const TDirEntry& entry : ListFolderOrThrow(FFolder, QStringLiteral("*.*")))
             if (!IsUnpackTemporary(entry.Name) && !positions.contains(entry.Name))
                 listed.push_back({entry, -1});
     }

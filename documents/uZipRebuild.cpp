@@ -217,7 +217,7 @@ TItem DiskItem(const QString& name, const QString& path, bool isDirectory, qint6
 
 void CollectItems(const QString& folder, const QString& prefix, std::vector<TItem>& items)
 {
-    for (const TDirEntry& entry : ReadFolder(folder, QStringLiteral("*.*"))) {
+    for (const TDirEntry& entry : ListFolderOrThrow(folder, QStringLiteral("*.*"))) {
         const QString path = folder + u'/' + entry.Name;
         const QString name = prefix + entry.Name;
         struct stat info {};
@@ -299,7 +299,7 @@ void SweepLeftovers(const QString& archive)
 {
     const QString folder = ParentFolderOf(archive);
     const QString prefix = QFile::decodeName(NewArchivePrefix(archive));
-    for (const TDirEntry& entry : ListFolder(folder, QStringLiteral("*"))) {
+    for (const TDirEntry& entry : ListFolderOrEmpty(folder, QStringLiteral("*"))) {
         const qsizetype size = entry.Name.size();
         const bool written =
             size == prefix.size() + 6 || (size == prefix.size() + 13 && entry.Name[prefix.size() + 6] == u'.');
@@ -426,7 +426,7 @@ qint64 SizeOf(const QString& path)
 
 bool HoldsOnlyLeftovers(const QString& folder)
 {
-    const std::vector<TDirEntry> entries = ReadFolder(folder, QStringLiteral("*.*"));
+    const std::vector<TDirEntry> entries = ListFolderOrThrow(folder, QStringLiteral("*.*"));
     for (const TDirEntry& entry : entries)
         if (entry.Name != u".hs2" && entry.Name != u"._un")
             return false;

@@ -14,10 +14,10 @@ void TJob::Run()
     Execute();
 }
 
-bool TJob::Cancel()
+TCancelAnswer TJob::Cancel()
 {
     FCancelled.store(true);
-    return !FCancelable.load();
+    return FCancelable.load() ? TCancelAnswer::WillStop : TCancelAnswer::NotCancelable;
 }
 
 void TJob::DoTaskEvent(quint8 kind, const QString& text, qint32 position, qint32 max)

@@ -27,6 +27,10 @@ struct TTaskEventInfo {
     bool Cancelable = false;
 };
 
+// What Cancel answers: NotCancelable when the job is not cancelable at this
+// moment (it is marked cancelled all the same and stops at its next check).
+enum class TCancelAnswer : bool { WillStop = false, NotCancelable = true };
+
 class TJob {
 public:
     using TTaskEvent = std::function<void(TJob& job, const TTaskEventInfo& info)>;
@@ -45,8 +49,8 @@ public:
     virtual void RemoveCustomer(const QString& cid);
 
     void Run();
-    // Sets Cancelled; answers true when the job is NOT cancelable.
-    bool Cancel();
+    // Sets Cancelled, and says whether the job will heed it.
+    TCancelAnswer Cancel();
     void DoTaskEvent(quint8 kind, const QString& text, qint32 position, qint32 max);
 
     const QString& ClassName() const { return FClassName; }

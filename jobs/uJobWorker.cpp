@@ -239,7 +239,7 @@ bool TJobWorker::Abort(bool keepLast)
 {
     if (!FRunning || FNextIndex < 1)
         return false;
-    const bool notCancelable = FJobs[size_t(FNextIndex - 1)]->Cancel();
+    const bool notCancelable = FJobs[size_t(FNextIndex - 1)]->Cancel() == TCancelAnswer::NotCancelable;
     const int count = int(FJobs.size());
     // Only ever skip more: lowering the index would start a job a second time.
     FNextIndex = std::max(FNextIndex, keepLast ? count - 1 : count);

@@ -51,7 +51,7 @@ int ReadOnlyCustomerFolders(const QString& modname)
 {
     const QString folder = CidFolder(modname);
     int count = 0;
-    for (const TDirEntry& entry : ListFolder(folder, QStringLiteral("*.*")))
+    for (const TDirEntry& entry : ListFolderOrEmpty(folder, QStringLiteral("*.*")))
         if (IsVisibleFolder(entry) && !UserMayWrite(folder + entry.Name))
             ++count;
     return count;
@@ -123,7 +123,7 @@ QStringList CustomerNumbers(const QString& modname)
 {
     const QString folder = CidFolder(modname);
     QStringList names;
-    for (const TDirEntry& entry : ListFolder(folder, QStringLiteral("*.*")))
+    for (const TDirEntry& entry : ListFolderOrEmpty(folder, QStringLiteral("*.*")))
         if (IsCustomerEntry(folder, entry))
             names.append(entry.Name);
     const QCollator collator = UserCollator();

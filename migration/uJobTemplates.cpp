@@ -83,7 +83,7 @@ void TJobTemplates::WriteTemplates(TWinInetTransfer& transfer, const QString& ci
 {
     ReportTask(QCoreApplication::translate("TJobDataUpload", "Lese Vorlagen von Kunde: ") + cid);
     const QString folder = CustomerFolder(ModName(), cid) + QStringLiteral("/templates/");
-    for (const TDirEntry& entry : ListFolder(folder, QStringLiteral("*.nvtmpl"))) {
+    for (const TDirEntry& entry : ListFolderOrEmpty(folder, QStringLiteral("*.nvtmpl"))) {
         const QString name = TemplateName(entry.Name);
         ReportTask(name);
         if (entry.IsDirectory)

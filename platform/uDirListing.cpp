@@ -73,7 +73,7 @@ int CompareWindowsOrder(const QString& a, const QString& b)
     return CompareWindowsOrder(WindowsOrderKey(a), WindowsOrderKey(b));
 }
 
-std::vector<TDirEntry> ReadFolder(const QString& folder, const QString& mask)
+std::vector<TDirEntry> ListFolderOrThrow(const QString& folder, const QString& mask)
 {
     // Each entry with its sort keys, made once instead of at every comparison.
     struct TKeyed {
@@ -112,21 +112,13 @@ std::vector<TDirEntry> ReadFolder(const QString& folder, const QString& mask)
     return entries;
 }
 
-std::vector<TDirEntry> ListFolder(const QString& folder, const QString& mask)
+std::vector<TDirEntry> ListFolderOrEmpty(const QString& folder, const QString& mask)
 {
     try {
-        return ReadFolder(folder, mask);
+        return ListFolderOrThrow(folder, mask);
     } catch (const EDirListingError&) {
         return {};
     }
-}
-
-QStringList ListFolderNames(const QString& folder, const QString& mask)
-{
-    QStringList names;
-    for (const TDirEntry& entry : ListFolder(folder, mask))
-        names.append(entry.Name);
-    return names;
 }
 
 bool UserMayWrite(const QString& path)

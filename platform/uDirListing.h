@@ -20,18 +20,15 @@ bool MatchesFileMask(const QString& name, const QString& mask);
 // included, "." and ".." left out), in the order a Windows file system lists
 // them: by name compared after upper-casing, equal names then by their bytes.
 // A folder that does not exist or cannot be read gives an empty list.
-std::vector<TDirEntry> ListFolder(const QString& folder, const QString& mask);
+std::vector<TDirEntry> ListFolderOrEmpty(const QString& folder, const QString& mask);
 
 class EDirListingError : public Exception {
 public:
     using Exception::Exception;
 };
 
-// As ListFolder, but a folder that cannot be read throws EDirListingError.
-std::vector<TDirEntry> ReadFolder(const QString& folder, const QString& mask);
-
-// Only the names of ListFolder.
-QStringList ListFolderNames(const QString& folder, const QString& mask);
+// As ListFolderOrEmpty, but a folder that cannot be read throws EDirListingError.
+std::vector<TDirEntry> ListFolderOrThrow(const QString& folder, const QString& mask);
 
 // The Windows listing order of two names (negative, zero, positive).
 int CompareWindowsOrder(const QString& a, const QString& b);

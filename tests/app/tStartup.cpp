@@ -140,7 +140,7 @@ TEST_F(StartupTest, UnreadableConfigurationShowsTheCrashReport)
     const TRunResult result = Run({}, env);
     EXPECT_EQ(result.ExitCode, 4) << "the exit code batch mode has for it";
     EXPECT_TRUE(
-        result.Out.startsWith(QStringLiteral("[crash-report] Unerwarteter Fehler\nTyp: ENoConfigurationResouce\n"
+        result.Out.startsWith(QStringLiteral("[crash-report] Unerwarteter Fehler\nTyp: ENoConfigurationResource\n"
                                              "Meldung: Configuration resource not found: ")))
         << result.Out.toStdString();
     EXPECT_FALSE(result.Out.contains(QStringLiteral("[main]")));

@@ -114,14 +114,14 @@ TEST_F(ConfigurationTest, MissingKeysAndSections)
 TEST_F(ConfigurationTest, UnreadableOverrideFailsAsAMissingResource)
 {
     Override.emplace("NIVORA_MIGRATION_CONFIG", Dir.filePath("missing.ini").toLocal8Bit());
-    const QString message = MessageOf<ENoConfigurationResouce>([] { TConfiguration config; });
+    const QString message = MessageOf<ENoConfigurationResource>([] { TConfiguration config; });
     EXPECT_TRUE(message.startsWith("Configuration resource not found: Resource CONFIG not found"))
         << message.toStdString();
     EXPECT_TRUE(message.contains("missing.ini")) << message.toStdString();
     EXPECT_TRUE(FilesWithPrefix(TempDir, "").isEmpty());
 
     Override.emplace("NIVORA_MIGRATION_CONFIG", std::nullopt);
-    EXPECT_EQ(MessageOf<ENoConfigurationResouce>([] { TConfiguration config(":/NO_SUCH"); }),
+    EXPECT_EQ(MessageOf<ENoConfigurationResource>([] { TConfiguration config(":/NO_SUCH"); }),
               "Configuration resource not found: Resource NO_SUCH not found");
 }
 

@@ -15,7 +15,7 @@ QStringList ArchiveFixture::Tree() const
 {
     QStringList all;
     std::function<void(const QString&, const QString&)> walk = [&](const QString& folder, const QString& prefix) {
-        for (const TDirEntry& e : ListFolder(folder, QStringLiteral("*.*"))) {
+        for (const TDirEntry& e : ListFolderOrEmpty(folder, QStringLiteral("*.*"))) {
             all.append(prefix + e.Name);
             if (e.IsDirectory && !QFileInfo(folder + u'/' + e.Name).isSymLink())
                 walk(folder + u'/' + e.Name, prefix + e.Name + u'/');

@@ -49,7 +49,8 @@ TEST(Job, CancelAnswersWhetherTheJobIsNotCancelable)
     for (const bool cancelable : {false, true}) {
         TPlainJob job;
         job.SetCancelable(cancelable);
-        EXPECT_EQ(job.Cancel(), !cancelable) << "cancelable " << cancelable;
+        EXPECT_EQ(job.Cancel(), cancelable ? TCancelAnswer::WillStop : TCancelAnswer::NotCancelable)
+            << "cancelable " << cancelable;
         EXPECT_TRUE(job.Cancelled()) << "cancelable " << cancelable;
     }
 }

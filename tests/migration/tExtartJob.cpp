@@ -1,4 +1,5 @@
 #include "migration/uJobExtart.h"
+#include "net/uJobInternetData.h"
 #include "platform/uCodePage.h"
 #include "tests/migration/uDbJobTest.h"
 #include "tests/support/uDbTestFiles.h"
@@ -205,7 +206,7 @@ TEST_F(ExtartJob, MissingCommonDataEndsTheRunBeforeAnythingIsSent)
 {
     const TJobOutcome outcome = Run();
     ASSERT_TRUE(outcome.Ended);
-    EXPECT_EQ(outcome.ResultCode, 9);
+    EXPECT_EQ(outcome.ResultCode, TJobInternetData::ResultTransferFailed);
     EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
     EXPECT_TRUE(outcome.ErrorMessage.contains(CommonData())) << outcome.ErrorMessage.toStdString();
     ExpectNothingSent(Server, 1);
@@ -221,7 +222,7 @@ TEST_F(ExtartJob, UnreadableVendorsTableIsReportedNotSentEmpty)
             CreateDatabase(CommonData(), QString::fromLatin1(script));
         const TJobOutcome outcome = Run();
         ASSERT_TRUE(outcome.Ended);
-        EXPECT_EQ(outcome.ResultCode, 9);
+        EXPECT_EQ(outcome.ResultCode, TJobInternetData::ResultTransferFailed);
         EXPECT_TRUE(outcome.ErrorMessage.startsWith(
             LocalDataFailurePrefix +
             QStringLiteral("Die Tabelle \"extvend\" mit den Lieferanten der Fremdartikel kann nicht gelesen werden.")))
@@ -234,10 +235,10 @@ TEST_F(ExtartJob, BrokenSourcesEndTheRunBeforeAnythingIsSent)
 {
     // A vendors table without Name (the progress text needs it), and a file that is no database.
     CreateDatabase(CommonData(), QStringLiteral("create table extvend (ID integer); insert into extvend values (1);"));
-    EXPECT_EQ(Run().ResultCode, 9);
+    EXPECT_EQ(Run().ResultCode, TJobInternetData::ResultTransferFailed);
     WriteFileBytes(CommonData() + QStringLiteral("/nivora.db"), QByteArray("no database at all\n").repeated(100));
     const TJobOutcome outcome = Run();
-    EXPECT_EQ(outcome.ResultCode, 9);
+    EXPECT_EQ(outcome.ResultCode, TJobInternetData::ResultTransferFailed);
     EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix));
     ExpectNothingSent(Server, 2);
 }

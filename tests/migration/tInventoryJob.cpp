@@ -1,4 +1,5 @@
 #include "migration/uJobInventory.h"
+#include "net/uJobInternetData.h"
 #include "platform/uCodePage.h"
 #include "tests/migration/uDbJobTest.h"
 #include "tests/support/uDbTestFiles.h"
@@ -173,10 +174,10 @@ TEST_F(InventoryJob, ACustomerDatabaseThatCannotBeOpenedEndsTheRun)
     CreateVendors();
     CreateCustomers();
     // A customer without a folder, and one whose database is not one.
-    EXPECT_EQ(Run({QStringLiteral("100"), QStringLiteral("gone")}).ResultCode, 9);
+    EXPECT_EQ(Run({QStringLiteral("100"), QStringLiteral("gone")}).ResultCode, TJobInternetData::ResultTransferFailed);
     WriteFileBytes(Customer(QStringLiteral("C")) + QStringLiteral("/nivora.db"), QByteArray("kaputt\n").repeated(300));
     const TJobOutcome outcome = Run({QStringLiteral("100"), QStringLiteral("C")});
-    EXPECT_EQ(outcome.ResultCode, 9);
+    EXPECT_EQ(outcome.ResultCode, TJobInternetData::ResultTransferFailed);
     EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
     EXPECT_TRUE(outcome.ErrorMessage.contains(Customer(QStringLiteral("C")))) << outcome.ErrorMessage.toStdString();
     ExpectNothingSent(Server, 2);
@@ -190,7 +191,7 @@ TEST_F(InventoryJob, AnInventoryRowThatCannotBeReadEndsTheRun)
                        QStringLiteral("insert into inventories values (10, 'Gut', '2008-03-09 14:05:03', 1);"
                                       "insert into inventories values (11, 'Schlecht', 'gestern', 0);"));
     const TJobOutcome outcome = Run({QStringLiteral("100")});
-    EXPECT_EQ(outcome.ResultCode, 9);
+    EXPECT_EQ(outcome.ResultCode, TJobInternetData::ResultTransferFailed);
     // Which value, where, and whose.
     EXPECT_EQ(outcome.ErrorMessage,
               LocalDataFailurePrefix +
@@ -276,7 +277,7 @@ TEST_F(InventoryJob, ADamagedCommonDatabaseEndsTheRunInsteadOfLeavingInventories
     WriteFileBytes(CommonData() + QStringLiteral("/nivora.db"), QByteArray("kaputt\n").repeated(300));
     const TJobOutcome outcome = Run({QStringLiteral("A&B")});
     ASSERT_TRUE(outcome.Ended);
-    EXPECT_EQ(outcome.ResultCode, 9);
+    EXPECT_EQ(outcome.ResultCode, TJobInternetData::ResultTransferFailed);
     EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
     EXPECT_TRUE(outcome.ErrorMessage.contains(CommonData() + QStringLiteral("/nivora.db")))
         << outcome.ErrorMessage.toStdString();

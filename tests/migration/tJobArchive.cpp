@@ -1,6 +1,7 @@
 #include "documents/uZipArchive.h"
 #include "migration/uJobArchive.h"
 #include "net/uCredManager.h"
+#include "net/uJobInternetData.h"
 #include "platform/uCodePage.h"
 #include "platform/uDirListing.h"
 #include "tests/migration/uTestInstallation.h"
@@ -271,7 +272,7 @@ TEST_F(ArchiveJobTest, DangerousOrDamagedArchivesEndTheRunAndStayAsTheyWere)
         job->AddCustomer(QStringLiteral("7"));
         const TJobOutcome outcome = RunAfterLogin(server, std::move(job));
         ASSERT_TRUE(outcome.Ended);
-        EXPECT_EQ(outcome.ResultCode, 9);
+        EXPECT_EQ(outcome.ResultCode, TJobInternetData::ResultTransferFailed);
         EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
         EXPECT_FALSE(QFileInfo::exists(server.StoreFolder() + u'/' + CredManager().SessionId() +
                                        QStringLiteral("/archive-1.xml")));
@@ -306,7 +307,7 @@ TEST_F(ArchiveJobTest, ArchiveSurvivesWhenItsRebuildFails)
     }
 
     ASSERT_TRUE(outcome.Ended);
-    EXPECT_EQ(outcome.ResultCode, 9);
+    EXPECT_EQ(outcome.ResultCode, TJobInternetData::ResultTransferFailed);
     EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
     EXPECT_EQ(ReadFileBytes(Archive(QStringLiteral("5"), "de")), before);
     EXPECT_EQ(ListFolderNames(Unpack(QStringLiteral("5"), "de"), QStringLiteral("*.*")),
@@ -323,7 +324,7 @@ QStringList Snapshot(const QString& root)
 {
     QStringList lines;
     std::function<void(const QString&)> walk = [&](const QString& folder) {
-        for (const TDirEntry& e : ListFolder(folder, QStringLiteral("*.*"))) {
+        for (const TDirEntry& e : ListFolderOrEmpty(folder, QStringLiteral("*.*"))) {
             const QString path = folder + u'/' + e.Name;
             struct stat info {};
             ::lstat(QFile::encodeName(path).constData(), &info);
@@ -461,7 +462,7 @@ TEST_F(ArchiveJobTest, RebuildThatWouldLoseAnEntryFailsAndTheOldArchiveStays)
     auto job = std::make_unique<TJobArchive>();
     job->AddCustomer(QStringLiteral("8"));
     const TJobOutcome outcome = RunAfterLogin(server, std::move(job));
-    EXPECT_EQ(outcome.ResultCode, 9);
+    EXPECT_EQ(outcome.ResultCode, TJobInternetData::ResultTransferFailed);
     EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
     EXPECT_EQ(ReadFileBytes(Archive(QStringLiteral("8"), "de")), before);
     EXPECT_EQ(ReadFileBytes(Unpack(QStringLiteral("8"), "de") + QStringLiteral("/\u20ac.xml")), Left);

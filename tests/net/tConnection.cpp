@@ -109,7 +109,7 @@ TEST(ConnectionJobs, GoOnlineLeavesOfflineModeThenDials)
         QStringList texts;
         job.OnTaskEvent = [&](TJob&, const TTaskEventInfo& info) { texts << info.Text; };
         if (c.Cancelled) {
-            EXPECT_FALSE(job.Cancel());
+            EXPECT_EQ(job.Cancel(), TCancelAnswer::WillStop);
         }
         job.Run();
         SetConnectivity(nullptr);

@@ -2,6 +2,7 @@
 #include "config/uVersionInfo.h"
 #include "net/uCredManager.h"
 #include "net/uInternetDial.h"
+#include "net/uJobInternetData.h"
 #include "tests/support/uFakeConnectivity.h"
 #include "tests/support/uNetTestSupport.h"
 #include "tests/support/uTestServer.h"
@@ -199,19 +200,19 @@ TEST_F(JobBaseTest, TransportFailuresGiveCode9AndTheirMessages)
         TTestServer server(c.Arguments);
         TTestDataJob job(server.Url(), QStringLiteral("archive"), QString(300000, QLatin1Char('y')));
         job.Run();
-        EXPECT_EQ(job.ResultCode(), 9);
+        EXPECT_EQ(job.ResultCode(), TJobInternetData::ResultTransferFailed);
         EXPECT_EQ(job.ErrorMessage(), c.Message);
     }
     {
         TTestDataJob job(QStringLiteral("http://127.0.0.1:%1/index.php/migration").arg(ClosedPort()));
         job.Run();
-        EXPECT_EQ(job.ResultCode(), 9);
+        EXPECT_EQ(job.ResultCode(), TJobInternetData::ResultTransferFailed);
         EXPECT_EQ(job.ErrorMessage(), connection.arg(12029).arg(WinInetErrorText(12029)));
     }
     {
         TTestDataJob job(QStringLiteral("http://nonexistent-host.invalid/index.php/migration"));
         job.Run();
-        EXPECT_EQ(job.ResultCode(), 9);
+        EXPECT_EQ(job.ResultCode(), TJobInternetData::ResultTransferFailed);
         EXPECT_EQ(job.ErrorMessage(), connection.arg(12007).arg(WinInetErrorText(12007)));
     }
     {
@@ -220,7 +221,7 @@ TEST_F(JobBaseTest, TransportFailuresGiveCode9AndTheirMessages)
         TTestDataJob job(server.Url());
         job.OnWriteRequest = [] { throw EWinInetException(QStringLiteral("Header query failed")); };
         job.Run();
-        EXPECT_EQ(job.ResultCode(), 9);
+        EXPECT_EQ(job.ResultCode(), TJobInternetData::ResultTransferFailed);
         EXPECT_EQ(job.ErrorMessage(),
                   QString::fromUtf8("Ein unbekannter Verbindungsfehler ist aufgetreten. Versuchen Sie es "
                                     "später erneut(Header query failed)"));
@@ -232,7 +233,7 @@ TEST_F(JobBaseTest, TransportFailuresGiveCode9AndTheirMessages)
         TTestDataJob job(QStringLiteral("http://127.0.0.1:1/index.php/migration"));
         job.Run();
         SetConnectivity(nullptr);
-        EXPECT_EQ(job.ResultCode(), 9);
+        EXPECT_EQ(job.ResultCode(), TJobInternetData::ResultTransferFailed);
         EXPECT_EQ(job.ErrorMessage(),
                   QString::fromUtf8("Sie haben sich entschieden, nicht online zu gehen. Die Kommunikation mit "
                                     "dem Bestellserver ist nicht möglich"));
@@ -244,7 +245,7 @@ TEST_F(JobBaseTest, AnswerCutAtEndOfStreamCannotBeEvaluated)
     TTestServer server({"--fault", "cut-answer-eof"});
     TTestDataJob job(server.Url());
     job.Run();
-    EXPECT_EQ(job.ResultCode(), 3);
+    EXPECT_EQ(job.ResultCode(), TJobInternetData::ResultServerError);
     EXPECT_TRUE(job.ErrorMessage().startsWith(ParsePrefix)) << job.ErrorMessage().toStdString();
 }
 
@@ -254,7 +255,7 @@ TEST_F(JobBaseTest, LocalFailureIsNeverASilentSuccess)
     TTestDataJob job(server.Url());
     job.FailInWriteRequest = true;
     job.Run();
-    EXPECT_EQ(job.ResultCode(), 9);
+    EXPECT_EQ(job.ResultCode(), TJobInternetData::ResultTransferFailed);
     EXPECT_EQ(job.ErrorMessage(),
               QString::fromUtf8("Beim Lesen der lokalen Daten ist ein Fehler aufgetreten. Es wurden keine Daten "
                                 "übertragen.\r\n\r\nCannot read table extart"));
@@ -264,7 +265,7 @@ TEST_F(JobBaseTest, LocalFailureIsNeverASilentSuccess)
     TScopedEnv missing("TMPDIR", (Tmp.path() + QStringLiteral("/missing")).toUtf8());
     TTestDataJob noBody(server.Url());
     noBody.Run();
-    EXPECT_EQ(noBody.ResultCode(), 9);
+    EXPECT_EQ(noBody.ResultCode(), TJobInternetData::ResultTransferFailed);
     EXPECT_TRUE(noBody.ErrorMessage().startsWith(LocalDataFailurePrefix)) << noBody.ErrorMessage().toStdString();
     EXPECT_GT(noBody.ErrorMessage().size(), LocalDataFailurePrefix.size());
     EXPECT_EQ(noBody.WriteRequestCalls, 0);
@@ -275,7 +276,7 @@ TEST_F(JobBaseTest, CancelledBeforeTheStartMakesNoRequest)
 {
     TTestServer server;
     TTestDataJob job(server.Url());
-    EXPECT_TRUE(job.Cancel()); // not cancelable yet
+    EXPECT_EQ(job.Cancel(), TCancelAnswer::NotCancelable); // not yet
     job.Run();
     EXPECT_EQ(job.ResultCode(), 0);
     EXPECT_TRUE(job.ErrorMessage().isEmpty());
@@ -305,7 +306,7 @@ TEST_F(JobBaseTest, AnswerLogKeepsTheLastAnswerByteForByte)
         TTestServer server({"--status", "500"});
         TTestDataJob job(server.Url());
         job.Run();
-        EXPECT_EQ(job.ResultCode(), 9);
+        EXPECT_EQ(job.ResultCode(), TJobInternetData::ResultTransferFailed);
     }
     SetAnswerLogEnabled(false);
     const QString log = work.path() + "/nivora_answer_TTestDataJob.xml";

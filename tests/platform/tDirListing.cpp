@@ -35,7 +35,7 @@ TEST(DirListing, ListsEveryKindInWindowsOrder)
          {"b.xml", "B.xml2", "_x.xml", "a_b.xml", "A.xml", "a.xml", ".hidden", "Z.xml", "\u00e4.xml"})
         WriteFileBytes(dir.path() + u'/' + QString::fromUtf8(name), "x");
     ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/folder.xml")));
-    const std::vector<TDirEntry> entries = ListFolder(dir.path(), QStringLiteral("*.xml"));
+    const std::vector<TDirEntry> entries = ListFolderOrEmpty(dir.path(), QStringLiteral("*.xml"));
     QStringList names;
     for (const TDirEntry& e : entries)
         names.append(e.Name);
@@ -45,8 +45,8 @@ TEST(DirListing, ListsEveryKindInWindowsOrder)
     EXPECT_TRUE(entries[4].IsDirectory);
     EXPECT_FALSE(entries[0].IsDirectory);
     EXPECT_EQ(ListFolderNames(dir.path(), QStringLiteral("*.*")).size(), 10);
-    EXPECT_TRUE(ListFolder(dir.path() + QStringLiteral("/missing"), QStringLiteral("*.*")).empty());
-    EXPECT_THROW(ReadFolder(dir.path() + QStringLiteral("/missing"), QStringLiteral("*.*")), EDirListingError);
+    EXPECT_TRUE(ListFolderOrEmpty(dir.path() + QStringLiteral("/missing"), QStringLiteral("*.*")).empty());
+    EXPECT_THROW(ListFolderOrThrow(dir.path() + QStringLiteral("/missing"), QStringLiteral("*.*")), EDirListingError);
 }
 
 TEST(DirListing, UpperCasesEachCharacterOnItsOwn)

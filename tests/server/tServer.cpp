@@ -1,5 +1,6 @@
 // The reference server: accounts, sessions, storage, public page, limits.
 #include "net/uCredManager.h"
+#include "net/uJobInternetData.h"
 #include "net/uJobLogin.h"
 #include "tests/support/uChildProcess.h"
 #include "tests/support/uNetTestSupport.h"
@@ -146,7 +147,7 @@ TEST_F(ServerTest, DataNeedsTheSameLiveSessionInPathAndAuthkey)
         }
     } other(server.Url());
     other.Run();
-    EXPECT_EQ(other.ResultCode(), 3);
+    EXPECT_EQ(other.ResultCode(), TJobInternetData::ResultServerError);
     EXPECT_EQ(other.ErrorMessage(),
               QStringLiteral("Die Sitzung ist unbekannt oder abgelaufen. Bitte melden Sie sich erneut an."));
     EXPECT_TRUE(FilesWithPrefix(server.StoreFolder() + "/" + session, "extart").size() == 1);
@@ -163,13 +164,13 @@ TEST_F(ServerTest, MalformedDocumentsAndUnknownPaths)
         }
     } broken(server.Url());
     broken.Run();
-    EXPECT_EQ(broken.ResultCode(), 3);
+    EXPECT_EQ(broken.ResultCode(), TJobInternetData::ResultServerError);
     EXPECT_TRUE(broken.ErrorMessage().startsWith(QString::fromUtf8("Das Dokument ist kein gültiges XML")))
         << broken.ErrorMessage().toStdString();
 
     TTestDataJob wrongPath(QStringLiteral("http://%1/anderswo").arg(server.HostPort()));
     wrongPath.Run();
-    EXPECT_EQ(wrongPath.ResultCode(), 9);
+    EXPECT_EQ(wrongPath.ResultCode(), TJobInternetData::ResultTransferFailed);
     EXPECT_TRUE(wrongPath.ErrorMessage().contains(QStringLiteral("Protokollfehler 404")));
 }
 
@@ -178,7 +179,7 @@ TEST_F(ServerTest, BodyLimit)
     TTestServer server({"--max-body", "4000"});
     TTestDataJob job(server.Url(), QStringLiteral("archive"), QString(5000, QLatin1Char('a')));
     job.Run();
-    EXPECT_EQ(job.ResultCode(), 9);
+    EXPECT_EQ(job.ResultCode(), TJobInternetData::ResultTransferFailed);
     EXPECT_TRUE(job.ErrorMessage().contains(QStringLiteral("Protokollfehler 413"))) << job.ErrorMessage().toStdString();
 }
 
@@ -353,7 +354,7 @@ TEST_F(ServerTest, ExpiredSessionIsRefusedButNotAsAuth)
     const QString first = CredManager().SessionId();
     TTestDataJob job(server.Url());
     job.Run();
-    EXPECT_EQ(job.ResultCode(), 3);
+    EXPECT_EQ(job.ResultCode(), TJobInternetData::ResultServerError);
     EXPECT_EQ(job.ErrorMessage(),
               QStringLiteral("Die Sitzung ist unbekannt oder abgelaufen. Bitte melden Sie sich erneut an."));
     httplib::Client client("127.0.0.1", server.Port());

@@ -1,4 +1,5 @@
 #include "tests/support/uTestSupport.h"
+#include "platform/uDirListing.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -64,4 +65,12 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+QStringList ListFolderNames(const QString& folder, const QString& mask)
+{
+    QStringList names;
+    for (const TDirEntry& entry : ListFolderOrEmpty(folder, mask))
+        names.append(entry.Name);
+    return names;
 }

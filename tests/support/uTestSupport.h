@@ -23,6 +23,8 @@ QByteArray ReadFileBytes(const QString& path);
 void WriteFileBytes(const QString& path, const QByteArray& bytes); // makes parent folders
 // A file kept in the repository's tests/data folder.
 QString TestDataPath(const QString& relative);
+// The names ListFolderOrEmpty gives, in its order.
+QStringList ListFolderNames(const QString& folder, const QString& mask);
 // Files in a folder whose names start with prefix (for "no temporary file left" checks).
 QStringList FilesWithPrefix(const QString& folder, const QString& prefix);
 // Processes Qt events until the condition holds or the time runs out.
