@@ -9,6 +9,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/nv-completion.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/preview-a" "$work/preview-b"
 : >"$work/preview-file"
+: >"$work/my report.json"
+mkdir -p "$work/appdata/Nivora/custom_aw/CID/100" "$work/appdata/Nivora/custom_aw/CID/4711"
+export APPDATA=$work/appdata
 
 # shellcheck source=/dev/null
 source "$completion"
@@ -49,6 +52,13 @@ expect "the items of --kinds" $'extart,templates' nivora-migration --preview /tm
 expect "the first item of --kinds" $'all\narchive' nivora-migration --batch --kinds a
 expect "the password file, or - for standard input" "-" nivora-migration --batch --password-file -
 expect "no guess at the user" "" nivora-migration --batch --user ""
+expect "a file name with a space is one word" "$work/my report.json" nivora-migration --batch --report "$work/my"
+expect "the value after = (bash splits the word there)" "$work/my report.json" \
+  nivora-migration --batch --report = "$work/my"
+expect "the value after = in one word" "--report=$work/my report.json" nivora-migration --batch "--report=$work/my"
+expect "options after the mode's others" "--open-browser" nivora-migration --user anna --batch --op
+expect "the customers of the installation" $'100,4711' nivora-migration --batch --customers 100,4
+expect "the first customer" $'100\n4711\nall' nivora-migration --batch --customers ""
 [ "$(complete -p nivora-migration)" = "complete -F _nivora_migration nivora-migration" ] \
   || { echo "FAILED: not registered for nivora-migration"; failed=1; }
 [ "$failed" = 0 ] && echo "completion checks passed"

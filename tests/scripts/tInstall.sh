@@ -17,6 +17,6 @@ for size in 16 22 24 32 48 64 128 256; do
   [ -f "$icon" ] || fail "no icon of size $size"
   # PNG width and height, big-endian at bytes 16 and 20.
   read -r w h < <(od -An -tu1 -j16 -N8 "$icon" | awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}')
-  [ "$w" = "$size" ] && [ "$h" = "$size" ] || fail "icon $size is ${w}x${h}"
+  if [ "$w" != "$size" ] || [ "$h" != "$size" ]; then fail "icon $size is ${w}x${h}"; fi
 done
 echo "install layout ok"

@@ -3,6 +3,8 @@
 # stand-ins for id, sudo, dpkg-query and apt-get (root cannot be given up here),
 # on a PATH that holds nothing else but the few tools the scripts use.
 # usage: tInstallDeps.sh SOURCE_DIR
+# The stand-ins are scripts in single quotes, expanded when they run:
+# shellcheck disable=SC2016
 set -uo pipefail
 source_dir=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/nv-install-deps.XXXXXX")

@@ -16,6 +16,7 @@ options=$("$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
 for option in $options; do
   grep -Eq -- "^ *(nivora-migration )?(-[A-Za-z] \\| )?$option\\b" <<<"$shown" || fail "$option is not described in the manual page"
 done
+# shellcheck disable=SC2016 # the backticks are the README's
 variables=$(sed -n '/^## Where the program looks/,/^### /p' "$source_dir/README.md" \
   | grep -o '`\([A-Z][A-Z0-9_]*\|[a-z]*_proxy\)`' | tr -d '`' | sort -u)
 [ -n "$variables" ] || fail "no variables found in the README"

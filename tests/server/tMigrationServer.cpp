@@ -198,6 +198,14 @@ TEST_F(ServerTest, DeclaredBodyAboveTheLimitIsRefusedUnread)
     EXPECT_TRUE(server.Journal().isEmpty());
 }
 
+// AddressSanitizer's shadow memory and quarantine count in the server's peak:
+// the memory limits hold for the build without it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool MemoryAsShipped = false;
+#else
+constexpr bool MemoryAsShipped = true;
+#endif
+
 TEST_F(ServerTest, ChunkedBodyAboveTheLimitIsRefusedInLittleMemory)
 {
     TTestServer server({"--max-body", "1048576"});
@@ -211,7 +219,9 @@ TEST_F(ServerTest, ChunkedBodyAboveTheLimitIsRefusedInLittleMemory)
     });
     EXPECT_TRUE(client.ReadHead(10000).startsWith("HTTP/1.1 413 "));
     sender.join();
-    EXPECT_LT(server.PeakMemoryBytes(), BodySize / 2);
+    if (MemoryAsShipped) {
+        EXPECT_LT(server.PeakMemoryBytes(), BodySize / 2);
+    }
     EXPECT_TRUE(server.Journal().isEmpty());
 }
 
@@ -237,7 +247,9 @@ TEST_F(ServerTest, LargeUploadIsStoredByteForByteInLittleMemory)
         QByteArray::fromStdString(answer->body).contains("<bytes>" + QByteArray::number(document.size()) + "</bytes>"))
         << answer->body;
     EXPECT_TRUE(server.Received(session, QStringLiteral("archive")) == document);
-    EXPECT_LT(server.PeakMemoryBytes(), document.size());
+    if (MemoryAsShipped) {
+        EXPECT_LT(server.PeakMemoryBytes(), document.size());
+    }
 }
 
 TEST_F(ServerTest, TricklingClientsNeitherHoldOthersNorStay)

@@ -342,12 +342,13 @@ void TSampleCatalogue::MakeProducts()
             product.Eaid = 4711 + global;
             product.Vendor = FVendors[size_t(v)].Id;
             product.Description = U(f.Products[kind]);
-            if (p >= 5)
-                product.Description += QStringLiteral(" (Sorte %1)").arg(p / 5 + 1);
+            const int sort = p / 5; // five products of a kind per sort, each sort 5 % dearer
+            if (sort > 0)
+                product.Description += QStringLiteral(" (Sorte %1)").arg(sort + 1);
             product.LookupNr = Ean13(QStringLiteral("40") + Digits(v + 1, 5) + Digits(p + 1, 5));
             product.CustArt = code + QLatin1Char('-') + QString::number(1001 + p);
             product.Cls = U(f.Cls);
-            product.Price = Cents(f.Prices[kind] * (1.0 + 0.05 * (p / 5)));
+            product.Price = Cents(f.Prices[kind] * (1.0 + 0.05 * sort));
             if (global % 7 != 6)
                 product.Weight = Cents(0.25 + 0.5 * double((global * 3) % 11));
             product.Pack = f.Packs[kind];
