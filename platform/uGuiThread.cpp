@@ -31,7 +31,19 @@ struct TGuiCall {
 // a call reads and writes with both threads.
 std::mutex CallMutex; // guards PendingCalls, WakeUpAt and each call's Failure and Done
 std::condition_variable CallDone;
-std::deque<TGuiCall*> PendingCalls; // oldest first
+// Oldest first. Posted calls that never ran, because the program ended first,
+// are freed with the queue.
+struct TPendingCalls : std::deque<TGuiCall*> {
+    TPendingCalls() = default;
+    TPendingCalls(const TPendingCalls&) = delete;
+    TPendingCalls& operator=(const TPendingCalls&) = delete;
+    ~TPendingCalls()
+    {
+        for (TGuiCall* call : *this)
+            if (call->Posted)
+                delete call;
+    }
+} PendingCalls;
 // When the timer that runs calls let wait is due; none while no timer is set.
 std::optional<TClock::time_point> WakeUpAt;
 
