@@ -92,8 +92,8 @@ TEST(OrderVersion, IsMd5OfPathAndFileAndRewindsTheFile)
 TEST_F(ArchiveJobTest, DocumentReachesTheServerAndTheArchivesAreRebuilt)
 {
     const std::vector<TZipEntrySpec> de100 = {
-        {"auftrag_17.xml", Order17}, {"auftrag_2.xml", Order2}, {"kaputt.xml", Broken},
-        {"notxml.txt", NotXml},      {"sub/", "", false, true}, {"sub/inner.xml", Order2},
+        {"auftrag_17.xml", Order17}, {"auftrag_2.xml", Order2},           {"kaputt.xml", Broken},
+        {"notxml.txt", NotXml},      {.Name = "sub/", .Directory = true}, {"sub/inner.xml", Order2},
     };
     MakeArchive(QStringLiteral("100"), "de", de100);
     MakeArchive(QStringLiteral("100"), "fr", {{"commande_1.xml", Commande1}});
@@ -236,7 +236,7 @@ TEST_F(ArchiveJobTest, DangerousOrDamagedArchivesEndTheRunAndStayAsTheyWere)
     };
     const TCase cases[] = {
         {"entry leading out", {{"a.xml", Order2}, {"../../evil.xml", "evil"}}, {}},
-        {"symbolic link", {{"a.xml", Order2}, {"link", "/etc/passwd", false, false, true}}, {}},
+        {"symbolic link", {{"a.xml", Order2}, {.Name = "link", .Data = "/etc/passwd", .Symlink = true}}, {}},
         {"damaged", {}, "PK\x03\x04 this is no archive"},
         {"read-only", {{"a.xml", Order2}}, {}, 0444},
         // Entries that name one file, or the folder itself: only one order would survive.
@@ -248,7 +248,7 @@ TEST_F(ArchiveJobTest, DangerousOrDamagedArchivesEndTheRunAndStayAsTheyWere)
         {"above the limit for one order",
          {{"a.xml", Order2}, {"big.xml", QByteArray(int(MaxOrderFileSize) + 1, ' ')}},
          {}},
-        {"encrypted", {{"a.xml", Order2}, {"secret.xml", Left, false, false, false, false, true}}, {}},
+        {"encrypted", {{"a.xml", Order2}, {.Name = "secret.xml", .Data = Left, .Encrypted = true}}, {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Why);
@@ -409,11 +409,11 @@ TEST_F(ArchiveJobTest, RebuildTakesOverTheEntriesAsStoredAndSweepsWhatAKilledReb
     const QByteArray plain = QByteArray("<order custid=\"7\">") + QByteArray(2000, ' ') + "</order>";
     // "\x81" is "\u00fc" in code page 850; "\xe1\x81\x84" is valid UTF-8 as well but stored without the flag.
     MakeArchive(QStringLiteral("7"), "de",
-                {{"plain.xml", plain, false, false, false, true},
+                {{.Name = "plain.xml", .Data = plain, .Uncompressed = true},
                  {"auftrag_2.xml", Order2},
                  {"M\x81ller.xml", Order2},
                  {"\xe1\x81\x84.xml", Order2},
-                 {"flagged.xml", Order2, true}});
+                 {.Name = "flagged.xml", .Data = Order2, .Utf8Flag = true}});
     ASSERT_EQ(::chmod(QFile::encodeName(Archive(QStringLiteral("7"), "de")).constData(), 0640), 0);
     WriteFileBytes(Unpack(QStringLiteral("7"), "de") + QStringLiteral("/left.xml"), Left);
     const QString killed = Install.Customer(QStringLiteral("7")) + QStringLiteral("/.de_orders.hs2.new-Ab12Cd");

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -68,6 +69,32 @@ QByteArray Bytes(int n)
     return b;
 }
 
+struct TSendOutcome {
+    int Sends = 0;
+    bool Failed = false; // with a TError, handed to onFailure
+};
+
+// Sends as a job does: write (when given) and send, again while Send asks for
+// the document once more. A TError ends it and goes to onFailure; any other
+// exception reaches the test.
+template <typename TError>
+TSendOutcome SendCatching(TWinInetTransfer& t, const std::function<void(const TError&)>& onFailure,
+                          const std::function<void()>& write = {})
+{
+    TSendOutcome outcome;
+    try {
+        do {
+            ++outcome.Sends;
+            if (write)
+                write();
+        } while (t.Send());
+    } catch (const TError& e) {
+        outcome.Failed = true;
+        onFailure(e);
+    }
+    return outcome;
+}
+
 } // namespace
 
 namespace {
@@ -75,15 +102,13 @@ namespace {
 // Send ends as the time-out 12002 with its text, and as nothing else.
 void ExpectTimeout(TWinInetTransfer& t)
 {
-    try {
-        t.Send();
-        ADD_FAILURE() << "no failure";
-    } catch (const EWinInetUnknownError& e) {
+    const TSendOutcome outcome = SendCatching<EWinInetSystemError>(t, [](const EWinInetSystemError& e) {
+        EXPECT_NE(dynamic_cast<const EWinInetUnknownError*>(&e), nullptr) << "code " << e.ErrorCode;
         EXPECT_EQ(e.ErrorCode, WinInetError::Timeout);
         EXPECT_EQ(e.ErrorText, WinInetErrorText(WinInetError::Timeout));
-    } catch (const EWinInetSystemError& e) {
-        ADD_FAILURE() << "code " << e.ErrorCode;
-    }
+    });
+    EXPECT_TRUE(outcome.Failed);
+    EXPECT_EQ(outcome.Sends, 1);
 }
 
 } // namespace
@@ -224,15 +249,13 @@ TEST_F(TransferTest, FailuresMapOntoWinInetCodes)
         r.Attach(t);
         t.Open(QStringLiteral("text/xml"));
         t.WriteAnsi(Bytes(4 * 1024 * 1024));
-        try {
-            t.Send();
-            ADD_FAILURE() << "no failure";
-        } catch (const EWinInetSystemError& e) {
+        const TSendOutcome outcome = SendCatching<EWinInetSystemError>(t, [&](const EWinInetSystemError& e) {
             EXPECT_EQ(e.ErrorCode, c.Code);
             EXPECT_EQ(dynamic_cast<const EWinInetConnectionError*>(&e) != nullptr, c.ConnectionClass);
             EXPECT_EQ(e.ErrorText, WinInetErrorText(c.Code));
             EXPECT_EQ(e.Message(), QStringLiteral("Connection Error"));
-        }
+        });
+        EXPECT_TRUE(outcome.Failed);
         EXPECT_FALSE(r.DataLast.contains(true)); // no answer was handed on as complete
     }
 }
@@ -249,13 +272,11 @@ TEST_F(TransferTest, RefusedAndUnresolvedHosts)
         Prepare(t, host);
         t.Open(QStringLiteral("text/xml"));
         t.WriteText(QStringLiteral("<a/>"));
-        try {
-            t.Send();
-            ADD_FAILURE() << "no failure";
-        } catch (const EWinInetConnectionError& e) {
+        const TSendOutcome outcome = SendCatching<EWinInetConnectionError>(t, [&](const EWinInetConnectionError& e) {
             EXPECT_EQ(e.ErrorCode, code);
             EXPECT_FALSE(e.ErrorText.isEmpty());
-        }
+        });
+        EXPECT_TRUE(outcome.Failed);
     }
 }
 
@@ -275,12 +296,9 @@ TEST_F(TransferTest, StatusOtherThan200IsAProtocolErrorAndItsBodyIsNotHandedOn)
         r.Attach(t);
         t.Open(QStringLiteral("text/xml"));
         t.WriteText(QStringLiteral("<a/>"));
-        try {
-            t.Send();
-            ADD_FAILURE() << "no failure";
-        } catch (const EWinInetProtocolError& e) {
-            EXPECT_EQ(e.StatusCode, status);
-        }
+        const TSendOutcome outcome = SendCatching<EWinInetProtocolError>(
+            t, [&](const EWinInetProtocolError& e) { EXPECT_EQ(e.StatusCode, status); });
+        EXPECT_TRUE(outcome.Failed);
         EXPECT_TRUE(r.DataCounts.isEmpty());
         EXPECT_EQ(r.Headers, 0);
     }
@@ -456,19 +474,10 @@ TEST_F(TransferTest, ProxyAuthenticationSendsTheWholeDocumentAgain)
         r.Attach(t);
         t.Open(QStringLiteral("text/xml"));
         const QByteArray document = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<a>" + Bytes(2000) + "</a>";
-        int sends = 0;
-        bool succeeded = true;
-        try {
-            do {
-                ++sends;
-                t.WriteAnsi(document);
-            } while (t.Send());
-        } catch (const EWinInetProtocolError& e) {
-            succeeded = false;
-            EXPECT_EQ(e.StatusCode, 407);
-        }
-        EXPECT_EQ(succeeded, c.Succeeds);
-        EXPECT_EQ(sends, c.Sends);
+        const TSendOutcome outcome = SendCatching<EWinInetProtocolError>(
+            t, [](const EWinInetProtocolError& e) { EXPECT_EQ(e.StatusCode, 407); }, [&] { t.WriteAnsi(document); });
+        EXPECT_EQ(!outcome.Failed, c.Succeeds);
+        EXPECT_EQ(outcome.Sends, c.Sends);
         // Every attempt carried the complete document.
         const QStringList journal = proxy.Journal().mid(journalStart);
         journalStart += journal.size();
@@ -504,18 +513,12 @@ TEST_F(TransferTest, ProxyRefusingTheHttpsTunnelCountsAs407)
         Prepare(t, QStringLiteral("migration.test"));
         t.Secure = true;
         t.Open(QStringLiteral("text/xml"));
-        int sends = 0;
-        try {
-            do {
-                ++sends;
-                t.WriteText(QStringLiteral("<a/>"));
-            } while (t.Send());
-            ADD_FAILURE() << "no failure";
-        } catch (const EWinInetProtocolError& e) {
-            EXPECT_EQ(e.StatusCode, 407);
-        }
+        const TSendOutcome outcome = SendCatching<EWinInetProtocolError>(
+            t, [](const EWinInetProtocolError& e) { EXPECT_EQ(e.StatusCode, 407); },
+            [&] { t.WriteText(QStringLiteral("<a/>")); });
+        EXPECT_TRUE(outcome.Failed);
         EXPECT_EQ(prompt.Attempts, c.Attempts);
-        EXPECT_EQ(sends, c.Attempts.size() + (c.Answers.first() ? 1 : 0));
+        EXPECT_EQ(outcome.Sends, c.Attempts.size() + (c.Answers.first() ? 1 : 0));
     }
 }
 

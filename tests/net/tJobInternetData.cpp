@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -173,70 +174,74 @@ TEST_F(JobBaseTest, UploadProgressOnlyAbove2048BytesEachPercentageOnceAtItsPosit
     EXPECT_EQ(TJobInternetData::UploadPosition(5, 200), 2); // 2.5 to even
 }
 
-TEST_F(JobBaseTest, TransportFailuresGiveCode9AndTheirMessages)
+TEST_F(JobBaseTest, TransportFailuresGiveTheTransferFailedCodeAndTheirMessages)
 {
-    struct TCase {
-        QStringList Arguments;
-        QString Message;
-    };
     const QString protocol = QString::fromUtf8(
         "Beim Versuch, den Bestellserver zu kontaktieren, ist der HTTP \r\nProtokollfehler %1 aufgetreten.\r\n\r\nDies tritt in der "
         "Regel nur bei einer Störung des Servers auf.\r\nBitte versuchen Sie es später erneut.");
     const QString connection = QString::fromUtf8(
         "Ein Verbindungsfehler ist aufgetreten: \r\n\r\n%1: %2\r\nStellen Sie sicher, dass eine Verbindung zum Internet besteht, "
         "indem \r\nSie z.B. mit einem Webbrowser eine Website besuchen.");
+    const QString large(300000, QLatin1Char('y'));
+    struct TCase {
+        std::optional<QStringList> Server; // the reference server's arguments, when one answers
+        QString Url = {};                  // where no server answers
+        QString Content = {};              // of the archive document sent
+        std::function<void()> OnWriteRequest = {};
+        bool Offline = false;
+        QString Message;
+    };
     const TCase cases[] = {
-        {{"--status", "404"}, protocol.arg(404)},
-        {{"--status", "500"}, protocol.arg(500)},
-        {{"--fault", "bad-status-line"}, protocol.arg(999)},
-        {{"--fault", "close-before-answer"}, connection.arg(12030).arg(WinInetErrorText(12030))},
-        {{"--fault", "reset-during-upload"}, connection.arg(12031).arg(WinInetErrorText(12031))},
-        {{"--fault", "cut-answer"}, connection.arg(12030).arg(WinInetErrorText(12030))},
-        {{"--fault", "reset-in-answer"}, connection.arg(12031).arg(WinInetErrorText(12031))},
-        {{"--fault", "close-in-headers"}, connection.arg(12030).arg(WinInetErrorText(12030))},
+        {.Server = QStringList{"--status", "404"}, .Content = large, .Message = protocol.arg(404)},
+        {.Server = QStringList{"--status", "500"}, .Content = large, .Message = protocol.arg(500)},
+        {.Server = QStringList{"--fault", "bad-status-line"}, .Content = large, .Message = protocol.arg(999)},
+        {.Server = QStringList{"--fault", "close-before-answer"},
+         .Content = large,
+         .Message = connection.arg(12030).arg(WinInetErrorText(12030))},
+        {.Server = QStringList{"--fault", "reset-during-upload"},
+         .Content = large,
+         .Message = connection.arg(12031).arg(WinInetErrorText(12031))},
+        {.Server = QStringList{"--fault", "cut-answer"},
+         .Content = large,
+         .Message = connection.arg(12030).arg(WinInetErrorText(12030))},
+        {.Server = QStringList{"--fault", "reset-in-answer"},
+         .Content = large,
+         .Message = connection.arg(12031).arg(WinInetErrorText(12031))},
+        {.Server = QStringList{"--fault", "close-in-headers"},
+         .Content = large,
+         .Message = connection.arg(12030).arg(WinInetErrorText(12030))},
+        {.Server = std::nullopt,
+         .Url = QStringLiteral("http://127.0.0.1:%1/index.php/migration").arg(ClosedPort()),
+         .Message = connection.arg(12029).arg(WinInetErrorText(12029))},
+        {.Server = std::nullopt,
+         .Url = QStringLiteral("http://nonexistent-host.invalid/index.php/migration"),
+         .Message = connection.arg(12007).arg(WinInetErrorText(12007))},
+        // Any other transport failure: the sentence runs straight into the parenthesis.
+        {.Server = QStringList(),
+         .OnWriteRequest = [] { throw EWinInetException(QStringLiteral("Header query failed")); },
+         .Message = QString::fromUtf8("Ein unbekannter Verbindungsfehler ist aufgetreten. Versuchen Sie es "
+                                      "später erneut(Header query failed)")},
+        {.Server = std::nullopt,
+         .Url = QStringLiteral("http://127.0.0.1:1/index.php/migration"),
+         .Offline = true,
+         .Message = QString::fromUtf8("Sie haben sich entschieden, nicht online zu gehen. Die Kommunikation mit "
+                                      "dem Bestellserver ist nicht möglich")},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Arguments.join(' ').toStdString());
-        TTestServer server(c.Arguments);
-        TTestDataJob job(server.Url(), QStringLiteral("archive"), QString(300000, QLatin1Char('y')));
-        job.Run();
-        EXPECT_EQ(job.ResultCode(), TJobInternetData::ResultTransferFailed);
-        EXPECT_EQ(job.ErrorMessage(), c.Message);
-    }
-    {
-        TTestDataJob job(QStringLiteral("http://127.0.0.1:%1/index.php/migration").arg(ClosedPort()));
-        job.Run();
-        EXPECT_EQ(job.ResultCode(), TJobInternetData::ResultTransferFailed);
-        EXPECT_EQ(job.ErrorMessage(), connection.arg(12029).arg(WinInetErrorText(12029)));
-    }
-    {
-        TTestDataJob job(QStringLiteral("http://nonexistent-host.invalid/index.php/migration"));
-        job.Run();
-        EXPECT_EQ(job.ResultCode(), TJobInternetData::ResultTransferFailed);
-        EXPECT_EQ(job.ErrorMessage(), connection.arg(12007).arg(WinInetErrorText(12007)));
-    }
-    {
-        // Any other transport failure: the sentence runs straight into the parenthesis.
-        TTestServer server;
-        TTestDataJob job(server.Url());
-        job.OnWriteRequest = [] { throw EWinInetException(QStringLiteral("Header query failed")); };
-        job.Run();
-        EXPECT_EQ(job.ResultCode(), TJobInternetData::ResultTransferFailed);
-        EXPECT_EQ(job.ErrorMessage(),
-                  QString::fromUtf8("Ein unbekannter Verbindungsfehler ist aufgetreten. Versuchen Sie es "
-                                    "später erneut(Header query failed)"));
-    }
-    {
+        SCOPED_TRACE((c.Server.value_or(QStringList()).join(' ') + c.Url).toStdString());
+        std::optional<TTestServer> server;
+        if (c.Server)
+            server.emplace(*c.Server);
         TFakeConnectivity offline;
         offline.IsOffline = true;
-        SetConnectivity(&offline);
-        TTestDataJob job(QStringLiteral("http://127.0.0.1:1/index.php/migration"));
+        if (c.Offline)
+            SetConnectivity(&offline);
+        TTestDataJob job(server ? server->Url() : c.Url, QStringLiteral("archive"), c.Content);
+        job.OnWriteRequest = c.OnWriteRequest;
         job.Run();
         SetConnectivity(nullptr);
         EXPECT_EQ(job.ResultCode(), TJobInternetData::ResultTransferFailed);
-        EXPECT_EQ(job.ErrorMessage(),
-                  QString::fromUtf8("Sie haben sich entschieden, nicht online zu gehen. Die Kommunikation mit "
-                                    "dem Bestellserver ist nicht möglich"));
+        EXPECT_EQ(job.ErrorMessage(), c.Message);
     }
 }
 
