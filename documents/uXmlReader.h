@@ -31,8 +31,3 @@ QByteArray XmlTextUtf8(const pugi::xml_node& node);
 
 // The first element named name below node, in document order (null if none).
 pugi::xml_node FirstDescendant(const pugi::xml_node& node, const char* name);
-
-inline QString XmlString(const pugi::char_t* text)
-{
-    return QString::fromUtf8(text);
-}

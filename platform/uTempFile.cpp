@@ -23,8 +23,3 @@ TTempFile CreateTempFile(const QString& prefix)
     }
     return {std::move(fd), QFile::decodeName(name)};
 }
-
-QString CreateTempFileName(const QString& prefix)
-{
-    return CreateTempFile(prefix).Path;
-}

@@ -18,6 +18,3 @@ struct TTempFile {
     QString Path;
 };
 TTempFile CreateTempFile(const QString& prefix);
-
-// As CreateTempFile, but the descriptor is closed: only the name is returned.
-QString CreateTempFileName(const QString& prefix);

@@ -76,8 +76,8 @@ TEST(XmlReader, DamagedDocumentKeepsWhatParsedBeforeTheDamage)
     EXPECT_FALSE(LoadXmlDocument(document, "<t><orderset key=\"a\"/><orderset key=\"b\"/><orderset"));
     const pugi::xml_node root = document.first_child();
     EXPECT_STREQ(root.name(), "t");
-    EXPECT_EQ(XmlString(FirstDescendant(root, "orderset").attribute("key").value()), QStringLiteral("a"));
-    EXPECT_EQ(XmlString(FirstDescendant(root, "orderset").next_sibling().attribute("key").value()),
+    EXPECT_EQ(QString::fromUtf8(FirstDescendant(root, "orderset").attribute("key").value()), QStringLiteral("a"));
+    EXPECT_EQ(QString::fromUtf8(FirstDescendant(root, "orderset").next_sibling().attribute("key").value()),
               QStringLiteral("b"));
 }
 

@@ -29,7 +29,7 @@ TEST(TempFile, NewFileCarriesTheWholePrefixAndIsOwnerOnly)
     TScopedEnv env("TMPDIR", dir.path().toLocal8Bit());
 
     const TTempFile first = CreateTempFile("nvm_config");
-    const QString second = CreateTempFileName("nvm_config");
+    const QString second = CreateTempFile("nvm_config").Path; // closed at once
     ASSERT_TRUE(first.Fd.IsOpen());
 
     EXPECT_NE(first.Path, second);
