@@ -98,13 +98,18 @@ void TOrderArchive::List()
             if (!IsUnpackTemporary(entry.Name) && !positions.contains(entry.Name))
                 listed.push_back({entry, -1});
     }
-    std::sort(listed.begin(), listed.end(),
-              [](const TListed& x, const TListed& y) { return CompareWindowsOrder(x.Entry.Name, y.Entry.Name) < 0; });
+    // Sorted by keys made once per name, not at every comparison.
+    std::vector<std::pair<TWindowsOrderKey, size_t>> order;
+    order.reserve(listed.size());
+    for (size_t i = 0; i < listed.size(); ++i)
+        order.emplace_back(WindowsOrderKey(listed[i].Entry.Name), i);
+    std::sort(order.begin(), order.end(),
+              [](const auto& x, const auto& y) { return CompareWindowsOrder(x.first, y.first) < 0; });
     FListing.reserve(listed.size());
     FSources.reserve(listed.size());
-    for (const TListed& item : listed) {
-        FListing.push_back(item.Entry);
-        FSources.push_back(item.Source);
+    for (const auto& [key, i] : order) {
+        FListing.push_back(listed[i].Entry);
+        FSources.push_back(listed[i].Source);
     }
 }
 

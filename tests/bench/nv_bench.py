@@ -170,7 +170,8 @@ def benchmark(args, binaries, baseline):
     try:
         options = sample_options(args)
         appdata, registry = make_sample(binaries, options, os.path.join(work, "sample"))
-        server = Server(binaries, work, "server")
+        # The documents of the largest samples are beyond the server's usual limit.
+        server = Server(binaries, work, "server", ["--max-body", str(4 << 30)])
         config = os.path.join(work, "config.ini")
         modname = write_config(config, "127.0.0.1:%d" % server.port)
         installation = appdata + "/Nivora/" + modname
