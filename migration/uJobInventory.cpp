@@ -7,9 +7,11 @@
 #include "platform/database/uDatabase.h"
 #include "platform/database/uDbQuery.h"
 #include "platform/database/uDbTableRef.h"
+#include "platform/uSpoolFile.h"
 #include <QCoreApplication>
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -237,15 +239,14 @@ void TJobInventory::WriteStorageLocations(TWinInetTransfer& transfer, TDatabase&
         ReportWarning(LeftOutWarning(cid, "storageLocation", leftOut));
 }
 
-void TJobInventory::WriteInventories(TWinInetTransfer& transfer, TDatabase& database, const QString& cid,
-                                     TWritten& written)
+int TJobInventory::WriteInventories(TSpoolFile& out, TDatabase& database, const QString& cid, TWritten& written)
 {
     std::unique_ptr<TQuery> rows;
     try {
         rows = std::make_unique<TQuery>(database, InventoryQuery(CommonDataFolder(ModName())));
         rows->Open();
     } catch (const EDatabaseReadError&) {
-        return; // nothing of this customer is written
+        return 0; // nothing of this customer is written
     }
     const TInventoryLayout layout(*rows);
     int leftOut = 0;
@@ -258,7 +259,7 @@ void TJobInventory::WriteInventories(TWinInetTransfer& transfer, TDatabase& data
             if (!open || row != current) {
                 if (open) {
                     AppendRecordTail(record);
-                    transfer.WriteAnsi(record);
+                    out.Append(record);
                     ++written.Inventories;
                 }
                 record.truncate(0); // keeps its memory for the next record
@@ -287,11 +288,10 @@ void TJobInventory::WriteInventories(TWinInetTransfer& transfer, TDatabase& data
     }
     if (open) {
         AppendRecordTail(record);
-        transfer.WriteAnsi(record);
+        out.Append(record);
         ++written.Inventories;
     }
-    if (leftOut > 0)
-        ReportWarning(LeftOutWarning(cid, "inventoryRecord2", leftOut));
+    return leftOut;
 }
 
 void TJobInventory::WriteRequest(TWinInetTransfer& transfer)
@@ -299,6 +299,16 @@ void TJobInventory::WriteRequest(TWinInetTransfer& transfer)
     const std::unique_ptr<TDbSession> session = CreateRunSession();
     TDatabase database(*session, QStringLiteral("Inventory"));
 
+    // Each customer's database is opened once: its inventories are put aside
+    // while its storage locations are written, and follow once all of those
+    // are in. Their progress and warnings come when they go into the document.
+    struct TPutAside {
+        qint64 From = 0, To = 0;
+        int LeftOut = 0;
+    };
+    TSpoolFile inventories(QStringLiteral("nvinv"));
+    std::vector<TPutAside> putAside;
+    putAside.reserve(size_t(Customers().size()));
     TWritten written;
     WriteEnvelopeHeader(transfer, QStringLiteral("inventory"));
     WriteLine(transfer, QStringLiteral("  <storlocs>"));
@@ -306,13 +316,22 @@ void TJobInventory::WriteRequest(TWinInetTransfer& transfer)
         ReportTask(QCoreApplication::translate("TJobDataUpload", "Lagerorte f\u00fcr Kunde: ") + cid);
         OpenCustomer(database, cid);
         WriteStorageLocations(transfer, database, cid, written);
+        TPutAside segment;
+        segment.From = inventories.Size();
+        segment.LeftOut = WriteInventories(inventories, database, cid, written);
+        segment.To = inventories.Size();
+        putAside.push_back(segment);
     }
+    database.Close();
     WriteLine(transfer, QStringLiteral("  </storlocs>"));
     WriteLine(transfer, QStringLiteral("  <inventory_records>"));
-    for (const QString& cid : Customers()) {
+    for (qsizetype i = 0; i < Customers().size(); ++i) {
+        const QString& cid = Customers()[i];
+        const TPutAside& segment = putAside[size_t(i)];
         ReportTask(QCoreApplication::translate("TJobDataUpload", "Inventare f\u00fcr Kunde: ") + cid);
-        OpenCustomer(database, cid);
-        WriteInventories(transfer, database, cid, written);
+        inventories.Read(segment.From, segment.To, [&](QByteArrayView piece) { transfer.WriteAnsi(piece); });
+        if (segment.LeftOut > 0)
+            ReportWarning(LeftOutWarning(cid, "inventoryRecord2", segment.LeftOut));
     }
     WriteLine(transfer, QStringLiteral("  </inventory_records>"));
     WriteEnvelopeFooter(transfer, QStringLiteral("inventory"), true);

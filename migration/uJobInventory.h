@@ -2,6 +2,7 @@
 #include "migration/uJobDataUpload.h"
 
 class TDatabase;
+class TSpoolFile;
 class TQuery;
 
 // Uploads the storage locations and inventories of the ticked customers from
@@ -21,7 +22,9 @@ private:
         qint64 ArticleLines = 0;
     };
     void WriteStorageLocations(TWinInetTransfer& transfer, TDatabase& database, const QString& cid, TWritten& written);
-    void WriteInventories(TWinInetTransfer& transfer, TDatabase& database, const QString& cid, TWritten& written);
+    // The customer's inventory records, put aside in out; answers how many
+    // article lines were left out.
+    int WriteInventories(TSpoolFile& out, TDatabase& database, const QString& cid, TWritten& written);
     // Points the database at the customer's folder and opens it; errors escape.
     void OpenCustomer(TDatabase& database, const QString& cid);
 };
