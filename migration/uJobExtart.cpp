@@ -128,11 +128,15 @@ void AppendProduct(QByteArray& out, const TQuery& products, const TProductLayout
     AppendBytes(out, "        </product>\r\n");
 }
 
+// Above this, what a vendor's products have made so far goes into the document:
+// a vendor with many products does not grow the buffer with them.
+constexpr qsizetype VendorTextLimit = 64 * 1024;
+
 // The products of the vendor row vendorRow, appended: the rows of earlier vendor
 // rows (those left out) are passed over. Rows that cannot be read are left out;
 // a query that fails keeps what it gathered and gives no more.
-void AppendProductsOf(QByteArray& out, std::unique_ptr<TQuery>& products, const TProductLayout& layout,
-                      qint64 vendorRow, QByteArrayView point, qint64& written)
+void AppendProductsOf(TWinInetTransfer& transfer, QByteArray& out, std::unique_ptr<TQuery>& products,
+                      const TProductLayout& layout, qint64 vendorRow, QByteArrayView point, qint64& written)
 {
     try {
         for (; !products->Eof(); products->Next()) {
@@ -147,6 +151,10 @@ void AppendProductsOf(QByteArray& out, std::unique_ptr<TQuery>& products, const 
                 ++written;
             } catch (const EDatabaseReadError&) {
                 out.truncate(mark); // this product is dropped; the next row follows
+            }
+            if (out.size() > VendorTextLimit) {
+                transfer.WriteAnsi(out);
+                out.truncate(0);
             }
         }
     } catch (const EDatabaseReadError&) {
@@ -302,7 +310,8 @@ void TJobExtart::WriteRequest(TWinInetTransfer& transfer)
         if (readable) {
             AppendBytes(text, "      <products>\r\n");
             if (products)
-                AppendProductsOf(text, products, layout, vendors.AsLargeInt(vendorRowColumn), point, productsWritten);
+                AppendProductsOf(transfer, text, products, layout, vendors.AsLargeInt(vendorRowColumn), point,
+                                 productsWritten);
             AppendBytes(text, "      </products>\r\n    </vendor>\r\n");
             transfer.WriteAnsi(text);
             ++vendorsWritten;
