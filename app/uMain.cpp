@@ -521,6 +521,7 @@ void TfrmMain::ReaderDone()
     if (failed) {
         ui->labSerNbr->setText(QCoreApplication::translate("TfrmMain", "(Fehler beim Auslesen)"));
         ui->btnReadScanner->setEnabled(true);
+        AnnounceToScreenReaders(ui->labSerNbr, ui->Label9->text() + QLatin1Char(' ') + ui->labSerNbr->text());
         return;
     }
     PostToGuiThread(this, [this] { SerialRead(); });
@@ -530,6 +531,8 @@ void TfrmMain::SerialRead()
 {
     ui->labSerNbr->setText(FScannerManager->ScannerSerial());
     ui->btnReadScanner->setEnabled(true);
+    // Read out without the focus moving: a screen reader says it.
+    AnnounceToScreenReaders(ui->labSerNbr, ui->Label9->text() + QLatin1Char(' ') + ui->labSerNbr->text());
     UpdateSendButton();
 }
 

@@ -153,8 +153,8 @@ void TfrmRunSummary::FillKinds()
         state->setWordWrap(true);
         state->setTextFormat(Qt::PlainText);
         state->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        state->setAccessibleName(outcome.Name);
-        name->setBuddy(state);
+        // Read as one: the kind and what became of it.
+        state->setAccessibleName(outcome.Name + QStringLiteral(": ") + text);
         ui->layKinds->addWidget(name, row, 0, Qt::AlignTop);
         ui->layKinds->addWidget(state, row, 1);
         ++row;

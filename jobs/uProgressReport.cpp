@@ -375,20 +375,16 @@ void TfrmProgressReport::ShowProgress(TJobWorker&, const TTaskEventInfo& info)
     ui->btnCancel->setEnabled(info.Cancelable && !FCancelling);
     if (info.Kind == TaskEventWarning && FOnWarning)
         FOnWarning(info.Text);
-    // A new step or a bar that changes its kind shows at once; item messages
-    // and the bar's steps, which come by the hundred, a few times a second.
-    const bool hasPosition = info.Position != -1 && info.Max > 0;
-    const bool barWasBusy = ui->pbMain->maximum() == 0;
-    const bool itemMessage = info.Kind == TaskEventProgress && info.Position == 0 && info.Max == -1;
-    const bool newStep = info.Kind == TaskEventStep && info.Text != ui->labCurrentTask->text();
-    const bool urgent = newStep || hasPosition == barWasBusy || (hasPosition && ui->pbMain->maximum() != info.Max);
-    // A job's opening event says nothing yet: the first word after it still shows at once.
+    // The first word of a job shows at once, then the newest a few times a
+    // second: item messages, the bar's steps and repeated waits come by the
+    // hundred, and each change reaches a screen reader.
+    // A job's opening event says nothing yet: the word after it still shows at once.
     const bool opening = info.Kind == TaskEventStep && info.Text.isEmpty();
     FPending = info;
     if (opening) {
         ShowPending();
         FLastShown.invalidate();
-    } else if (!FLastShown.isValid() || FLastShown.elapsed() >= ShowIntervalMs || (urgent && !itemMessage)) {
+    } else if (!FLastShown.isValid() || FLastShown.elapsed() >= ShowIntervalMs) {
         ShowPending();
         QCoreApplication::processEvents();
     } else if (!FShowTimer.isActive()) {

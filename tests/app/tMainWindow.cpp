@@ -9,6 +9,7 @@
 #include "jobs/uProgressReport.h"
 #include "migration/uCidEnumerator.h"
 #include "tests/app/uWizardTestSupport.h"
+#include "tests/support/uAccessibleTree.h"
 #include "tests/support/uModalAnswers.h"
 #include "tests/support/uScreenshot.h"
 #include "tests/support/uWindowFit.h"
@@ -268,6 +269,8 @@ TEST_F(MainWindow, ReadingTheScannerShowsTheSerialThenAFailedReadsText)
 
     ASSERT_TRUE(WaitUntil([&] { return serial->text() == QStringLiteral("0123456789ABCDEF"); }));
     EXPECT_TRUE(read->isEnabled());
+    // Told to a screen reader, which hears of it without the focus moving there.
+    EXPECT_EQ(serial->accessibleDescription(), QStringLiteral("Seriennummer: 0123456789ABCDEF"));
     EXPECT_FALSE(progress.isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the cursor is restored";
 
@@ -449,6 +452,12 @@ TEST_F(MainWindow, EveryControlHasAnAccessibleNameAndTabGoesTopToBottom)
         ASSERT_TRUE(current);
         EXPECT_EQ(current->objectName(), order[i]);
     }
+    // A frame with the window's title, not a nameless filler.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(Window.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Ardenwald Brisko Migration"));
+    SaveAccessibleTree(Window.get(), QStringLiteral("main"));
     // A screen reader tells the two lists apart by the labels that name them.
     EXPECT_EQ(AccessibleName(Control<QWidget>(*Window, "clbCids")), QStringLiteral("Kundennummern"));
     EXPECT_EQ(AccessibleName(Control<QWidget>(*Window, "cblJobs")), QStringLiteral("\u00dcbernehmen:"));

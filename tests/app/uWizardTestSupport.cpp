@@ -5,6 +5,7 @@
 #include "jobs/uProgressReport.h"
 #include "migration/uDataJobKinds.h"
 #include "resources/uArtwork.h"
+#include "tests/support/uAccessibleTree.h"
 #include "tests/support/uScreenshot.h"
 #include "tools/sample/uSampleInstallation.h"
 #include <QAbstractButton>
@@ -146,8 +147,10 @@ TLongNamesInstallation::~TLongNamesInstallation() = default;
 TModalAnswers::TStep SummaryStep(bool retry, TShownSummary* shown, const QString& savePath, const QString& screenshot)
 {
     return [=](QWidget& window) {
-        if (!screenshot.isEmpty())
+        if (!screenshot.isEmpty()) {
             SaveScreenshot(&window, screenshot);
+            SaveAccessibleTree(&window, screenshot);
+        }
         auto close = window.findChild<QPushButton*>(QStringLiteral("btnClose"));
         auto again = window.findChild<QPushButton*>(QStringLiteral("btnRetry"));
         auto headline = window.findChild<QLabel*>(QStringLiteral("labHeadline"));

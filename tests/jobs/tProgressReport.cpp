@@ -1,8 +1,10 @@
 #include "jobs/uJobWorker.h"
 #include "jobs/uProgressReport.h"
 #include "platform/widgets/uFormScale.h"
+#include "tests/support/uAccessibleTree.h"
 #include "tests/support/uScreenshot.h"
 #include "tests/support/uWindowFit.h"
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -12,10 +14,14 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -81,6 +87,36 @@ private:
     TGate& FGate;
     QList<TStep> FSteps;
     bool FCancelableAtGate;
+};
+
+// Sends for a while what a busy job sends: item messages by the thousand, the
+// upload's percentages, and the same wait text over and over.
+class TFloodJob : public TJob {
+public:
+    TFloodJob(const QString& name, std::chrono::milliseconds duration, std::atomic<int>& sent)
+        : TJob(QStringLiteral("TFloodJob")), FDuration(duration), FSent(sent)
+    {
+        SetName(name);
+    }
+
+    void Execute() override
+    {
+        SetCancelable(true);
+        const auto end = std::chrono::steady_clock::now() + FDuration;
+        for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
+            DoTaskEvent(TaskEventProgress, QStringLiteral("Lese Lieferant: Muster %1").arg(i), 0, -1);
+            if (i % 5 == 0)
+                DoTaskEvent(TaskEventStep, QStringLiteral("Warte auf Antwort..."), -1, -1);
+            if (i % 3 == 0)
+                DoTaskEvent(TaskEventProgress, QStringLiteral("Sende Daten an Server"), i / 3 % 101, 100);
+            FSent += 3;
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    }
+
+private:
+    std::chrono::milliseconds FDuration;
+    std::atomic<int>& FSent;
 };
 
 // The queues of a run on an online and on a dial-up machine.
@@ -230,6 +266,48 @@ TEST_F(ProgressReportTest, TheLayoutFollowsTheQueueForThreeAndFiveJobs)
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !Worker->Running(); }, 60000));
     }
+}
+
+TEST_F(ProgressReportTest, ScreenReadersSeeADialogWithItsStepsAndTheirStates)
+{
+    QueueJobs(OnlineRun);
+    Run();
+    WaitAt(Gates[0]);
+    Gates[0].Open();
+    WaitAt(Gates[1]);
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(Dialog.get());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+    EXPECT_EQ(dialog->text(QAccessible::Name), QStringLiteral("Migration l\u00e4uft"));
+    // The keyboard is in the dialog from the start.
+    EXPECT_TRUE(Dialog->isAncestorOf(QApplication::focusWidget()));
+    const QString tree = AccessibleTree(Dialog.get());
+    for (const QString& line :
+         {QStringLiteral("Login: erledigt"), QStringLiteral("Fremdartikel \u00fcbertragen...: l\u00e4uft"),
+          QStringLiteral("Archiv \u00fcbertragen...: wartet")})
+        EXPECT_TRUE(tree.contains(line)) << line.toStdString() << "\n" << tree.toStdString();
+    SaveAccessibleTree(Dialog.get(), QStringLiteral("progress"));
+
+    Dialog->Cancel();
+    Gates[1].Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Worker->Running(); }, 60000));
+    EXPECT_TRUE(
+        AccessibleTree(Dialog.get()).contains(QStringLiteral("Archiv \u00fcbertragen...: nicht ausgef\u00fchrt")));
+}
+
+TEST_F(ProgressReportTest, ATenSecondRunOfThousandsOfEventsReachesScreenReadersFewerThan200Times)
+{
+    std::atomic<int> sent = 0;
+    for (const QString& name : DialUpRun)
+        Worker->AddJob(std::make_unique<TFloodJob>(name, std::chrono::milliseconds(2000), sent));
+    const TAccessibleEventCount events(Dialog.get());
+    Run();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Worker->Running(); }, 60000));
+    EXPECT_GT(sent.load(), 2000) << "the jobs flooded the dialog";
+    EXPECT_GT(events.Count(), 10) << "the tap sees the dialog's events";
+    EXPECT_LT(events.Count(), 200) << sent.load() << " task events; " << events.ByType().toStdString();
+    std::printf("[ accessibility ] %d task events in 10 s, %d accessibility events from the dialog (%s)\n", sent.load(),
+                events.Count(), qPrintable(events.ByType()));
 }
 
 TEST_F(ProgressReportTest, ShowsTheBarOnlyWithAPositionAndAMaximumAndTheCountOnlyAbove100)
