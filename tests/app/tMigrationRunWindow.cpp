@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -286,11 +287,11 @@ TEST_F(MigrationRunWindow, CancelDuringATransferWaitsForItThenTheSummarySaysWhat
     EXPECT_TRUE(JobWorker().Running());
     EXPECT_TRUE(Window->isVisible());
 
-    // Templates' document is on its way: the server has it and takes its time to answer.
-    auto task = progress.findChild<QLabel*>(QStringLiteral("labCurrentTask"));
+    // Templates' document is on its way: the server has stored it and takes its time to answer.
     ASSERT_TRUE(WaitUntil([&] {
-        return progress.StepState(2) == TfrmProgressReport::TStepState::Running &&
-               task->text() == QStringLiteral("Warte auf Antwort...") && cancel->isEnabled();
+        QDirIterator stored(slow.StoreFolder(), {QStringLiteral("templates-1.xml")}, QDir::Files,
+                            QDirIterator::Subdirectories);
+        return stored.hasNext() && cancel->isEnabled();
     }));
     QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_TRUE(progress.isVisible()) << "the dialog waits for the transfer";
