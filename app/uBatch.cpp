@@ -167,6 +167,7 @@ int RunBatchSteps(const TBatchOptions& options, TBatchProgress& progress, TBatch
     }
     if (preview)
         selection.PreviewFolder = options.PreviewFolder;
+    progress.SetCustomers(selection.Customers);
 
     selection.ScannerSerial = options.ScannerSerial;
     if (options.ReadScanner) {
@@ -227,7 +228,9 @@ int BatchUsageFailure(const QStringList& arguments, const QString& message)
 
 int RunBatch(const TBatchOptions& options)
 {
-    TBatchProgress progress;
+    TBatchProgress progress(options.Quiet     ? TVerbosity::Quiet
+                            : options.Verbose ? TVerbosity::Verbose
+                                              : TVerbosity::Normal);
     SetAnswerLogEnabled(options.Log);
 
     TBatchReport report(options.Mode == TBatchOptions::TMode::Preview);
@@ -243,5 +246,6 @@ int RunBatch(const TBatchOptions& options)
             progress.Unexpected(QStringLiteral("(unbekannt)"), QString());
         }
     }
+    progress.Finish();
     return WriteReport(report, options.ReportFile, exitCode, progress);
 }

@@ -1,6 +1,23 @@
 #include "app/uBatchProgress.h"
+#include <algorithm>
 #include <cstdio>
+#include <sys/ioctl.h>
 #include <unistd.h>
+
+namespace {
+
+// Columns of the terminal on stderr: its own size, else COLUMNS, else 80.
+int TerminalWidth()
+{
+    winsize size{};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    bool ok = false;
+    const int columns = qEnvironmentVariableIntValue("COLUMNS", &ok);
+    return ok && columns > 0 ? columns : 80;
+}
+
+} // namespace
 
 QString LfLines(QString text)
 {
@@ -8,7 +25,10 @@ QString LfLines(QString text)
     return text;
 }
 
-TBatchProgress::TBatchProgress() : FTerminal(isatty(STDERR_FILENO) == 1) {}
+TBatchProgress::TBatchProgress(TVerbosity verbosity)
+    : FVerbosity(verbosity), FTerminal(isatty(STDERR_FILENO) == 1), FWidth(FTerminal ? TerminalWidth() : 80)
+{
+}
 
 void TBatchProgress::Write(const QString& text)
 {
@@ -17,17 +37,34 @@ void TBatchProgress::Write(const QString& text)
     std::fflush(stderr);
 }
 
-void TBatchProgress::EndBar()
+void TBatchProgress::EndLine()
 {
-    if (FBarShown)
+    if (FLineOpen)
         Write(QStringLiteral("\n"));
-    FBarShown = false;
+    FLineOpen = false;
     FLastPercent = -1;
+}
+
+// The terminal's progress line, rewritten: cut to leave the last column free,
+// so that the terminal never wraps it.
+void TBatchProgress::ShowOnLine(const QString& text)
+{
+    const QString shown = text.left(std::max(FWidth - 1, 1));
+    Write(QStringLiteral("\r\033[K") + shown);
+    FLineOpen = true;
+}
+
+bool TBatchProgress::NamesCustomer(const QString& text) const
+{
+    return std::any_of(FCustomers.begin(), FCustomers.end(),
+                       [&](const QString& cid) { return text.endsWith(QLatin1Char(' ') + cid); });
 }
 
 void TBatchProgress::JobStarted(const QString& name)
 {
-    EndBar();
+    if (FVerbosity == TVerbosity::Quiet)
+        return;
+    EndLine();
     FLastText.clear();
     Write(QStringLiteral("== %1\n").arg(name));
 }
@@ -38,51 +75,61 @@ void TBatchProgress::Progress(const TTaskEventInfo& info)
         Warning(info.Text);
         return;
     }
+    if (FVerbosity == TVerbosity::Quiet)
+        return;
     if (info.Position >= 0 && info.Max > 0) {
         const int percent = int(qint64(info.Position) * 100 / info.Max);
         if (percent == FLastPercent)
             return;
         FLastPercent = percent;
         if (FTerminal) {
-            const int filled = percent * 30 / 100;
-            Write(QStringLiteral("\r   [%1%2] %3 %")
-                      .arg(QString(filled, QLatin1Char('#')), QString(30 - filled, QLatin1Char(' ')))
-                      .arg(percent, 3));
-            FBarShown = true;
-        } else {
+            // "   [####    ] 100 %" across the terminal, at most 50 marks.
+            const int marks = std::clamp(FWidth - 13, 10, 50);
+            const int filled = percent * marks / 100;
+            ShowOnLine(QStringLiteral("   [%1%2] %3 %")
+                           .arg(QString(filled, QLatin1Char('#')), QString(marks - filled, QLatin1Char(' ')))
+                           .arg(percent, 3));
+        } else if (FVerbosity == TVerbosity::Verbose) {
             Write(QStringLiteral("   %1 %\n").arg(percent));
         }
         return;
     }
     if (info.Text.isEmpty() || info.Text == FLastText)
         return;
-    EndBar();
     FLastText = info.Text;
-    Write(QStringLiteral("   %1\n").arg(LfLines(info.Text)));
+    const QString text = QStringLiteral("   ") + LfLines(info.Text);
+    // A text per item (an order, a template) only passes on the terminal's line.
+    if (FVerbosity == TVerbosity::Verbose || info.Kind == TaskEventStep || NamesCustomer(info.Text)) {
+        EndLine();
+        Write(text + QLatin1Char('\n'));
+    } else if (FTerminal) {
+        ShowOnLine(text);
+    }
 }
 
 void TBatchProgress::Warning(const QString& message)
 {
-    EndBar();
+    EndLine();
     Write(QStringLiteral("Warnung: %1\n").arg(LfLines(message)));
 }
 
 void TBatchProgress::Failure(const QString& jobName, const QString& message)
 {
-    EndBar();
+    EndLine();
     FLastError = QStringLiteral("Fehler in \"%1\":\n%2").arg(jobName, LfLines(message));
     Write(FLastError + QLatin1Char('\n'));
 }
 
 void TBatchProgress::Error(const QString& message)
 {
-    EndBar();
+    EndLine();
     FLastError = LfLines(message);
     Write(FLastError + QLatin1Char('\n'));
 }
 
 void TBatchProgress::UsageError(const QString& message, const QString& hint)
 {
+    EndLine();
     FLastError = QStringLiteral("nivora-migration: %1").arg(message);
     Write(FLastError + QLatin1Char('\n'));
     if (!hint.isEmpty())
@@ -91,7 +138,7 @@ void TBatchProgress::UsageError(const QString& message, const QString& hint)
 
 void TBatchProgress::Unexpected(const QString& className, const QString& message)
 {
-    EndBar();
+    EndLine();
     FLastError = QStringLiteral("Unerwarteter Fehler (%1): %2").arg(className, LfLines(message));
     Write(FLastError + QLatin1Char('\n'));
 }

@@ -71,6 +71,13 @@ const QList<TOptionSpec> RunOptions = {
      QString(),
      QStringLiteral("\u00f6ffnet nach einem erfolgreichen Lauf die Webseite des Online-Dienstes mit der neuen "
                     "Sitzung, wie \"Ja\" im Hauptfenster")},
+    {{QStringLiteral("q"), QStringLiteral("quiet")},
+     QString(),
+     QStringLiteral("schreibt nur Warnungen und Fehler auf die Standardfehlerausgabe")},
+    {{QStringLiteral("v"), QStringLiteral("verbose")},
+     QString(),
+     QStringLiteral("schreibt jeden Schritt einer Aufgabe und jede Prozentangabe; sonst in einem Terminal ein "
+                    "Balken in einer Zeile, au\u00dferhalb eine Zeile je Kunde")},
     {{QStringLiteral("report")},
      QStringLiteral("DATEI"),
      QStringLiteral("schreibt eine Zusammenfassung des Laufs als JSON nach DATEI, bei \"-\" auf die "
@@ -145,6 +152,10 @@ TBatchOptions ParseRunOptions(const TCommandLineParser& parser, TBatchOptions::T
     options.ReadScanner = parser.IsSet(QStringLiteral("read-scanner"));
     options.Log = parser.IsSet(QStringLiteral("log"));
     options.OpenBrowser = parser.IsSet(QStringLiteral("open-browser"));
+    options.Quiet = parser.IsSet(QStringLiteral("quiet"));
+    options.Verbose = parser.IsSet(QStringLiteral("verbose"));
+    if (options.Quiet && options.Verbose)
+        throw EUsageError(QStringLiteral("--quiet und --verbose schlie\u00dfen einander aus"));
     if (parser.IsSet(QStringLiteral("report"))) {
         options.ReportFile = parser.Value(QStringLiteral("report"));
         if (options.ReportFile.isEmpty())

@@ -33,7 +33,9 @@ struct TBatchOptions {
     bool ReadScanner = false;
     bool Log = false;
     bool OpenBrowser = false;
-    QString ReportFile; // empty: no report; "-": standard output
+    QString ReportFile;   // empty: no report; "-": standard output
+    bool Quiet = false;   // only warnings and errors on stderr
+    bool Verbose = false; // every task text and percentage
 };
 
 // What the command line asks the program to do.

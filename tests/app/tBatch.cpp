@@ -20,7 +20,11 @@
 #include <QXmlStreamReader>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -349,6 +353,72 @@ TEST_F(BatchTest, OptionFormsAsLinuxProgramsTakeThem)
         EXPECT_EQ(result.Err, c.Err);
     }
     EXPECT_TRUE(FServer.Journal().isEmpty());
+}
+
+TEST_F(BatchTest, ProgressLinesOffATerminalAtMostOnePerCustomer)
+{
+    // Three customers, two orders each: every order and template is a task text.
+    const QStringList preview = {QStringLiteral("--preview"), PreviewFolder(), QStringLiteral("--kinds"),
+                                 QStringLiteral("templates,archive")};
+    const TRunResult normal = Run(preview);
+    const TRunResult verbose = Run(preview + QStringList{QStringLiteral("--verbose")});
+    const TRunResult quiet = Run(preview + QStringList{QStringLiteral("-q")});
+    for (const TRunResult* result : {&normal, &verbose, &quiet})
+        ASSERT_EQ(result->ExitCode, 0) << Shown(*result);
+    const QStringList lines = normal.Err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Per job its name and one line per customer.
+    EXPECT_LE(lines.size(), 2 * (1 + 3)) << Shown(normal);
+    EXPECT_EQ(CustomersRead(normal, QStringLiteral("Lese Vorlagen von Kunde:")).size(), 3) << Shown(normal);
+    EXPECT_GT(verbose.Err.count(QLatin1Char('\n')), lines.size() + 6) << "every order and template: " << Shown(verbose);
+    EXPECT_EQ(quiet.Err, QString()) << "nothing but warnings and errors";
+
+    const TRunResult both = Run(preview + QStringList{QStringLiteral("--quiet"), QStringLiteral("-v")});
+    EXPECT_EQ(both.ExitCode, 2) << Shown(both);
+}
+
+TEST_F(BatchTest, ProgressOnATerminalFitsItsWidthAndEndsItsLine)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    constexpr int Columns = 40;
+    winsize size{};
+    size.ws_col = Columns;
+    size.ws_row = 24;
+    ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+    const QString terminal = QString::fromLocal8Bit(ptsname(master));
+    QByteArray shown;
+    std::thread reader([&] {
+        char buffer[4096];
+        for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
+            shown.append(buffer, n);
+    });
+
+    // Documents above 2 KiB show their upload as a bar.
+    QProcess process;
+    process.setProcessEnvironment(FEnv);
+    process.setWorkingDirectory(FHome.filePath(QStringLiteral("work")));
+    process.setStandardErrorFile(terminal);
+    process.start(BinaryDir() + QStringLiteral("/app/nivora-migration"), BatchArgs());
+    ASSERT_TRUE(process.waitForStarted(10000));
+    process.closeWriteChannel();
+    const TRunResult result = FinishProcess(process);
+    reader.join(); // the terminal's last writer is gone
+    close(master);
+    EXPECT_EQ(result.ExitCode, 0) << shown.toStdString();
+
+    const QString text = QString::fromLocal8Bit(shown).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_TRUE(text.endsWith(QLatin1Char('\n'))) << "the last line is ended: " << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("] 100 %"))) << text.toStdString();
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        // What is rewritten in place must fit: the terminal would wrap it into new lines.
+        const QStringList rewritten = line.split(QLatin1Char('\r'));
+        for (QString part : rewritten.mid(1)) {
+            part.remove(QStringLiteral("\033[K"));
+            EXPECT_LT(part.size(), Columns) << part.toStdString();
+        }
+    }
 }
 
 TEST_F(BatchTest, UsageErrorsSendNothing)

@@ -14,7 +14,7 @@ fail() { echo "FAILED: $*"; failed=1; }
 options=$("$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
 [ -n "$options" ] || fail "--help names no option"
 for option in $options; do
-  grep -Eq -- "^ *(nivora-migration )?(-[A-Za-z] \\| )?$option\\b" <<<"$shown" || fail "$option is not described in the manual page"
+  grep -Eq -- "^ *(nivora-migration )?(-[A-Za-z](,| \\|) )?$option\\b" <<<"$shown" || fail "$option is not described in the manual page"
 done
 # shellcheck disable=SC2016 # the backticks are the README's
 variables=$(sed -n '/^## Where the program looks/,/^### /p' "$source_dir/README.md" \
