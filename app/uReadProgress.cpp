@@ -1,5 +1,6 @@
 #include "app/uReadProgress.h"
 #include "platform/widgets/uFormScale.h"
+#include "resources/uArtwork.h"
 #include "scanner/uScannerManager.h"
 #include "ui_uReadProgress.h"
 #include <QApplication>
@@ -74,9 +75,10 @@ void TReadProgressForm::Prepare(const QString& caption, const QString& text, con
     setWindowTitle(caption);
     ui->labWhat->setText(text);
     setAccessibleDescription(text);
-    FAnimation = std::make_unique<QMovie>(QStringLiteral(":/") + animation);
+    // Drawn at the screen's pixels, from the larger twin where there is one.
+    FAnimation = std::make_unique<QMovie>(ArtworkAnimation(animation, ui->animIcon->width(), devicePixelRatioF()));
     if (FAnimation->isValid()) {
-        FAnimation->setScaledSize(ui->animIcon->size());
+        FAnimation->setScaledSize(ui->animIcon->size() * devicePixelRatioF());
         ui->animIcon->setMovie(FAnimation.get());
         FAnimation->start();
     }

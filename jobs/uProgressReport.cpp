@@ -2,6 +2,7 @@
 #include "jobs/uJobWorker.h"
 #include "platform/widgets/uAccessibleWindow.h"
 #include "platform/widgets/uFormScale.h"
+#include "resources/uArtwork.h"
 #include "ui_uProgressReport.h"
 #include <QApplication>
 #include <QCloseEvent>
@@ -223,14 +224,16 @@ void TfrmProgressReport::PlayAnimation(const QString& name)
 {
     ui->animMain->setMovie(nullptr);
     FMovie.reset();
-    const QString path = QStringLiteral(":/") + name;
-    if (name.isEmpty() || !QFile::exists(path))
+    const int side = std::min(ui->animMain->width(), ui->animMain->height());
+    // Drawn at the screen's pixels from the larger twin where there is one (its frames carry
+    // the pixel ratio its "@2x" name gives them).
+    const QString path = name.isEmpty() ? QString() : ArtworkAnimation(name, side, devicePixelRatioF());
+    if (path.isEmpty())
         return;
     auto movie = std::make_unique<QMovie>(path);
     if (!movie->isValid())
         return;
-    const int side = std::min(ui->animMain->width(), ui->animMain->height());
-    movie->setScaledSize(QSize(side, side));
+    movie->setScaledSize(QSize(side, side) * devicePixelRatioF());
     // Loops for as long as the dialog lives, whatever the file's own loop count.
     connect(movie.get(), &QMovie::finished, movie.get(), &QMovie::start);
     FMovie = std::move(movie);

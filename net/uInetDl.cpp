@@ -530,7 +530,7 @@ bool TWinInetTransfer::AskProxyCredentials()
     ++FProxyAttempts;
     const auto credentials = AskProxyCredentialsOnGuiThread(ProxySetting(Secure), FProxyAttempts);
     if (!credentials)
-        throw EWinInetProtocolError(EWinInetProtocolError::ProxyAuthenticationRequired);
+        throw EProxyLoginCancelled();
     FProxyUser = credentials->User.toUtf8();
     FProxyPassword.fill('\0');
     FProxyPassword = credentials->Password.toUtf8();

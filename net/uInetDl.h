@@ -41,6 +41,12 @@ public:
     qint32 StatusCode;
 };
 
+// The user cancelled the proxy's question for user name and password: no fault of the server.
+class EProxyLoginCancelled : public EWinInetException {
+public:
+    EProxyLoginCancelled() : EWinInetException(QStringLiteral("Proxy login cancelled")) {}
+};
+
 class EWinInetSystemError : public EWinInetException {
 public:
     EWinInetSystemError(quint32 errorCode, const QString& errorText)

@@ -240,6 +240,11 @@ void TJobInternetData::Execute()
             SetErrorMessage(QCoreApplication::translate(
                 "TJobInternetData",
                 "Sie haben sich entschieden, nicht online zu gehen. Die Kommunikation mit dem Bestellserver ist nicht m\u00f6glich"));
+        } catch (const EProxyLoginCancelled&) {
+            FResultCode = ResultTransferFailed;
+            SetErrorMessage(QCoreApplication::translate(
+                "TJobInternetData", "Die Anmeldung am Proxy-Server wurde abgebrochen. Ohne sie ist keine Verbindung "
+                                    "zum Bestellserver m\u00f6glich."));
         } catch (const EWinInetProtocolError& e) {
             FResultCode = ResultTransferFailed;
             SetErrorMessage(QCoreApplication::translate(

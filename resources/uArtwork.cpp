@@ -1,6 +1,7 @@
 #include "resources/uArtwork.h"
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 
 void InitArtwork()
 {
@@ -23,6 +24,18 @@ QPixmap ArtworkPicture(const QString& name, const QSize& size, qreal devicePixel
     QPixmap result = QPixmap::fromImage(image.scaled(wanted, mode, Qt::SmoothTransformation));
     result.setDevicePixelRatio(devicePixelRatio);
     return result;
+}
+
+QString ArtworkAnimation(const QString& name, int side, qreal devicePixelRatio)
+{
+    const QString path = QStringLiteral(":/") + name;
+    const QSize size = QImageReader(path).size();
+    if (!size.isValid())
+        return QString();
+    const QString larger = path + QStringLiteral("@2x");
+    if (side * devicePixelRatio > size.width() && QFile::exists(larger))
+        return larger;
+    return path;
 }
 
 QIcon ApplicationIcon()

@@ -19,5 +19,10 @@ void InitArtwork();
 QPixmap ArtworkPicture(const QString& name, const QSize& size, qreal devicePixelRatio,
                        Qt::AspectRatioMode mode = Qt::KeepAspectRatio);
 
+// The resource path of the animation name (for example "NV_SYNCH"), from its
+// larger twin when side logical pixels on a screen with devicePixelRatio want
+// more pixels than the animation has; empty when there is no such animation.
+QString ArtworkAnimation(const QString& name, int side, qreal devicePixelRatio);
+
 // The application icon at all its sizes.
 QIcon ApplicationIcon();

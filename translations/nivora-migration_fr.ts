@@ -155,6 +155,10 @@ par exemple en visitant un site web avec un navigateur.</translation>
         <source>Fehler beim Auswerten der Antwort des Servers: </source>
         <translation>Erreur lors de l&apos;évaluation de la réponse du serveur : </translation>
     </message>
+    <message>
+        <source>Die Anmeldung am Proxy-Server wurde abgebrochen. Ohne sie ist keine Verbindung zum Bestellserver möglich.</source>
+        <translation>La connexion au serveur proxy a été annulée. Sans elle, aucune connexion au serveur de commandes n&apos;est possible.</translation>
+    </message>
 </context>
 <context>
     <name>TJobLogin</name>

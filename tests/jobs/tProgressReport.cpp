@@ -1,6 +1,7 @@
 #include "jobs/uJobWorker.h"
 #include "jobs/uProgressReport.h"
 #include "platform/widgets/uFormScale.h"
+#include "resources/uArtwork.h"
 #include "tests/support/uAccessibleTree.h"
 #include "tests/support/uScreenshot.h"
 #include "tests/support/uWindowFit.h"
@@ -529,7 +530,7 @@ TEST_F(ProgressReportTest, PlaysTheNamedAnimationWhileShownAndNothingForAMissing
     EXPECT_EQ(movie->fileName(), QStringLiteral(":/NV_TEST_ANIM"));
     EXPECT_EQ(movie->state(), QMovie::Running);
     const int side = std::min(animation->width(), animation->height());
-    EXPECT_EQ(movie->scaledSize(), QSize(side, side));
+    EXPECT_EQ(movie->scaledSize(), QSize(side, side) * Dialog->devicePixelRatioF());
     PassAndWaitForEnd(first);
     EXPECT_EQ(movie->state(), QMovie::Paused);
 
@@ -540,6 +541,26 @@ TEST_F(ProgressReportTest, PlaysTheNamedAnimationWhileShownAndNothingForAMissing
     EXPECT_TRUE(Dialog->isVisible());
     PassAndWaitForEnd(second);
     EXPECT_FALSE(Dialog->isVisible());
+}
+
+TEST_F(ProgressReportTest, TheAnimationComesFromItsLargerTwinWhereTheScreenHasTwiceThePixels)
+{
+    InitArtwork();
+    TGate& gate = Queue(QStringLiteral("Login"));
+    Dialog->RunJobs(QStringLiteral("Migration l\u00e4uft"), QStringLiteral("NV_SYNCH"), {});
+    WaitAt(gate);
+    QLabel* animation = Label("animMain");
+    ASSERT_NE(animation->movie(), nullptr);
+    const bool dense = Dialog->devicePixelRatioF() * animation->width() > 32;
+    EXPECT_EQ(animation->movie()->fileName(), dense ? QStringLiteral(":/NV_SYNCH@2x") : QStringLiteral(":/NV_SYNCH"));
+    // Every frame has a pixel of its own for each pixel of the screen, and shows at the label's size.
+    const QPixmap frame = animation->movie()->currentPixmap();
+    EXPECT_EQ(frame.width(), int(animation->width() * Dialog->devicePixelRatioF()));
+    if (dense) {
+        EXPECT_EQ(frame.deviceIndependentSize().toSize(), animation->size());
+    }
+    Screenshot(QStringLiteral("progress-animation"));
+    PassAndWaitForEnd(gate);
 }
 
 TEST_F(ProgressReportTest, TakesTheKeyboardWhileShownAndGivesItBackToTheWindowItCameFrom)

@@ -453,13 +453,14 @@ TEST_F(TransferTest, ProxyAuthenticationSendsTheWholeDocumentAgain)
         QList<std::optional<TProxyCredentials>> Answers;
         bool Succeeds;
         int Sends;
+        bool Cancelled = false; // the user gave up: no 407 of the server's
     };
     const TProxyCredentials good{QStringLiteral("proxyuser"), QStringLiteral("proxypw")};
     const TProxyCredentials bad{QStringLiteral("proxyuser"), QStringLiteral("wrong")};
     const TCase cases[] = {
         {{good}, true, 2},
         {{bad, good}, true, 3},
-        {{std::nullopt}, false, 1},
+        {{std::nullopt}, false, 1, true},
         {{bad, bad, bad, bad}, false, 4}, // at most three repeats
     };
     int journalStart = 0;
@@ -474,8 +475,19 @@ TEST_F(TransferTest, ProxyAuthenticationSendsTheWholeDocumentAgain)
         r.Attach(t);
         t.Open(QStringLiteral("text/xml"));
         const QByteArray document = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<a>" + Bytes(2000) + "</a>";
-        const TSendOutcome outcome = SendCatching<EWinInetProtocolError>(
-            t, [](const EWinInetProtocolError& e) { EXPECT_EQ(e.StatusCode, 407); }, [&] { t.WriteAnsi(document); });
+        const TSendOutcome outcome = SendCatching<EWinInetException>(
+            t,
+            [&](const EWinInetException& e) {
+                if (c.Cancelled) {
+                    EXPECT_NE(dynamic_cast<const EProxyLoginCancelled*>(&e), nullptr)
+                        << ExceptionMessage(e).toStdString();
+                } else {
+                    auto protocol = dynamic_cast<const EWinInetProtocolError*>(&e);
+                    ASSERT_NE(protocol, nullptr) << ExceptionMessage(e).toStdString();
+                    EXPECT_EQ(protocol->StatusCode, 407);
+                }
+            },
+            [&] { t.WriteAnsi(document); });
         EXPECT_EQ(!outcome.Failed, c.Succeeds);
         EXPECT_EQ(outcome.Sends, c.Sends);
         // Every attempt carried the complete document.
@@ -513,8 +525,20 @@ TEST_F(TransferTest, ProxyRefusingTheHttpsTunnelCountsAs407)
         Prepare(t, QStringLiteral("migration.test"));
         t.Secure = true;
         t.Open(QStringLiteral("text/xml"));
-        const TSendOutcome outcome = SendCatching<EWinInetProtocolError>(
-            t, [](const EWinInetProtocolError& e) { EXPECT_EQ(e.StatusCode, 407); },
+        // A prompt given up is the user's cancel; a refusal of given credentials the proxy's 407.
+        const bool cancelled = !c.Answers.last().has_value();
+        const TSendOutcome outcome = SendCatching<EWinInetException>(
+            t,
+            [&](const EWinInetException& e) {
+                if (cancelled) {
+                    EXPECT_NE(dynamic_cast<const EProxyLoginCancelled*>(&e), nullptr)
+                        << ExceptionMessage(e).toStdString();
+                    return;
+                }
+                auto protocol = dynamic_cast<const EWinInetProtocolError*>(&e);
+                ASSERT_NE(protocol, nullptr) << ExceptionMessage(e).toStdString();
+                EXPECT_EQ(protocol->StatusCode, 407);
+            },
             [&] { t.WriteText(QStringLiteral("<a/>")); });
         EXPECT_TRUE(outcome.Failed);
         EXPECT_EQ(prompt.Attempts, c.Attempts);

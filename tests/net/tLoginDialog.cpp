@@ -253,7 +253,7 @@ TEST_F(LoginDialogTest, ProxyPasswordAskedOverTheOwnerAndRememberedForTheRun)
     EXPECT_EQ(statuses, (QStringList{"407", "407", "200", "407", "200"}));
 }
 
-TEST_F(LoginDialogTest, ProxyPromptCancelledOrRefusedThriceEndsTheJobWithProtocolError407)
+TEST_F(LoginDialogTest, ProxyPromptCancelledEndsTheJobAsCancelledAndRefusedThriceWithProtocolError407)
 {
     TTestServer proxy({"--proxy-auth", "proxyuser:proxypw"});
     TScopedEnv viaProxy("http_proxy", QStringLiteral("http://%1").arg(proxy.HostPort()).toUtf8());
@@ -262,10 +262,14 @@ TEST_F(LoginDialogTest, ProxyPromptCancelledOrRefusedThriceEndsTheJobWithProtoco
         int Refusals; // wrong passwords typed before the last dialog
         TClose LastClose;
         int Dialogs, Requests;
+        QString Message; // the start of the job's message
     };
     const TCase cases[] = {
-        {"cancelled", 0, TClose::Escape, 1, 1},
-        {"wrong three times", 2, TClose::OkButton, 3, 4},
+        {"cancelled", 0, TClose::Escape, 1, 1,
+         QStringLiteral("Die Anmeldung am Proxy-Server wurde abgebrochen. Ohne sie ist keine Verbindung zum "
+                        "Bestellserver m\u00f6glich.")},
+        {"wrong three times", 2, TClose::OkButton, 3, 4,
+         QStringLiteral("Beim Versuch, den Bestellserver zu kontaktieren, ist der HTTP \r\nProtokollfehler 407")},
     };
     int journalStart = 0;
     for (const TCase& c : cases) {
@@ -289,8 +293,7 @@ TEST_F(LoginDialogTest, ProxyPromptCancelledOrRefusedThriceEndsTheJobWithProtoco
         for (int i = 1; i < shown.size(); ++i)
             EXPECT_EQ(shown[i].UserName, QStringLiteral("proxyuser"));
         EXPECT_EQ(outcome.Codes, (QList<int>{9}));
-        EXPECT_TRUE(outcome.Messages.value(0).contains(QStringLiteral("Protokollfehler 407")))
-            << outcome.Messages.value(0).toStdString();
+        EXPECT_TRUE(outcome.Messages.value(0).startsWith(c.Message)) << outcome.Messages.value(0).toStdString();
         const QStringList journal = proxy.Journal();
         EXPECT_EQ(journal.size() - journalStart, c.Requests);
         journalStart = journal.size();
