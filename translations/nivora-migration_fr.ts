@@ -261,16 +261,8 @@ par exemple en visitant un site web avec un navigateur.</translation>
         <translation>Version :</translation>
     </message>
     <message>
-        <source>labVersion</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Server-URL:</source>
         <translation>URL du serveur :</translation>
-    </message>
-    <message>
-        <source>labUrl</source>
-        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>%s und %s beruhen beide auf derselben Technik für elektronisches Bestellen.</source>
@@ -361,7 +353,7 @@ par exemple en visitant un site web avec un navigateur.</translation>
     </message>
     <message>
         <source>Bild</source>
-        <translation type="unfinished"></translation>
+        <translation>Image</translation>
     </message>
     <message>
         <source>Kundennummern</source>
@@ -488,7 +480,7 @@ par exemple en visitant un site web avec un navigateur.</translation>
     </message>
     <message>
         <source>Animation</source>
-        <translation type="unfinished"></translation>
+        <translation>Animation</translation>
     </message>
     <message>
         <source>Aufgaben</source>
