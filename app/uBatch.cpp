@@ -231,6 +231,15 @@ int RunBatch(const TBatchOptions& options)
     TBatchProgress progress(options.Quiet     ? TVerbosity::Quiet
                             : options.Verbose ? TVerbosity::Verbose
                                               : TVerbosity::Normal);
+    // Found out before anything is sent; such a report is not tried again.
+    if (!options.ReportFile.isEmpty() && options.ReportFile != QLatin1String("-")) {
+        try {
+            CheckReportFile(options.ReportFile);
+        } catch (const Exception& e) {
+            progress.UsageError(QStringLiteral("--report: ") + e.Message(), MoreHelpHint());
+            return BatchUsageError;
+        }
+    }
     SetAnswerLogEnabled(options.Log);
 
     TBatchReport report(options.Mode == TBatchOptions::TMode::Preview);

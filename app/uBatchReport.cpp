@@ -3,9 +3,10 @@
 #include "app/uVersion.h"
 #include "migration/uJobDataUpload.h"
 #include "platform/uException.h"
+#include "platform/uReplacingFile.h"
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <cstring>
 
 namespace {
 
@@ -66,11 +67,38 @@ QByteArray TBatchReport::Json(int exitCode, const QString& message) const
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
 }
 
+QString ReportFileMessage(const QString& path, const EReplaceFileError& e)
+{
+    switch (e.Reason()) {
+    case EReplaceFileError::TReason::Link:
+        return QStringLiteral("Der Bericht %1 ist eine symbolische Verkn\u00fcpfung; sie wird nicht \u00fcberschrieben")
+            .arg(path);
+    case EReplaceFileError::TReason::NotRegular:
+        return QStringLiteral("Der Bericht %1 ist keine gew\u00f6hnliche Datei; sie wird nicht \u00fcberschrieben")
+            .arg(path);
+    case EReplaceFileError::TReason::NotWritable:
+        return QStringLiteral("Der Bericht %1 ist schreibgesch\u00fctzt").arg(path);
+    case EReplaceFileError::TReason::System:
+        break;
+    }
+    return QStringLiteral("Der Bericht %1 konnte nicht geschrieben werden: %2")
+        .arg(path, QString::fromLocal8Bit(std::strerror(e.Error())));
+}
+
+void CheckReportFile(const QString& path)
+{
+    try {
+        CheckReplaceable(path);
+    } catch (const EReplaceFileError& e) {
+        throw Exception(ReportFileMessage(path, e));
+    }
+}
+
 void TBatchReport::Write(const QString& path, int exitCode, const QString& message) const
 {
-    QSaveFile file(path);
-    const QByteArray json = Json(exitCode, message);
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
-        throw Exception(
-            QStringLiteral("Der Bericht %1 konnte nicht geschrieben werden: %2").arg(path, file.errorString()));
+    try {
+        ReplaceFile(path, Json(exitCode, message));
+    } catch (const EReplaceFileError& e) {
+        throw Exception(ReportFileMessage(path, e));
+    }
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class EReplaceFileError;
 class TJob;
 
 // The summary of a batch or preview run that --report writes as JSON, for the
@@ -22,8 +23,9 @@ public:
     void JobEnded(const TJob& job, const QString& moduleKey);
 
     QByteArray Json(int exitCode, const QString& message) const;
-    // Writes the report atomically: a temporary file beside path, renamed over
-    // it. Throws Exception when that fails; an earlier report stays as it was.
+    // Writes the report atomically: a new file beside path, renamed over it
+    // once written and flushed. Throws Exception when that fails or path is a
+    // link or no regular file; an earlier report stays as it was.
     void Write(const QString& path, int exitCode, const QString& message) const;
 
 private:
@@ -33,3 +35,8 @@ private:
     QStringList FWarnings; // of the job that runs
     QJsonArray FJobs;
 };
+
+// The German message for a report file that cannot be written.
+QString ReportFileMessage(const QString& path, const EReplaceFileError& e);
+// Throws Exception with that message unless a report can be written to path.
+void CheckReportFile(const QString& path);

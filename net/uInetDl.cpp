@@ -2,10 +2,10 @@
 #include "net/uInetPrompts.h"
 #include "net/uInternetDial.h"
 #include "platform/uCodePage.h"
+#include "platform/uReplacingFile.h"
 #include "platform/uTempFile.h"
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QUrl>
 #include <QtGlobal>
 #include <algorithm>
@@ -462,23 +462,23 @@ void TWinInetTransfer::WritePreview()
 {
     if (OnSendProgress)
         OnSendProgress(0, quint64(FBodySize));
-    // Written beside the target and renamed: an earlier preview stays whole until the new one is.
-    QSaveFile out(PreviewFile);
-    if (!out.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("Cannot write the preview %1: %2").arg(PreviewFile, out.errorString()));
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 n = FBodyFd.ReadSome(buffer, sizeof buffer);
-        if (n < 0)
-            throw Exception(QStringLiteral("Cannot read the request body: ") +
-                            QString::fromLocal8Bit(std::strerror(errno)));
-        if (n == 0)
-            break;
-        if (out.write(buffer, n) != n)
-            throw Exception(QStringLiteral("Cannot write the preview %1: %2").arg(PreviewFile, out.errorString()));
+    // Written beside the target and renamed once flushed: an earlier preview stays whole until the new one is.
+    try {
+        TReplacingFile out(PreviewFile);
+        char buffer[64 * 1024];
+        for (;;) {
+            const qint64 n = FBodyFd.ReadSome(buffer, sizeof buffer);
+            if (n < 0)
+                throw Exception(QStringLiteral("Cannot read the request body: ") +
+                                QString::fromLocal8Bit(std::strerror(errno)));
+            if (n == 0)
+                break;
+            out.Write(buffer, n);
+        }
+        out.Commit();
+    } catch (const EReplaceFileError& e) {
+        throw Exception(QStringLiteral("Cannot write the preview %1: %2").arg(PreviewFile, e.Message()));
     }
-    if (!out.commit())
-        throw Exception(QStringLiteral("Cannot write the preview %1: %2").arg(PreviewFile, out.errorString()));
     if (OnSendProgress)
         OnSendProgress(quint64(FBodySize), quint64(FBodySize));
 }

@@ -23,6 +23,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -782,6 +784,102 @@ TEST_F(BatchTest, TheReportIsWrittenWhenTheRunFails)
         }
         EXPECT_EQ(jobs, c.Jobs);
         EXPECT_EQ(Strings(json[QStringLiteral("skipped")]), c.Skipped);
+    }
+}
+
+// A report path that is a link, a node or a folder is refused before anything
+// is sent, and what it is or points to stays as it was.
+TEST_F(BatchTest, AReportThatCannotBeWrittenIsAUsageErrorBeforeAnythingIsSent)
+{
+    const QString victim = FHome.filePath(QStringLiteral("victim"));
+    WriteFileBytes(victim, "precious\n");
+    const QString link = FHome.filePath(QStringLiteral("link.json"));
+    const QString dangling = FHome.filePath(QStringLiteral("dangling.json"));
+    const QString fifo = FHome.filePath(QStringLiteral("fifo.json"));
+    const QString node = FHome.filePath(QStringLiteral("null.json"));
+    const QString folder = FHome.filePath(QStringLiteral("folder.json"));
+    ASSERT_TRUE(QFile::link(victim, link));
+    ASSERT_TRUE(QFile::link(FHome.filePath(QStringLiteral("created-by-the-run")), dangling));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // A node like /dev/null in this private folder; making one needs root.
+    const bool haveNode = ::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+
+    struct TCase {
+        const char* Name;
+        QString Path;
+        const char* Says;
+    };
+    const TCase cases[] = {
+        {.Name = "link to a file", .Path = link, .Says = "ist eine symbolische Verkn\u00fcpfung"},
+        {.Name = "link to nothing", .Path = dangling, .Says = "ist eine symbolische Verkn\u00fcpfung"},
+        {.Name = "fifo", .Path = fifo, .Says = "ist keine gew\u00f6hnliche Datei"},
+        {.Name = "device node", .Path = node, .Says = "ist keine gew\u00f6hnliche Datei"},
+        {.Name = "folder", .Path = folder, .Says = "ist keine gew\u00f6hnliche Datei"},
+    };
+    for (const TCase& c : cases) {
+        if (c.Path == node && !haveNode)
+            continue;
+        SCOPED_TRACE(c.Name);
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(c.Path).constData(), &before), 0);
+        for (const QStringList& args :
+             {BatchArgs({QStringLiteral("--report"), c.Path}),
+              QStringList{QStringLiteral("--preview"), PreviewFolder(), QStringLiteral("--report"), c.Path}}) {
+            const TRunResult result = Run(args);
+            EXPECT_EQ(result.ExitCode, 2) << Shown(result);
+            EXPECT_TRUE(result.Err.contains(QStringLiteral("nivora-migration: --report: Der Bericht %1 ").arg(c.Path) +
+                                            QString::fromUtf8(c.Says)))
+                << Shown(result);
+            EXPECT_EQ(result.Err.count(QStringLiteral("Der Bericht")), 1) << Shown(result);
+        }
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(c.Path).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+    EXPECT_TRUE(FServer.Journal().isEmpty()) << FServer.Journal().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(QDir(PreviewFolder()).exists()) << "a preview wrote nothing either";
+    EXPECT_EQ(ReadFileBytes(victim), "precious\n");
+    EXPECT_FALSE(QFileInfo::exists(FHome.filePath(QStringLiteral("created-by-the-run"))));
+}
+
+// A run whose report folder and preview folder are on a full file system (a
+// small tmpfs, mounted in a mount namespace of the run's own): the run fails,
+// and the earlier report and preview stay as they were.
+TEST_F(BatchTest, AFullDiskFailsTheRunAndKeepsTheEarlierReportAndPreview)
+{
+    const QString full = FHome.filePath(QStringLiteral("full"));
+    ASSERT_TRUE(QDir().mkpath(full));
+    // The shell mounts, writes the earlier files, fills the disk, runs the
+    // program and prints what the files hold then, before the mount goes.
+    const QString script = QStringLiteral(
+        "mount -t tmpfs -o size=256k nv-full \"$0\" || exit 77\n"
+        "mkdir \"$0/preview\" && printf 'an earlier report\\n' > \"$0/run.json\" &&"
+        " printf 'an earlier preview\\n' > \"$0/preview/extart.xml\" || exit 78\n"
+        "head -c 1048576 /dev/zero > \"$0/filler\" 2>/dev/null\n"
+        "\"$@\"\nrc=$?\ncat \"$0/run.json\" \"$0/preview/extart.xml\"\nls -A \"$0\" \"$0/preview\"\nexit $rc\n");
+    const QString program = BinaryDir() + QStringLiteral("/app/nivora-migration");
+    const QStringList report{QStringLiteral("--report"), full + QStringLiteral("/run.json")};
+    for (const QStringList& args : {BatchArgs({QStringLiteral("--kinds"), QStringLiteral("extart")}) + report,
+                                    QStringList{QStringLiteral("--preview"), full + QStringLiteral("/preview"),
+                                                QStringLiteral("--kinds"), QStringLiteral("extart")} +
+                                        report}) {
+        SCOPED_TRACE(args.first().toStdString());
+        QProcess process;
+        process.setProcessEnvironment(FEnv);
+        process.start(QStringLiteral("unshare"),
+                      QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                                  QStringLiteral("sh"), QStringLiteral("-c"), script, full, program} +
+                          args);
+        const TRunResult result = FinishProcess(process);
+        if (result.ExitCode == 77 || result.Err.contains(QStringLiteral("unshare")))
+            GTEST_SKIP() << "no small file system can be mounted here: " << result.Err.toStdString();
+        EXPECT_NE(result.ExitCode, 0) << Shown(result);
+        EXPECT_TRUE(result.Err.contains(QStringLiteral("No space left on device"))) << Shown(result);
+        EXPECT_EQ(result.Out, QStringLiteral("an earlier report\nan earlier preview\n"
+                                             "%1:\nfiller\npreview\nrun.json\n\n%1/preview:\nextart.xml\n")
+                                  .arg(full));
     }
 }
 
