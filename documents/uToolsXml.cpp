@@ -14,8 +14,29 @@ bool IsXmlChar(char16_t c)
     return c < 0xD800 || (c >= 0xE000 && c < 0xFFFE);
 }
 
-// The entity written for c; nullptr when c is no markup character.
-const char* EntityOf(char16_t c)
+// What a value is written as: in an attribute a reader turns a raw tab or line
+// end into a blank, and in text a raw CR into LF, so these go as references.
+enum class TXmlPlace { Text, Attribute };
+
+// XML 1.0's name characters in the BMP, the colon left out: it would ask for
+// a namespace prefix.
+bool IsNameStartChar(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || (c >= 0xC0 && c <= 0xD6) ||
+           (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+           (c >= 0x37F && c <= 0x1FFF) || c == 0x200C || c == 0x200D || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+           (c >= 0xFDF0 && c <= 0xFFFD);
+}
+
+bool IsNameChar(char16_t c)
+{
+    return IsNameStartChar(c) || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040;
+}
+
+// The entity or reference written for c; nullptr when c is written as it is.
+const char* EntityOf(char16_t c, TXmlPlace place)
 {
     switch (c) {
     case u'&':
@@ -26,6 +47,12 @@ const char* EntityOf(char16_t c)
         return "&gt;";
     case u'"':
         return "&quot;";
+    case u'\r':
+        return "&#13;";
+    case u'\t':
+        return place == TXmlPlace::Attribute ? "&#9;" : nullptr;
+    case u'\n':
+        return place == TXmlPlace::Attribute ? "&#10;" : nullptr;
     default:
         return nullptr;
     }
@@ -34,12 +61,12 @@ const char* EntityOf(char16_t c)
 // Walks text as XmlEscape writes it: each entity or kept character once, a
 // character XML cannot hold (also a lone surrogate) as "?".
 template <typename TEntity, typename TChar, typename TPair>
-void EscapeEach(QStringView text, TEntity&& entity, TChar&& keep, TPair&& pair)
+void EscapeEach(QStringView text, TXmlPlace place, TEntity&& entity, TChar&& keep, TPair&& pair)
 {
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = text[i].unicode();
-        if (const char* markup = EntityOf(c)) {
+        if (const char* markup = EntityOf(c, place)) {
             entity(markup);
             continue;
         }
@@ -54,26 +81,24 @@ void EscapeEach(QStringView text, TEntity&& entity, TChar&& keep, TPair&& pair)
     }
 }
 
-bool NeedsEscaping(QStringView text)
+bool NeedsEscaping(QStringView text, TXmlPlace place)
 {
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
-        if (EntityOf(c) || !IsXmlChar(c))
+        if (EntityOf(c, place) || !IsXmlChar(c))
             return true;
     }
     return false;
 }
 
-} // namespace
-
-QString XmlEscape(const QString& text)
+QString Escaped(const QString& text, TXmlPlace place)
 {
-    if (!NeedsEscaping(text))
+    if (!NeedsEscaping(text, place))
         return text;
     QString result;
     result.reserve(text.size() + 16);
     EscapeEach(
-        text, [&](const char* entity) { result.append(QLatin1String(entity)); },
+        text, place, [&](const char* entity) { result.append(QLatin1String(entity)); },
         [&](char16_t c) { result.append(QChar(c)); },
         [&](char16_t high, char16_t low) {
             result.append(QChar(high));
@@ -82,7 +107,7 @@ QString XmlEscape(const QString& text)
     return result;
 }
 
-void AppendXmlEscapedAnsi(QByteArray& out, QStringView text)
+void AppendEscapedAnsi(QByteArray& out, QStringView text, TXmlPlace place)
 {
     // Collected in a small buffer: appending byte by byte costs more than the escaping.
     char buffer[512];
@@ -96,7 +121,7 @@ void AppendXmlEscapedAnsi(QByteArray& out, QStringView text)
         used += count;
     };
     EscapeEach(
-        text, [&](const char* entity) { put(entity, std::strlen(entity)); },
+        text, place, [&](const char* entity) { put(entity, std::strlen(entity)); },
         [&](char16_t c) {
             const char byte = c < 0x80 ? char(c) : EncodeChar(c, TCodePage::Windows1252);
             put(&byte, 1);
@@ -105,17 +130,17 @@ void AppendXmlEscapedAnsi(QByteArray& out, QStringView text)
     AppendBytes(out, QByteArrayView(buffer, qsizetype(used)));
 }
 
-void AppendXmlEscapedUtf8(QByteArray& out, QByteArrayView utf8)
+void AppendEscapedUtf8(QByteArray& out, QByteArrayView utf8, TXmlPlace place)
 {
     for (const char byte : utf8)
         if (static_cast<unsigned char>(byte) >= 0x80)
-            return AppendXmlEscapedAnsi(out, QString::fromUtf8(utf8));
+            return AppendEscapedAnsi(out, QString::fromUtf8(utf8), place);
     // ASCII: each byte is its own character in UTF-16 and in Windows-1252.
     qsizetype plain = 0; // bytes not yet copied
     const char* start = utf8.data();
     for (qsizetype i = 0; i < utf8.size(); ++i) {
         const char16_t c = char16_t(utf8[i]);
-        const char* entity = EntityOf(c);
+        const char* entity = EntityOf(c, place);
         if (!entity && !IsXmlChar(c))
             entity = "?";
         if (!entity)
@@ -125,4 +150,59 @@ void AppendXmlEscapedUtf8(QByteArray& out, QByteArrayView utf8)
         plain = i + 1;
     }
     AppendBytes(out, QByteArrayView(start + plain, utf8.size() - plain));
+}
+
+} // namespace
+
+QString XmlEscape(const QString& text)
+{
+    return Escaped(text, TXmlPlace::Text);
+}
+
+QString XmlEscapeAttribute(const QString& text)
+{
+    return Escaped(text, TXmlPlace::Attribute);
+}
+
+void AppendXmlEscapedAnsi(QByteArray& out, QStringView text)
+{
+    AppendEscapedAnsi(out, text, TXmlPlace::Text);
+}
+
+void AppendXmlEscapedAnsiAttribute(QByteArray& out, QStringView text)
+{
+    AppendEscapedAnsi(out, text, TXmlPlace::Attribute);
+}
+
+void AppendXmlEscapedUtf8(QByteArray& out, QByteArrayView utf8)
+{
+    AppendEscapedUtf8(out, utf8, TXmlPlace::Text);
+}
+
+void AppendXmlEscapedUtf8Attribute(QByteArray& out, QByteArrayView utf8)
+{
+    AppendEscapedUtf8(out, utf8, TXmlPlace::Attribute);
+}
+
+bool IsAnsiElementName(const QString& name)
+{
+    if (name.isEmpty() || FromAnsi(ToAnsi(name)) != name)
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (!(i == 0 ? IsNameStartChar(name[i].unicode()) : IsNameChar(name[i].unicode())))
+            return false;
+    return true;
+}
+
+bool IsAnsiElementNameUtf8(QByteArrayView utf8)
+{
+    // Most names are ASCII: told without a conversion.
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x80)
+            return IsAnsiElementName(QString::fromUtf8(utf8));
+        if (!(i == 0 ? IsNameStartChar(c) : IsNameChar(c)))
+            return false;
+    }
+    return !utf8.isEmpty();
 }

@@ -1,11 +1,10 @@
 #include "migration/uJobArchive.h"
 #include "documents/uOrderArchive.h"
-#include "documents/uToolsFormat.h"
-#include "documents/uToolsXml.h"
 #include "documents/uXmlReader.h"
 #include "documents/uZipRebuild.h"
 #include "jobs/uJobRegistration.h"
 #include "migration/uCidEnumerator.h"
+#include "migration/uOrderXml.h"
 #include "platform/uCodePage.h"
 #include "platform/uDirListing.h"
 #include <QBuffer>
@@ -13,7 +12,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <cstring>
 
 namespace {
 
@@ -23,16 +21,6 @@ class EOrderFileError : public Exception {
 public:
     using Exception::Exception;
 };
-
-// An element's name as it is written again: in Windows-1252, not escaped.
-QByteArray ElementName(const pugi::xml_node& element)
-{
-    const char* name = element.name();
-    for (const char* p = name; *p; ++p)
-        if (static_cast<unsigned char>(*p) >= 0x80)
-            return ToAnsi(QString::fromUtf8(name));
-    return QByteArray(name);
-}
 
 } // namespace
 
@@ -111,64 +99,18 @@ void TJobArchive::WriteOrder(TWinInetTransfer& transfer, const QString& path, QI
     pugi::xml_document document;
     if (!LoadXmlDocument(document, file.readAll()))
         return;
-    // Every value read from the order is escaped; a value without special
-    // characters comes out as it was read. The lines go into the document as
-    // Windows-1252 bytes, escaped and converted in one pass.
     const QString name = path.mid(path.lastIndexOf(u'/') + 1);
-    const pugi::xml_node root = document.document_element();
     QByteArray& out = FOrderBuffer;
     out.truncate(0); // keeps its memory for the next order
-    AppendBytes(out, "    <order name=\"");
-    AppendXmlEscapedAnsi(out, name);
-    AppendBytes(out, "\" customer=\"");
-    AppendXmlEscapedUtf8(out, root.attribute("custid").value());
-    AppendBytes(out, "\" ver=\"");
-    AppendBytes(out, version.toLatin1());
-    AppendBytes(out, "\">\r\n");
-    ++written.Orders;
-    struct TWalker : pugi::xml_tree_walker {
-        std::vector<pugi::xml_node> Found;
-        bool for_each(pugi::xml_node& n) override
-        {
-            if (n.type() == pugi::node_element && std::strcmp(n.name(), "orderset") == 0)
-                Found.push_back(n);
-            return true;
-        }
-    } walker;
-    document.traverse(walker);
-    for (const pugi::xml_node& orderSet : walker.Found) {
-        QByteArray key;
-        bool foreign = false;
-        if (const pugi::xml_node lookup = FirstDescendant(orderSet, "lookupcode"))
-            key = XmlTextUtf8(lookup);
-        if (!key.isEmpty())
-            foreign = true;
-        else
-            key = orderSet.attribute("key").value();
-        if (key.isEmpty())
-            continue;
-        AppendBytes(out, "      <orderset key=\"");
-        AppendXmlEscapedUtf8(out, key);
-        AppendBytes(out, "\" quantity=\"");
-        AppendXmlEscapedUtf8(out, orderSet.attribute("quantity").value());
-        AppendBytes(out, foreign ? "\" foreign=\"true\">\r\n" : "\" foreign=\"false\">\r\n");
-        ++written.ArticleLines;
-        for (const pugi::xml_node& child : orderSet.children()) {
-            if (child.type() != pugi::node_element)
-                continue;
-            const QByteArray tag = ElementName(child);
-            AppendBytes(out, "        <");
-            AppendBytes(out, tag);
-            AppendBytes(out, ">");
-            AppendXmlEscapedUtf8(out, XmlTextUtf8(child));
-            AppendBytes(out, "</");
-            AppendBytes(out, tag);
-            AppendBytes(out, ">\r\n");
-        }
-        AppendBytes(out, "      </orderset>\r\n");
-    }
-    AppendBytes(out, "    </order>\r\n");
+    const TOrderWritten order = AppendOrderLines(out, name, version, document);
     transfer.WriteAnsi(out);
+    ++written.Orders;
+    written.ArticleLines += order.ArticleLines;
+    for (const QString& element : order.LeftOut)
+        ReportWarning(QCoreApplication::translate("TJobDataUpload",
+                                                  "Auftrag %1: Element <%2> ausgelassen, weil sein Name in XML "
+                                                  "nicht erlaubt ist.")
+                          .arg(path, element));
 }
 
 void RegisterJobArchive()

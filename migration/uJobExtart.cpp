@@ -24,15 +24,6 @@ public:
     using Exception::Exception;
 };
 
-// A text that can stand as an element name as it is: a column named
-// "unit price" or "a<b" would break the document, and so would a letter
-// that the document's code page turns into "?".
-bool IsElementName(const QString& name)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_.-]*$"));
-    return pattern.match(name).hasMatch() && FromAnsi(ToAnsi(name)) == name;
-}
-
 // How one further product column is sent: one element line inside the product.
 struct TProductColumn {
     int Index;
@@ -69,7 +60,7 @@ std::vector<TProductColumn> ProductColumns(const TQuery& products)
         QString element = ini.ReadString(section, field.Name);
         if (element.isEmpty())
             element = field.Name;
-        if (!IsElementName(element))
+        if (!IsAnsiElementName(element))
             continue;
         const QByteArray name = ToAnsi(element);
         columns.push_back({index, "          <" + name + '>', "</" + name + ">\r\n", field.Type});

@@ -147,7 +147,7 @@ void AppendRecordHead(QByteArray& record, const TQuery& q, const TInventoryLayou
     const QString stamp = q.AsDateTime(Present(q, c.Stamp, "dstmp")).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const bool locked = q.AsBoolean(Present(q, c.Locked, "invlocked"));
     AppendInt(record, "    <record id=\"", id, "\" cid=\"");
-    AppendXmlEscapedAnsi(record, cid);
+    AppendXmlEscapedAnsiAttribute(record, cid);
     Append(record, "\">\r\n");
     AppendText(record, "      <name>", name, "</name>\r\n");
     AppendText(record, "      <stamp>", stamp, "</stamp>\r\n");
@@ -223,7 +223,7 @@ void TJobInventory::WriteStorageLocations(TWinInetTransfer& transfer, TDatabase&
                 const qint32 id = locations.AsInteger(QStringLiteral("id"));
                 const QString name = locations.AsString(QStringLiteral("name"));
                 AppendInt(line, "    <storloc id=\"", id, "\" cid=\"");
-                AppendXmlEscapedAnsi(line, cid);
+                AppendXmlEscapedAnsiAttribute(line, cid);
                 AppendText(line, "\">", name, "</storloc>\r\n");
             } catch (const EDatabaseReadError&) {
                 ++leftOut;

@@ -95,7 +95,7 @@ void TJobTemplates::WriteTemplates(TWinInetTransfer& transfer, const QString& ci
         QByteArray& out = FTemplateBuffer;
         out.truncate(0); // keeps its memory for the next template
         AppendBytes(out, "    <template name=\"");
-        AppendXmlEscapedAnsi(out, name);
+        AppendXmlEscapedAnsiAttribute(out, name);
         AppendBytes(out, "\">\r\n");
         ++written.Templates;
         AppendOrderSets(out, file, written);
@@ -122,9 +122,9 @@ void TJobTemplates::AppendOrderSets(QByteArray& out, QFile& file, TWritten& writ
             if (key.isEmpty())
                 continue;
             AppendBytes(out, "      <orderset key=\"");
-            AppendXmlEscapedUtf8(out, key);
+            AppendXmlEscapedUtf8Attribute(out, key);
             AppendBytes(out, "\" quantity=\"");
-            AppendXmlEscapedUtf8(out, orderSet.attribute("quantity").value());
+            AppendXmlEscapedUtf8Attribute(out, orderSet.attribute("quantity").value());
             AppendBytes(out, "\" />\r\n");
         } catch (const std::exception&) {
             out.truncate(mark); // no half line

@@ -1,6 +1,7 @@
 #include "documents/uToolsXml.h"
 #include "platform/uCodePage.h"
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 TEST(XmlEscape, ReplacesTheFourCharactersAndKeepsTheApostrophe)
 {
@@ -17,7 +18,7 @@ TEST(XmlEscape, CharactersXmlCannotHoldBecomeQuestionMarks)
     };
     const TCase cases[] = {
         {QStringLiteral("a\u0001b\u0008c\u000bd\u000ce\u001ff\u0000g"), QStringLiteral("a?b?c?d?e?f?g")},
-        {QStringLiteral("tab\tline\ncr\r"), QStringLiteral("tab\tline\ncr\r")}, // allowed: kept as today
+        {QStringLiteral("tab\tline\ncr\r"), QStringLiteral("tab\tline\ncr&#13;")}, // a raw CR would read as LF
         {QString(QChar(0xFFFE)) + QChar(0xFFFF) + QChar(0xFFFD), QStringLiteral("??\uFFFD")},
         {QString::fromUtf16(u"\U0001F600"),
          QString::fromUtf16(u"\U0001F600")}, // a pair is a character; the code page decides
@@ -60,4 +61,37 @@ TEST(XmlEscape, FromUtf8GivesWhatDecodingFirstGives)
         AppendXmlEscapedAnsi(expected, QString::fromUtf8(text));
         EXPECT_EQ(out, expected) << text.toStdString();
     }
+}
+
+// What a conforming reader gives back of an escaped value, in an attribute and
+// as text: the value itself, tabs and line ends too.
+TEST(XmlEscape, AReaderGetsTabsAndLineEndsBackInAttributesAndText)
+{
+    const QString texts[] = {
+        QStringLiteral("12\t34"),
+        QStringLiteral("line\nnext"),
+        QStringLiteral("cr\rlf\r\nend"),
+        QStringLiteral(" \t\r\n lead and trail \n"),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        QByteArray ansi;
+        AppendXmlEscapedAnsiAttribute(ansi, text);
+        EXPECT_EQ(ansi, ToAnsi(XmlEscapeAttribute(text)));
+        QByteArray ansiText;
+        AppendXmlEscapedAnsi(ansiText, text);
+        EXPECT_EQ(ansiText, ToAnsi(XmlEscape(text)));
+        const QByteArray document =
+            "<r cid=\"" + XmlEscapeAttribute(text).toUtf8() + "\">" + XmlEscape(text).toUtf8() + "</r>";
+        pugi::xml_document doc;
+        ASSERT_TRUE(
+            doc.load_buffer(document.constData(), size_t(document.size()),
+                            pugi::parse_default | pugi::parse_wconv_attribute | pugi::parse_eol | pugi::parse_ws_pcdata,
+                            pugi::encoding_utf8));
+        const pugi::xml_node root = doc.child("r");
+        EXPECT_EQ(QString::fromUtf8(root.attribute("cid").value()), text) << document.toStdString();
+        EXPECT_EQ(QString::fromUtf8(root.text().get()), text) << document.toStdString();
+    }
+    EXPECT_EQ(XmlEscapeAttribute(QStringLiteral("12\t34\n\r")), QStringLiteral("12&#9;34&#10;&#13;"));
+    EXPECT_EQ(XmlEscape(QStringLiteral("12\t34\n\r")), QStringLiteral("12\t34\n&#13;"));
 }

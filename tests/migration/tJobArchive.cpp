@@ -225,6 +225,58 @@ TEST_F(ArchiveJobTest, EveryValueFromTheOrderIsEscaped)
                   "</archive>");
 }
 
+// Children whose names cannot stand in the document (not XML names, or not
+// in its code page) are left out with a warning naming the order file and the
+// element; the rest of the order goes as it is.
+TEST_F(ArchiveJobTest, OrderChildrenWhoseNamesAreNoXmlNamesAreLeftOutWithAWarning)
+{
+    const QByteArray ansi = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n"
+                            "<order custid=\"12&#9;34\"><orderset key=\"K1\" quantity=\"1\">"
+                            "<ma\xdf"
+                            "e\xd7>3</ma\xdf"
+                            "e\xd7><ma\xdf"
+                            "e>4</ma\xdf"
+                            "e></orderset></order>";
+    const QByteArray utf8 = "<order custid=\"7\"><orderset key=\"K2\" quantity=\"2\">"
+                            "<\xe4\xb8\xad\xe6\x96\x87>x</\xe4\xb8\xad\xe6\x96\x87><note>a&#13;b</note>"
+                            "</orderset></order>";
+    MakeArchive(QStringLiteral("1"), "de", {{"a.xml", ansi}, {"b.xml", utf8}});
+    TCaptureServer capture("<ok/>");
+    auto job = std::make_unique<TJobArchive>();
+    job->AddCustomer(QStringLiteral("1"));
+    const TJobOutcome outcome = RunJob(std::move(job), capture.Url(), nullptr);
+    EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
+    ASSERT_EQ(capture.Bodies().size(), 1);
+    EXPECT_EQ(capture.Bodies().first(), ExpectedEnvelope(QStringLiteral("archive")) +
+                                            "  <entries>\r\n"
+                                            "    <order name=\"a.xml\" customer=\"12&#9;34\" ver=\"" +
+                                            Version(QStringLiteral("1"), "de", QStringLiteral("a.xml"), ansi) +
+                                            "\">\r\n"
+                                            "      <orderset key=\"K1\" quantity=\"1\" foreign=\"false\">\r\n"
+                                            "        <ma\xdf"
+                                            "e>4</ma\xdf"
+                                            "e>\r\n"
+                                            "      </orderset>\r\n"
+                                            "    </order>\r\n"
+                                            "    <order name=\"b.xml\" customer=\"7\" ver=\"" +
+                                            Version(QStringLiteral("1"), "de", QStringLiteral("b.xml"), utf8) +
+                                            "\">\r\n"
+                                            "      <orderset key=\"K2\" quantity=\"2\" foreign=\"false\">\r\n"
+                                            "        <note>a&#13;b</note>\r\n"
+                                            "      </orderset>\r\n"
+                                            "    </order>\r\n"
+                                            "  </entries>\r\n"
+                                            "</archive>");
+    const QString folder = Unpack(QStringLiteral("1"), "de");
+    EXPECT_EQ(outcome.Warnings,
+              QStringList({QStringLiteral("Auftrag %1/a.xml: Element <ma\u00dfe\u00d7> ausgelassen, weil sein Name in "
+                                          "XML nicht erlaubt ist.")
+                               .arg(folder),
+                           QStringLiteral("Auftrag %1/b.xml: Element <\u4e2d\u6587> ausgelassen, weil sein Name in "
+                                          "XML nicht erlaubt ist.")
+                               .arg(folder)}));
+}
+
 TEST_F(ArchiveJobTest, DangerousOrDamagedArchivesEndTheRunAndStayAsTheyWere)
 {
     struct TCase {

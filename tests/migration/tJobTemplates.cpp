@@ -162,9 +162,11 @@ TEST_F(TemplatesJobTest, KeysAndQuantitiesAreEscapedSoNoValueCanChangeTheDocumen
         {"<t><orderset quantity=\"2\"><lookupcode>&lt;/orderset&gt;</lookupcode></orderset></t>",
          "      <orderset key=\"&lt;/orderset&gt;\" quantity=\"2\" />\r\n"},
         // Control characters have no place in XML 1.0; tab, line feed and
-        // carriage return are kept as read.
+        // carriage return go as references, which a reader gives back as read.
         {"<t><orderset key=\"a&#1;b&#x1F;c\" quantity=\"&#9;3\"/></t>",
-         "      <orderset key=\"a?b?c\" quantity=\"\t3\" />\r\n"},
+         "      <orderset key=\"a?b?c\" quantity=\"&#9;3\" />\r\n"},
+        {"<t><orderset key=\"12&#10;34&#13;\" quantity=\"1\"/></t>",
+         "      <orderset key=\"12&#10;34&#13;\" quantity=\"1\" />\r\n"},
     };
     for (const TCase& c : cases) {
         WriteTemplate(QStringLiteral("1"), QStringLiteral("T.nvtmpl"), c.Template);

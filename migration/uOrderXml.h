@@ -1,0 +1,19 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <pugixml.hpp>
+
+// What AppendOrderLines wrote of one order.
+struct TOrderWritten {
+    qint64 ArticleLines = 0; // orderset elements
+    QStringList LeftOut;     // names of orderset children that are no element names, each once
+};
+
+// Appends the lines of one order file, as the archive document holds it, to
+// out (Windows-1252, CR LF): the order element with name, customer and
+// version, one orderset per article line with a key, and each of its child
+// elements whose name can stand in the document. Every value is escaped; one
+// without special characters comes out as it was read.
+TOrderWritten AppendOrderLines(QByteArray& out, const QString& name, const QString& version,
+                               const pugi::xml_document& order);
