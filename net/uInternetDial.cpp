@@ -3,12 +3,25 @@
 #include <QProcess>
 #include <QStringList>
 #include <atomic>
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
 std::atomic<TConnectivity*> GConnectivity{nullptr};
 
+// How long a dial-up or hang-up command may take: NIVORA_COMMAND_TIMEOUT
+// seconds, 120 unless set to a positive number.
+int CommandTimeoutMs()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("NIVORA_COMMAND_TIMEOUT", &ok);
+    return (ok && seconds > 0 ? seconds : 120) * 1000;
+}
+
 // Runs a command of the settings (split like a shell would, never through one).
+// One that has not ended in time is ended, with whatever it started: it runs
+// as a process group of its own.
 bool RunCommand(const QString& command)
 {
     QStringList parts = QProcess::splitCommand(command);
@@ -17,10 +30,15 @@ bool RunCommand(const QString& command)
     const QString program = parts.takeFirst();
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
     process.start(program, parts);
     if (!process.waitForStarted(-1))
         return false;
-    process.waitForFinished(-1);
+    if (!process.waitForFinished(CommandTimeoutMs())) {
+        ::kill(-pid_t(process.processId()), SIGKILL);
+        process.waitForFinished(-1);
+        return false;
+    }
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 

@@ -16,9 +16,10 @@ public:
 };
 
 // Dial-up and hang-up commands: NIVORA_DIALUP_COMMAND / NIVORA_HANGUP_COMMAND,
-// none by default. Without a dial-up command the machine counts as connected;
-// with one, it is connected when a default route (IPv4 or IPv6) exists.
-// Linux has no offline mode: WorkingOffline is always false.
+// none by default; one still running after NIVORA_COMMAND_TIMEOUT seconds
+// (default 120) is ended, with what it started, and counts as failed. Without a dial-up command the machine counts as
+// connected; with one, it is connected when a default route (IPv4 or IPv6) exists. Linux has no offline mode:
+// WorkingOffline is always false.
 class TLinuxConnectivity : public TConnectivity {
 public:
     explicit TLinuxConnectivity(const QString& routeFile = QStringLiteral("/proc/net/route"),

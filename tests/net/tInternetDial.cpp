@@ -82,6 +82,31 @@ TEST(LinuxConnectivity, CommandsFromTheSettings)
     EXPECT_FALSE(backend.WorkingOffline());
 }
 
+// A command that does not return is ended after the time limit, and so is
+// what it started; it counts as failed.
+TEST(LinuxConnectivity, ACommandThatDoesNotReturnIsEndedWithWhatItStarted)
+{
+    QTemporaryDir dir;
+    const QString route = dir.path() + "/route", route6 = dir.path() + "/ipv6_route";
+    WriteFileBytes(route, RouteHeader + LocalRoute);
+    WriteFileBytes(route6, Ipv6Reject);
+    TLinuxConnectivity backend(route, route6);
+    const QString script = dir.path() + "/hang";
+    const QString child = dir.path() + "/child";
+    WriteFileBytes(script, "#!/bin/sh\nsleep 600 &\necho $! > '" + child.toUtf8() + "'\nwait\n");
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    TScopedEnv limit("NIVORA_COMMAND_TIMEOUT", QByteArray("1"));
+    TScopedEnv dial("NIVORA_DIALUP_COMMAND", script.toUtf8());
+    TScopedEnv hang("NIVORA_HANGUP_COMMAND", script.toUtf8());
+    EXPECT_FALSE(backend.DialUp());
+    backend.HangUp();
+    const pid_t sleeper = ReadFileBytes(child).trimmed().toInt();
+    ASSERT_GT(sleeper, 0);
+    // Gone, or a zombie of a parent that ended too.
+    const QByteArray state = ReadFileBytes(QStringLiteral("/proc/%1/stat").arg(sleeper));
+    EXPECT_TRUE(state.isEmpty() || state.contains(") Z ")) << state.toStdString();
+}
+
 TEST(ConnectionJobs, GoOnlineLeavesOfflineModeThenDials)
 {
     struct TCase {
