@@ -6,6 +6,7 @@
 #include "app/uGuard.h"
 #include "app/uMigrationRun.h"
 #include "app/uProcessObjects.h"
+#include "app/uPublicPage.h"
 #include "config/uConfiguration.h"
 #include "jobs/uJobRegistration.h"
 #include "jobs/uJobWorker.h"
@@ -16,7 +17,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QProcess>
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
@@ -121,13 +121,19 @@ private:
     TMigrationRun FRun;
 };
 
-void OpenPublicPage(TBatchProgress& progress)
+// False (and told) when the browser could not be given the page.
+bool OpenPublicPage(TBatchProgress& progress)
 {
     const QString url = TMigrationRun::PublicPageUrl();
     if (url.isEmpty())
-        return;
-    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {url}))
-        progress.Warning(QStringLiteral("Der Webbrowser konnte nicht gestartet werden."));
+        return true;
+    try {
+        OpenInBrowser(url);
+    } catch (const EPublicPageError&) {
+        progress.Error(PublicPageFailureMessage(Configuration().PublicUrl()));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -135,7 +141,8 @@ void OpenPublicPage(TBatchProgress& progress)
 namespace {
 
 // Every step of a batch run up to its exit code; RunBatch frees what it used.
-int RunBatchSteps(const TBatchOptions& options, TBatchProgress& progress, TBatchReport& report)
+int RunBatchSteps(const TBatchOptions& options, const std::optional<QString>& environmentPassword,
+                  TBatchProgress& progress, TBatchReport& report)
 {
     try {
         RegisterDataJobKinds();
@@ -156,7 +163,7 @@ int RunBatchSteps(const TBatchOptions& options, TBatchProgress& progress, TBatch
         selection.Kinds = SelectKinds(options);
         TMigrationRun::CheckCustomers(selection, Configuration().ModName());
         if (!preview)
-            CredManager().SetCredentials(options.User, ReadBatchPassword(options));
+            CredManager().SetCredentials(options.User, ReadBatchPassword(options, environmentPassword));
         if (preview && !QDir().mkpath(options.PreviewFolder))
             throw EUsageError(QStringLiteral("Der Ordner %1 kann nicht angelegt werden").arg(options.PreviewFolder));
     } catch (const Exception& e) {
@@ -181,8 +188,8 @@ int RunBatchSteps(const TBatchOptions& options, TBatchProgress& progress, TBatch
 
     TBatchRun run(progress, report);
     const int exitCode = run.Run(selection);
-    if (exitCode == BatchOk && options.OpenBrowser && !preview && run.EndedWithServerJob())
-        OpenPublicPage(progress);
+    if (exitCode == BatchOk && options.OpenBrowser && !preview && run.EndedWithServerJob() && !OpenPublicPage(progress))
+        return BatchJobFailed;
     return exitCode;
 }
 
@@ -228,6 +235,7 @@ int BatchUsageFailure(const QStringList& arguments, const QString& message)
 
 int RunBatch(const TBatchOptions& options)
 {
+    const std::optional<QString> environmentPassword = TakeEnvironmentPassword();
     TBatchProgress progress(options.Quiet     ? TVerbosity::Quiet
                             : options.Verbose ? TVerbosity::Verbose
                                               : TVerbosity::Normal);
@@ -248,7 +256,7 @@ int RunBatch(const TBatchOptions& options)
         // Gone before the report is written: no job outlives the run.
         const TProcessObjects processObjects;
         try {
-            exitCode = RunBatchSteps(options, progress, report);
+            exitCode = RunBatchSteps(options, environmentPassword, progress, report);
         } catch (const std::exception& e) {
             progress.Unexpected(ExceptionClassName(e), ExceptionMessage(e));
         } catch (...) {

@@ -1,6 +1,8 @@
 #include "app/uBatchOptions.h"
 #include <QFile>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -17,7 +19,21 @@ QString FirstLine(const QByteArray& bytes)
 
 } // namespace
 
-QString ReadBatchPassword(const TBatchOptions& options)
+std::optional<QString> TakeEnvironmentPassword()
+{
+    const char* name = "NIVORA_PASSWORD";
+    char* value = std::getenv(name);
+    if (!value)
+        return std::nullopt;
+    const QString password = QString::fromLocal8Bit(value);
+    // Wiped where it lies too: the process's first environment block stays
+    // readable after unsetenv.
+    std::memset(value, 0, std::strlen(value));
+    ::unsetenv(name);
+    return password;
+}
+
+QString ReadBatchPassword(const TBatchOptions& options, const std::optional<QString>& environmentPassword)
 {
     QString password;
     if (options.PasswordFile) {
@@ -29,8 +45,8 @@ QString ReadBatchPassword(const TBatchOptions& options)
             throw EUsageError(QStringLiteral("Die Passwortdatei %1 kann nicht gelesen werden: %2")
                                   .arg(*options.PasswordFile, file.errorString()));
         password = FirstLine(file.readLine(1 << 20));
-    } else if (qEnvironmentVariableIsSet("NIVORA_PASSWORD")) {
-        password = qEnvironmentVariable("NIVORA_PASSWORD");
+    } else if (environmentPassword) {
+        password = *environmentPassword;
     } else {
         throw EUsageError(QStringLiteral("Kein Passwort: --password-file angeben oder NIVORA_PASSWORD setzen"));
     }

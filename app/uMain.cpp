@@ -4,6 +4,7 @@
 #include "app/uCommandLine.h"
 #include "app/uCustomerList.h"
 #include "app/uMessageBox.h"
+#include "app/uPublicPage.h"
 #include "app/uReadProgress.h"
 #include "app/uRunSummary.h"
 #include "config/uConfiguration.h"
@@ -27,7 +28,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -489,7 +489,12 @@ void TfrmMain::AskToOpenThePublicPage()
 
 void TfrmMain::OpenBrowser()
 {
-    QDesktopServices::openUrl(QUrl(TMigrationRun::PublicPageUrl()));
+    try {
+        OpenInBrowser(TMigrationRun::PublicPageUrl());
+    } catch (const EPublicPageError&) {
+        ShowMessageBox(this, windowTitle(), PublicPageFailureMessage(Configuration().PublicUrl()),
+                       QMessageBox::Warning);
+    }
     close(); // which ends the program
 }
 

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <memory>
 #include <mutex>
+#include <sys/prctl.h>
 
 TCredManager::~TCredManager()
 {
@@ -40,6 +41,11 @@ void TCredManager::SetCredentials(const QString& userName, const QString& passwo
     FUserName = userName;
     ClearPassword();
     FPassword = password;
+    // From the first password on (copies of it may linger in freed memory):
+    // no core dump, and no other process of the user reads this one's memory
+    // (ptrace, /proc/PID/mem and environ).
+    if (!FPassword.isEmpty())
+        ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
 void TCredManager::ClearPassword()

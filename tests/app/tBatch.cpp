@@ -4,6 +4,7 @@
 #include "app/uVersion.h"
 #include "tests/support/uCs1504Simulator.h"
 #include "tests/support/uDbTestFiles.h"
+#include "tests/support/uFakeBrowser.h"
 #include "tests/support/uNetTestSupport.h"
 #include "tests/support/uProgramRun.h"
 #include "tests/support/uTestServer.h"
@@ -17,6 +18,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QXmlStreamReader>
 #include <cerrno>
 #include <cstring>
@@ -195,32 +197,55 @@ TEST_F(BatchTest, ChosenCustomersAndKindsAreSentInTheInstallationsAndRegistrysOr
     EXPECT_TRUE(posted.last().endsWith(QStringLiteral("/__nvid=") + Sessions().value(0)));
 }
 
+// The browser is handed a local page, readable by the user alone, that
+// forwards to the public page with the session: the id is in no process's
+// arguments, and the password is in no program's environment.
 TEST_F(BatchTest, OpenBrowserShowsThePublicPageOfTheSessionAfterASuccessfulRun)
 {
-    const QString bin = FHome.filePath(QStringLiteral("bin"));
-    ASSERT_TRUE(QDir().mkpath(bin));
-    const QString opened = FHome.filePath(QStringLiteral("opened"));
-    // Written aside and renamed, so that the file is whole once it exists.
-    WriteFileBytes(bin + QStringLiteral("/xdg-open"), "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened.toUtf8() +
-                                                          ".part' && mv '" + opened.toUtf8() + ".part' '" +
-                                                          opened.toUtf8() + "'\n");
-    QFile::setPermissions(bin + QStringLiteral("/xdg-open"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const TFakeBrowser browser(FHome.filePath(QStringLiteral("browser")));
     QProcessEnvironment env = FEnv;
-    env.insert(QStringLiteral("PATH"), bin + QStringLiteral(":/usr/bin:/bin"));
-    const QStringList args =
-        BatchArgs({QStringLiteral("--kinds"), QStringLiteral("templates"), QStringLiteral("--open-browser")});
+    env.insert(QStringLiteral("PATH"), browser.PathValue());
+    env.insert(QStringLiteral("NIVORA_PASSWORD"), QString::fromLatin1(TTestServer::Password));
+    const QStringList args = {
+        QStringLiteral("--batch"), QStringLiteral("--user"),    QString::fromLatin1(TTestServer::User),
+        QStringLiteral("--kinds"), QStringLiteral("templates"), QStringLiteral("--open-browser")};
 
     const TRunResult result = Run(args, env);
     ASSERT_EQ(result.ExitCode, 0) << Shown(result);
-    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(opened); }, 10000));
+    ASSERT_TRUE(browser.WaitOpened());
+    const QString session = Sessions().value(0);
+    ASSERT_FALSE(session.isEmpty());
     const QString publicPage = QString(FServer.Url()).replace(QStringLiteral("/migration"), QString());
-    EXPECT_EQ(ReadFileBytes(opened), (publicPage + QStringLiteral("/__nvid=") + Sessions().value(0)).toUtf8());
+    EXPECT_EQ(browser.ForwardedTo(), publicPage + QStringLiteral("/__nvid=") + session);
+    EXPECT_FALSE(browser.HandedAddress().contains(session)) << browser.HandedAddress().toStdString();
+    struct stat page {};
+    ASSERT_EQ(::stat(QFile::encodeName(QUrl(browser.HandedAddress()).toLocalFile()).constData(), &page), 0);
+    EXPECT_EQ(page.st_mode & 0777, 0600u);
+    EXPECT_FALSE(browser.Environment().contains("NIVORA_PASSWORD")) << browser.Environment().toStdString();
+    EXPECT_FALSE(browser.Environment().contains(TTestServer::Password));
+    EXPECT_FALSE(result.Err.contains(session));
+}
 
-    // No browser to start: a warning, the run still succeeded.
-    env.insert(QStringLiteral("PATH"), FHome.filePath(QStringLiteral("nowhere")));
-    const TRunResult without = Run(args, env);
-    EXPECT_EQ(without.ExitCode, 0) << Shown(without);
-    EXPECT_TRUE(without.Err.contains(QStringLiteral("Webbrowser"))) << Shown(without);
+// A browser that cannot be started or fails: the run says so, naming the
+// public page without the session, and ends non-zero.
+TEST_F(BatchTest, APublicPageThatCannotBeOpenedFailsTheRunWithoutShowingTheSession)
+{
+    const TFakeBrowser failing(FHome.filePath(QStringLiteral("failing")), 3);
+    const QString publicPage = QString(FServer.Url()).replace(QStringLiteral("/migration"), QString());
+    for (const QString& path : {FHome.filePath(QStringLiteral("nowhere")), failing.PathValue()}) {
+        SCOPED_TRACE(path.toStdString());
+        QProcessEnvironment env = FEnv;
+        env.insert(QStringLiteral("PATH"), path);
+        const TRunResult result = Run(
+            BatchArgs({QStringLiteral("--kinds"), QStringLiteral("templates"), QStringLiteral("--open-browser")}), env);
+        EXPECT_EQ(result.ExitCode, 1) << Shown(result);
+        EXPECT_TRUE(result.Err.contains(
+            QStringLiteral("Die Seite %1 konnte nicht im Webbrowser ge\u00f6ffnet werden.").arg(publicPage)))
+            << Shown(result);
+        for (const QString& session : Sessions())
+            EXPECT_FALSE(result.Err.contains(session)) << Shown(result);
+        EXPECT_FALSE(result.Err.contains(QStringLiteral("__nvid"))) << Shown(result);
+    }
 }
 
 TEST_F(BatchTest, PasswordComesFromTheFileStandardInputOrTheEnvironment)

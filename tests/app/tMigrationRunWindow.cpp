@@ -7,11 +7,11 @@
 #include "net/uCredManager.h"
 #include "net/uInternetDial.h"
 #include "tests/app/uWizardTestSupport.h"
+#include "tests/support/uFakeBrowser.h"
 #include "tests/support/uFakeConnectivity.h"
 #include "tests/support/uModalAnswers.h"
 #include "tests/support/uScreenshot.h"
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDirIterator>
 #include <QFile>
@@ -32,15 +32,17 @@ namespace {
 
 [[maybe_unused]] const auto* const WorldRegistered = ::testing::AddGlobalTestEnvironment(new TWizardWorldEnvironment);
 
-// Records the addresses the program hands to the desktop.
-class TUrlRecorder : public QObject {
-    Q_OBJECT
+// The browser the program starts: a fake xdg-open first in PATH.
+class TUrlRecorder {
 public:
-    TUrlRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "Open"); }
-    ~TUrlRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
-    QList<QUrl> Opened;
-public slots:
-    void Open(const QUrl& url) { Opened << url; }
+    TUrlRecorder() : FBrowser(FFolder.path()), FPath("PATH", FBrowser.PathValue().toUtf8()) {}
+    bool Opened() const { return QFile::exists(FFolder.filePath(QStringLiteral("opened"))); }
+    const TFakeBrowser& Browser() const { return FBrowser; }
+
+private:
+    QTemporaryDir FFolder;
+    TFakeBrowser FBrowser;
+    TScopedEnv FPath;
 };
 
 class MigrationRunWindow : public ::testing::Test {
@@ -127,11 +129,13 @@ TEST_F(MigrationRunWindow, ACompletedRunOpensThePublicPageWithTheSessionOnYes)
     EXPECT_EQ(box.Text,
               QStringLiteral("Die Daten wurden an den Server \u00fcbertragen. Wollen Sie nun Ihren Webbrowser "
                              "starten und Brisko Online besuchen?"));
-    ASSERT_TRUE(WaitUntil([&] { return !browser.Opened.isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return browser.Opened(); }));
     EXPECT_FALSE(CredManager().SessionId().isEmpty());
     const QString expected = World->Server().Url().replace(QStringLiteral("/migration"), QString()) +
                              QStringLiteral("/__nvid=") + CredManager().SessionId();
-    EXPECT_EQ(browser.Opened.value(0).toString(), expected);
+    EXPECT_EQ(browser.Browser().ForwardedTo(), expected);
+    EXPECT_FALSE(browser.Browser().HandedAddress().contains(CredManager().SessionId()))
+        << "the id is in no process's arguments";
     EXPECT_TRUE(WaitUntil([&] { return !Window->isVisible(); })) << "the program ends";
 
     const QStringList journal = NewJournal();
@@ -150,7 +154,7 @@ TEST_F(MigrationRunWindow, NoToTheCompletionQuestionEndsTheProgramWithoutABrowse
     EXPECT_EQ(box.Caption, QStringLiteral("\u00dcbertragung abgeschlossen"));
     EXPECT_TRUE(WaitUntil([&] { return !Window->isVisible(); })) << "the program ends";
     QTest::qWait(100);
-    EXPECT_TRUE(browser.Opened.isEmpty());
+    EXPECT_FALSE(browser.Opened());
 }
 
 TEST_F(MigrationRunWindow, TheQueueOnlineAndOnADialUpMachine)
@@ -382,5 +386,3 @@ TEST_F(MigrationRunWindow, TheSavedReportHoldsTheSummarysCountsAndTheBytesTheSer
 }
 
 } // namespace
-
-#include "tMigrationRunWindow.moc"

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -229,4 +230,17 @@ TEST_F(LoginTest, RefusedLoginAndExpiredSessionThroughTheWorker)
         EXPECT_EQ(outcome.Messages,
                   (QStringList{"Die Sitzung ist unbekannt oder abgelaufen. Bitte melden Sie sich erneut an."}));
     }
+}
+
+// Once a password is held, the process cannot be dumped or read by another
+// process of the user.
+TEST(CredentialsHolder, APasswordMakesTheProcessUndumpable)
+{
+    ASSERT_EQ(::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0), 0);
+    TCredManager holder;
+    holder.SetCredentials(QStringLiteral("user"), QString());
+    EXPECT_EQ(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 1) << "no password, nothing to hide";
+    holder.SetCredentials(QStringLiteral("user"), QStringLiteral("secret"));
+    EXPECT_EQ(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
+    ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0); // for what this test program runs after
 }
