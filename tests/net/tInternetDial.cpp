@@ -102,9 +102,15 @@ TEST(LinuxConnectivity, ACommandThatDoesNotReturnIsEndedWithWhatItStarted)
     backend.HangUp();
     const pid_t sleeper = ReadFileBytes(child).trimmed().toInt();
     ASSERT_GT(sleeper, 0);
-    // Gone, or a zombie of a parent that ended too.
-    const QByteArray state = ReadFileBytes(QStringLiteral("/proc/%1/stat").arg(sleeper));
-    EXPECT_TRUE(state.isEmpty() || state.contains(") Z ")) << state.toStdString();
+    // Gone, or a zombie of a parent that ended too (the kill takes a moment to land).
+    QByteArray state;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            state = ReadFileBytes(QStringLiteral("/proc/%1/stat").arg(sleeper));
+            return state.isEmpty() || state.contains(") Z ");
+        },
+        5000))
+        << state.toStdString();
 }
 
 TEST(ConnectionJobs, GoOnlineLeavesOfflineModeThenDials)
