@@ -1,9 +1,12 @@
 #include "documents/uZipArchive.h"
 #include "platform/uCodePage.h"
+#include "platform/uFileDescriptor.h"
 #include <QFile>
 #include <QHash>
 #include <QStringList>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -141,9 +144,31 @@ bool IsUnpackTemporary(const QString& name)
 TZipHelper::TZipHelper(const QString& path, int flags) : FPath(path)
 {
     int error = 0;
-    FArchive = zip_open(QFile::encodeName(path).constData(), flags, &error);
+    if (flags == ZIP_RDONLY) {
+        // Opened here: a FIFO does not block the open, and what was read is
+        // known by device and inode.
+        TFileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        struct stat info {};
+        if (!fd.IsOpen() || ::fstat(fd.Get(), &info) != 0)
+            throw EZipError(QStringLiteral("Cannot open the archive '%1': %2").arg(path, SystemErrorText(errno)));
+        if (!S_ISREG(info.st_mode))
+            throw EZipError(QStringLiteral("The archive '%1' is no regular file").arg(path));
+        FIdentity = {info.st_dev, info.st_ino};
+        FArchive = zip_fdopen(fd.Get(), ZIP_RDONLY, &error);
+        if (FArchive)
+            fd.Release(); // the archive closes it
+    } else {
+        FArchive = zip_open(QFile::encodeName(path).constData(), flags, &error);
+    }
     if (!FArchive)
         throw EZipError(QStringLiteral("Cannot open the archive '%1': %2").arg(path, LibraryErrorText(error)));
+}
+
+bool TZipHelper::StillAtItsPath() const
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(FPath).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+           info.st_dev == FIdentity.Device && info.st_ino == FIdentity.Inode;
 }
 
 TZipHelper::~TZipHelper()

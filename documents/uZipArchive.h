@@ -68,9 +68,18 @@ public:
     // Writes the archive; the handle is gone afterwards, whatever the outcome.
     void Close();
 
+    // For an archive opened read-only: whether its path still names the file
+    // that was opened (same device and inode), not one renamed over it since.
+    bool StillAtItsPath() const;
+
 private:
+    struct TIdentity {
+        dev_t Device = 0;
+        ino_t Inode = 0;
+    };
     QString FPath;
     zip_t* FArchive = nullptr;
+    TIdentity FIdentity;
 };
 
 // Fails the archive for one of its entries: the archive, the entry's name, why.

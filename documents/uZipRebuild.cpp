@@ -416,6 +416,16 @@ void ReplaceArchive(const QString& archive, const QString& temporary)
     SyncFolder(ParentFolderOf(archive));
 }
 
+// Nothing is replaced or removed when another program has put a file of its
+// own at the archive's path since it was read: that one's orders would be lost.
+void CheckStillTheArchiveRead(const TOrderArchive& archive)
+{
+    if (!archive.Zip().StillAtItsPath())
+        throw EZipError(QStringLiteral("The archive '%1' was replaced by another file while it was read; both stay "
+                                       "as they are")
+                            .arg(archive.ArchivePath()));
+}
+
 qint64 SizeOf(const QString& path)
 {
     struct stat info {};
@@ -461,6 +471,7 @@ void RezipAndClean(const TOrderArchive& archive)
     if (archive.Entries().empty() && extras.empty()) {
         // An archive without entries is not kept. The folder goes first: a run
         // cut off in between finds the archive and ends the job next time.
+        CheckStillTheArchiveRead(archive);
         if (archive.UnpackFolderExists())
             RemoveTree(archive.UnpackFolder());
         RemoveArchive(archive.ArchivePath());
@@ -491,7 +502,14 @@ void RezipAndClean(const TOrderArchive& archive)
         }
         CheckRoom(ParentFolderOf(archive.ArchivePath()), bytes,
                   QStringLiteral("the new archive '%1'").arg(archive.ArchivePath()));
-        ReplaceArchive(archive.ArchivePath(), WriteNewArchive(archive.ArchivePath(), items, archive.Zip().Archive()));
+        const QString written = WriteNewArchive(archive.ArchivePath(), items, archive.Zip().Archive());
+        try {
+            CheckStillTheArchiveRead(archive);
+        } catch (...) {
+            ::unlink(NativePath(written).constData());
+            throw;
+        }
+        ReplaceArchive(archive.ArchivePath(), written);
     }
     if (archive.UnpackFolderExists())
         RemoveTree(archive.UnpackFolder());

@@ -286,3 +286,42 @@ TEST_F(ZipRebuildTest, NoRoomForTheNewArchiveIsToldBeforeWriting)
         GTEST_SKIP() << "no mount namespace for a small file system here";
     EXPECT_TRUE(passed);
 }
+
+// Another program renames its own archive over the path while the old one is
+// read: the rebuild of the old one does not replace it, and an archive
+// without entries is not removed either.
+TEST_F(ZipRebuildTest, AnArchiveRenamedOverThePathWhileItWasReadStays)
+{
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "old archive without entries" : "old archive rebuilt");
+        if (empty)
+            WriteEmptyZip(Archive());
+        else
+            WriteZip(Archive(), {{.Name = "a.xml", .Data = "old"}});
+        WriteFileBytes(Unpack() + QStringLiteral("/left.xml"), "left by an earlier run");
+        if (empty)
+            QDir(Unpack()).removeRecursively();
+        const TOrderArchive reading(Archive());
+        const QString other = Customer() + QStringLiteral("/other.hs2");
+        WriteZip(other, {{.Name = "new.xml", .Data = "the other program's order"}});
+        ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(Archive()).constData()), 0);
+        const QByteArray renamed = ReadFileBytes(Archive());
+        const QStringList tree = Tree();
+
+        const QString message = MessageOf<EZipError>([&] { RezipAndClean(reading); });
+        EXPECT_TRUE(message.contains(QStringLiteral("was replaced by another file"))) << message.toStdString();
+        EXPECT_EQ(ReadFileBytes(Archive()), renamed);
+        EXPECT_EQ(Tree(), tree) << "nothing new beside it, the unpack folder as it was";
+        QDir(Unpack()).removeRecursively();
+    }
+}
+
+// A FIFO at the archive's path is refused at once instead of blocking the open.
+TEST_F(ZipRebuildTest, AFifoAsArchiveIsRefusedWithoutBlocking)
+{
+    ASSERT_TRUE(QDir().mkpath(Customer()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Archive()).constData(), 0600), 0);
+    const QString message = MessageOf<EZipError>([&] { TOrderArchive archive(Archive()); });
+    EXPECT_TRUE(message.contains(QStringLiteral("no regular file")) || message.contains(QStringLiteral("no file")))
+        << message.toStdString();
+}
