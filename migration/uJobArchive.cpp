@@ -22,6 +22,16 @@ public:
     using Exception::Exception;
 };
 
+// How much one archive's order files may hold together: NIVORA_ARCHIVE_MAX_MIB
+// MiB, 256 unless set to a positive number. Each entry has its own cap
+// (MaxOrderFileSize); together a small archive could still fill the document.
+qint64 ArchiveOrderLimit()
+{
+    bool ok = false;
+    const qint64 mib = qEnvironmentVariableIntValue("NIVORA_ARCHIVE_MAX_MIB", &ok);
+    return (ok && mib > 0 ? mib : 256) * 1024 * 1024;
+}
+
 } // namespace
 
 QString OrderVersionHash(const QString& path, QIODevice& file)
@@ -79,11 +89,19 @@ void TJobArchive::WriteArchive(TWinInetTransfer& transfer, const QString& archiv
     TOrderArchive archive(archivePath);
     const QString folder = archive.UnpackFolder() + QStringLiteral("/");
     QByteArray content;
+    const qint64 limit = ArchiveOrderLimit();
+    qint64 total = 0;
     const std::vector<TDirEntry>& listing = archive.Listing();
     for (size_t i = 0; i < listing.size(); ++i) {
         ReportTask(listing[i].Name);
         if (!archive.Read(i, content))
             continue; // a subfolder cannot be opened as an order file
+        total += content.size();
+        if (total > limit)
+            throw EZipError(QStringLiteral("The orders of the archive '%1' hold more than %2 bytes together "
+                                           "(NIVORA_ARCHIVE_MAX_MIB)")
+                                .arg(archivePath)
+                                .arg(limit));
         QBuffer file(&content);
         file.open(QIODevice::ReadOnly);
         WriteOrder(transfer, folder + listing[i].Name, file, written);

@@ -336,6 +336,35 @@ TEST_F(ArchiveJobTest, DangerousOrDamagedArchivesEndTheRunAndStayAsTheyWere)
     }
 }
 
+// What one archive expands to is limited as a whole, not only per entry: a
+// small archive of large entries does not fill the document.
+TEST_F(ArchiveJobTest, OrdersAboveTheArchivesTotalLimitEndTheRunBeforeAnythingIsSent)
+{
+    const QByteArray large = "<order custid=\"7\"><note>" + QByteArray(400 * 1024, 'x') + "</note></order>";
+    MakeArchive(QStringLiteral("7"), "de", {{"a.xml", large}, {"b.xml", large}, {"c.xml", large}});
+    const QByteArray before = ReadFileBytes(Archive(QStringLiteral("7"), "de"));
+    {
+        TScopedEnv limit("NIVORA_ARCHIVE_MAX_MIB", QByteArray("1"));
+        TTestServer server;
+        auto job = std::make_unique<TJobArchive>();
+        job->AddCustomer(QStringLiteral("7"));
+        const TJobOutcome outcome = RunAfterLogin(server, std::move(job));
+        ASSERT_TRUE(outcome.Ended);
+        EXPECT_EQ(outcome.ResultCode, 9);
+        EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
+        EXPECT_TRUE(outcome.ErrorMessage.contains(QStringLiteral("NIVORA_ARCHIVE_MAX_MIB")))
+            << outcome.ErrorMessage.toStdString();
+        ExpectNothingSent(server, 1);
+        EXPECT_EQ(ReadFileBytes(Archive(QStringLiteral("7"), "de")), before);
+    }
+    // Under the default limit the same archive goes.
+    TTestServer server;
+    auto job = std::make_unique<TJobArchive>();
+    job->AddCustomer(QStringLiteral("7"));
+    const TJobOutcome outcome = RunAfterLogin(server, std::move(job));
+    EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
+}
+
 TEST_F(ArchiveJobTest, ArchiveSurvivesWhenItsRebuildFails)
 {
     // Order files of 16 KiB unpack under a 32 KiB file size limit; the rebuilt
