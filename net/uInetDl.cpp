@@ -150,6 +150,7 @@ struct TWinInetTransfer::TState {
     qint64 Total;
     qint64 Sent = 0;
     quint32 Received = 0;
+    qint64 AllReceived = 0; // body bytes of every answer, 200 or not
     bool HeaderBlockDone = false;
     bool HeadersFired = false;
     bool Started = false;
@@ -297,6 +298,17 @@ struct TWinInetTransfer::TState {
     {
         auto* s = static_cast<TState*>(user);
         const size_t bytes = size * count;
+        // An endless answer, or a huge one, ends here, whatever its status.
+        s->AllReceived += qint64(bytes);
+        if (s->AllReceived > MaxAnswerBytes) {
+            s->Failure = std::make_exception_ptr(EWinInetUnknownError(
+                WinInetError::InvalidServerResponse,
+                QCoreApplication::translate("TWinInetTransfer",
+                                            "Die Antwort des Servers ist l\u00e4nger als %1 MiB; die \u00dc"
+                                            "bertragung wurde beendet")
+                    .arg(MaxAnswerBytes / (1024 * 1024))));
+            return 0;
+        }
         if (s->ResponseCode() != 200)
             return bytes; // only a 200 answer reaches the owner
         const bool ok = s->Guard([&] {
@@ -514,6 +526,11 @@ TExchangeOutcome JudgeExchange(const TExchangeEnd& end)
     const auto rc = CURLcode(end.CurlResult);
     if ((rc == CURLE_UNSUPPORTED_PROTOCOL && status == 0) || rc == CURLE_WEIRD_SERVER_REPLY)
         throw EWinInetProtocolError(EWinInetProtocolError::UnreadableStatus);
+    // curl tells a header line above its limit as "out of memory".
+    if (rc == CURLE_OUT_OF_MEMORY && !end.HeaderBlockDone)
+        throw EWinInetUnknownError(
+            WinInetError::InvalidServerResponse,
+            QCoreApplication::translate("TWinInetTransfer", "Die Antwort des Servers hat eine zu lange Kopfzeile"));
     if (rc != CURLE_OK)
         RaiseSystemError(WinInetCodeOf(rc), QStringLiteral("\u00dcbertragungsfehler (%1)").arg(end.CurlErrorText));
     if (!end.HeaderBlockDone)

@@ -14,7 +14,13 @@ constexpr quint32 CannotConnect = 12029;
 constexpr quint32 ConnectionAborted = 12030;
 constexpr quint32 ConnectionReset = 12031;
 constexpr quint32 Disconnected = 12163;
+// The answer could not be taken: above MaxAnswerBytes, or a header line above curl's limit.
+constexpr quint32 InvalidServerResponse = 12152;
 } // namespace WinInetError
+
+// The largest answer taken from the server; a longer one (or one without end)
+// ends the transfer with an error.
+constexpr qint64 MaxAnswerBytes = 64 * 1024 * 1024;
 
 // Transport failures.
 class EWinInetException : public Exception {

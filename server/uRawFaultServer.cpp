@@ -71,7 +71,20 @@ void Serve(int fd, const QString& mode)
         ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
         return;
     }
-    if (mode == QLatin1String("close-in-headers"))
+    if (mode == QLatin1String("endless-chunked") || mode == QLatin1String("endless-eof")) {
+        // An answer without end, until the client gives up.
+        const bool chunked = mode == QLatin1String("endless-chunked");
+        SendAll(fd, chunked ? "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n"
+                            : "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n");
+        const QByteArray piece(64 * 1024, 'x');
+        const QByteArray chunk = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        while (SendAll(fd, chunked ? chunk : piece)) {}
+        return;
+    }
+    if (mode == QLatin1String("huge-header"))
+        SendAll(fd, "HTTP/1.1 200 OK\r\nX-Huge: " + QByteArray(300 * 1024, 'h') +
+                        "\r\nContent-Type: text/xml\r\nContent-Length: 0\r\n\r\n");
+    else if (mode == QLatin1String("close-in-headers"))
         SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n");
     else if (mode == QLatin1String("cut-answer"))
         SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 1000\r\n\r\n" + xmlStart);

@@ -4,10 +4,11 @@
 
 namespace {
 
-const QStringList FaultModes = {QStringLiteral("close-before-answer"), QStringLiteral("close-in-headers"),
-                                QStringLiteral("reset-during-upload"), QStringLiteral("cut-answer"),
-                                QStringLiteral("cut-answer-eof"),      QStringLiteral("reset-in-answer"),
-                                QStringLiteral("refuse-proxy-auth"),   QStringLiteral("bad-status-line")};
+const QStringList FaultModes = {
+    QStringLiteral("close-before-answer"), QStringLiteral("close-in-headers"), QStringLiteral("reset-during-upload"),
+    QStringLiteral("cut-answer"),          QStringLiteral("cut-answer-eof"),   QStringLiteral("reset-in-answer"),
+    QStringLiteral("refuse-proxy-auth"),   QStringLiteral("bad-status-line"),  QStringLiteral("endless-chunked"),
+    QStringLiteral("endless-eof"),         QStringLiteral("huge-header")};
 
 const QList<TOptionSpec> Options = {
     {{QStringLiteral("h"), QStringLiteral("help")}, QString(), QStringLiteral("print this text")},

@@ -260,6 +260,41 @@ TEST_F(TransferTest, FailuresMapOntoWinInetCodes)
     }
 }
 
+// An answer without end (chunked, or without length until the server closes)
+// ends once it passes MaxAnswerBytes, and a header line above curl's limit is
+// told as such, not as a lack of memory.
+TEST_F(TransferTest, EndlessAnswersAndHugeHeadersEndWithAClearError)
+{
+    struct TCase {
+        const char* Fault;
+        const char* Says;
+    };
+    const TCase cases[] = {
+        {.Fault = "endless-chunked", .Says = "Die Antwort des Servers ist l\u00e4nger als 64 MiB"},
+        {.Fault = "endless-eof", .Says = "Die Antwort des Servers ist l\u00e4nger als 64 MiB"},
+        {.Fault = "huge-header", .Says = "Die Antwort des Servers hat eine zu lange Kopfzeile"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Fault);
+        TTestServer server({"--fault", c.Fault});
+        TWinInetTransfer t(nullptr);
+        Prepare(t, server.HostPort());
+        TRecordedTransfer r;
+        r.Attach(t);
+        t.Open(QStringLiteral("text/xml"));
+        t.WriteAnsi(Bytes(100));
+        try {
+            t.Send();
+            ADD_FAILURE() << "no failure";
+        } catch (const EWinInetSystemError& e) {
+            EXPECT_EQ(e.ErrorCode, WinInetError::InvalidServerResponse);
+            EXPECT_TRUE(e.ErrorText.startsWith(QString::fromUtf8(c.Says))) << e.ErrorText.toStdString();
+        }
+        EXPECT_LE(r.Data.size(), MaxAnswerBytes);
+        EXPECT_FALSE(r.DataLast.contains(true));
+    }
+}
+
 TEST_F(TransferTest, RefusedAndUnresolvedHosts)
 {
     const QList<QPair<QString, quint32>> cases = {
