@@ -108,6 +108,12 @@ int Serve(const TServerOptions& options)
         auto abandoned = [&] {
             if (tooLarge)
                 return TooLarge(req, res);
+            if (THttpServer::ClientStillThere()) {
+                res.status = 400; // the body's framing was broken
+                res.set_content("bad request body\n", "text/plain");
+                THttpServer::CloseAfterAnswer();
+                return;
+            }
             res.status = 408;
             THttpServer::Cut();
         };

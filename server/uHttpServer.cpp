@@ -2,12 +2,14 @@
 #include "platform/uFileDescriptor.h"
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cctype>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -25,6 +27,37 @@ constexpr int MaxConnections = 512;
 // answer, so that closing does not reset the connection before the client
 // has read the answer.
 constexpr milliseconds DrainTime{1000};
+// A request's header block may hold this much, in at most this many lines.
+constexpr size_t MaxHeaderBytes = 64 * 1024;
+constexpr size_t MaxHeaderLines = 100;
+
+// Whether each Content-Length of a header block is a plain decimal number.
+bool LengthsAreNumbers(const std::string& block)
+{
+    size_t at = 0;
+    while (at < block.size()) {
+        size_t end = block.find('\n', at);
+        if (end == std::string::npos)
+            end = block.size();
+        std::string line = block.substr(at, end - at);
+        at = end + 1;
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::string name = line.substr(0, colon);
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (name != "content-length")
+            continue;
+        std::string value = line.substr(colon + 1);
+        const size_t first = value.find_first_not_of(" \t");
+        const size_t last = value.find_last_not_of(" \t\r");
+        value = first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
+        if (value.empty() || value.size() > 18 ||
+            !std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c); }))
+            return false;
+    }
+    return true;
+}
 
 // A pool that starts another thread whenever a connection would otherwise
 // wait for one, up to MaxConnections; threads are kept for later connections.
@@ -102,12 +135,48 @@ public:
 
     bool CloseAfterAnswer = false;
     bool Cut = false;
+    bool Wrote = false;             // something of an answer to the request in progress went out
+    bool PeerGone = false;          // the client closed or reset the connection
     mutable bool OutOfTime = false; // the deadline of the request passed
+
+    enum class THeader { Read, Gone, Refused };
+    // Reads the next request's header block ahead and keeps it for the parser.
+    // Refused: more than MaxHeaderBytes or MaxHeaderLines, or a Content-Length
+    // that is no plain number (the parser would wait for a body that never comes).
+    THeader ReadAheadHeader()
+    {
+        size_t searched = 0;
+        for (;;) {
+            const size_t end = FAhead.find("\r\n\r\n", searched > 3 ? searched - 3 : 0);
+            if (end != std::string::npos) {
+                const std::string block = FAhead.substr(0, end + 2);
+                if (size_t(std::count(block.begin(), block.end(), '\n')) > MaxHeaderLines)
+                    return THeader::Refused;
+                return LengthsAreNumbers(block) ? THeader::Read : THeader::Refused;
+            }
+            searched = FAhead.size();
+            if (FAhead.size() > MaxHeaderBytes ||
+                size_t(std::count(FAhead.begin(), FAhead.end(), '\n')) > MaxHeaderLines)
+                return THeader::Refused;
+            char piece[4096];
+            const ssize_t n = ReadBuffered(piece, sizeof piece);
+            if (n <= 0)
+                return THeader::Gone;
+            FAhead.append(piece, size_t(n));
+        }
+    }
+
+    void AnswerBadRequest()
+    {
+        static const char answer[] = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        write(answer, sizeof answer - 1);
+        CloseAfterAnswer = true;
+    }
 
     // Waits up to idle for the next request; false when none comes.
     bool WaitForRequest(milliseconds idle, const httplib::Server& server)
     {
-        if (FBegin < FEnd)
+        if (FBegin < FEnd || FAheadAt < FAhead.size())
             return true;
         const auto end = TClock::now() + idle;
         while (server.is_running()) {
@@ -126,12 +195,32 @@ public:
     {
         FDeadline = deadline;
         OutOfTime = false;
+        Wrote = false;
     }
 
-    bool is_readable() const override { return FBegin < FEnd || Wait(POLLIN, FReadTimeout); }
+    bool is_readable() const override
+    {
+        return FAheadAt < FAhead.size() || FBegin < FEnd || Wait(POLLIN, FReadTimeout);
+    }
     bool is_writable() const override { return Wait(POLLOUT, FWriteTimeout); }
 
     ssize_t read(char* ptr, size_t size) override
+    {
+        if (FAheadAt < FAhead.size()) {
+            const size_t n = std::min(size, FAhead.size() - FAheadAt);
+            std::copy_n(FAhead.data() + FAheadAt, n, ptr);
+            FAheadAt += n;
+            if (FAheadAt == FAhead.size()) {
+                FAhead.clear();
+                FAheadAt = 0;
+            }
+            return ssize_t(n);
+        }
+        return ReadBuffered(ptr, size);
+    }
+
+    // What read() gives after the header block read ahead: the socket, through FBuffer.
+    ssize_t ReadBuffered(char* ptr, size_t size)
     {
         if (FBegin == FEnd) {
             if (!Wait(POLLIN, FReadTimeout))
@@ -158,6 +247,8 @@ public:
         do
             n = ::send(FFd, ptr, size, MSG_NOSIGNAL);
         while (n < 0 && errno == EINTR);
+        if (n > 0)
+            Wrote = true;
         return n;
     }
 
@@ -218,6 +309,8 @@ private:
         do
             n = ::recv(FFd, ptr, size, 0);
         while (n < 0 && errno == EINTR);
+        if (n <= 0)
+            PeerGone = true;
         return n;
     }
 
@@ -228,6 +321,8 @@ private:
     char FBuffer[16384];
     size_t FBegin = 0;
     size_t FEnd = 0;
+    std::string FAhead; // a header block read ahead, from FAheadAt on not yet handed to the parser
+    size_t FAheadAt = 0;
 };
 
 thread_local TSocketStream* CurrentStream = nullptr;
@@ -256,6 +351,11 @@ bool THttpServer::ListenAfterBind()
     return listen_after_bind();
 }
 
+bool THttpServer::ClientStillThere()
+{
+    return CurrentStream && !CurrentStream->PeerGone && !CurrentStream->OutOfTime;
+}
+
 void THttpServer::Cut()
 {
     if (CurrentStream)
@@ -274,8 +374,18 @@ bool THttpServer::process_and_close_socket(socket_t sock)
         if (!stream.WaitForRequest(std::chrono::seconds(keep_alive_timeout_sec_), *this))
             break;
         stream.StartRequest(TClock::now() + FDeadline);
+        const TSocketStream::THeader header = stream.ReadAheadHeader();
+        if (header == TSocketStream::THeader::Gone)
+            break;
+        if (header == TSocketStream::THeader::Refused) {
+            stream.AnswerBadRequest();
+            break;
+        }
         bool closed = false;
         ok = process_request(stream, left == 1, closed, nullptr);
+        // A request the parser gave up on (a bad chunk size) still gets a status line.
+        if (!ok && !stream.Wrote && !stream.Cut && !stream.OutOfTime)
+            stream.AnswerBadRequest();
         if (!ok || closed || stream.CloseAfterAnswer || stream.Cut || stream.OutOfTime)
             break;
     }

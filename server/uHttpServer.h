@@ -20,6 +20,9 @@ public:
     // Called by a handler: the connection ends without an answer (the client
     // broke off or ran out of time).
     static void Cut();
+    // Called by a handler whose body could not be read: whether the client is
+    // still there in time, so that the body itself was broken (a bad chunk size).
+    static bool ClientStillThere();
 
 private:
     bool process_and_close_socket(socket_t sock) override;

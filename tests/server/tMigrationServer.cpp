@@ -206,6 +206,46 @@ constexpr bool MemoryAsShipped = false;
 constexpr bool MemoryAsShipped = true;
 #endif
 
+// Requests no parser should wait on or grow for get "400" at once: a flood
+// of header lines, a length that is no number, a chunk size that is none.
+TEST_F(ServerTest, HeaderFloodsAndBadLengthsOrChunkSizesGetA400)
+{
+    TTestServer server;
+    struct TCase {
+        const char* Name;
+        QByteArray Request;
+    };
+    const TCase cases[] = {
+        {.Name = "Content-Length: -1", .Request = PostHead("Content-Length: -1") + "<login/>"},
+        {.Name = "Content-Length: 12abc", .Request = PostHead("Content-Length: 12abc") + "<login/>"},
+        {.Name = "a chunk size that is no number",
+         .Request = PostHead("Transfer-Encoding: chunked") + "zz\r\n<login/>\r\n0\r\n\r\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRawClient client(server.Port());
+        ASSERT_TRUE(client.Send(c.Request));
+        const QByteArray head = client.ReadHead(5000);
+        EXPECT_TRUE(head.startsWith("HTTP/1.1 400 ")) << head.toStdString();
+    }
+
+    // 2,000,000 header lines: refused after the first hundred, in little memory.
+    TRawClient client(server.Port());
+    ASSERT_TRUE(client.Send("POST /index.php/migration HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+    std::thread sender([&] {
+        QByteArray lines;
+        for (int i = 0; i < 10000; ++i)
+            lines += "X-Flood: " + QByteArray::number(i) + "\r\n";
+        for (int round = 0; round < 200 && client.Send(lines); ++round) {}
+    });
+    const QByteArray head = client.ReadHead(10000);
+    EXPECT_TRUE(head.startsWith("HTTP/1.1 400 ")) << head.left(200).toStdString();
+    sender.join();
+    if (MemoryAsShipped)
+        EXPECT_LT(server.PeakMemoryBytes(), 64ll << 20);
+    EXPECT_TRUE(server.Journal().isEmpty());
+}
+
 TEST_F(ServerTest, ChunkedBodyAboveTheLimitIsRefusedInLittleMemory)
 {
     TTestServer server({"--max-body", "1048576"});
