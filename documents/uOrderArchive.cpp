@@ -113,7 +113,7 @@ void TOrderArchive::List()
     }
 }
 
-bool TOrderArchive::Read(size_t position, QByteArray& content) const
+bool TOrderArchive::Read(size_t position, QByteArray& content, TFileRead* why, int* error) const
 {
     content.clear();
     if (FListing.at(position).IsDirectory)
@@ -126,14 +126,13 @@ bool TOrderArchive::Read(size_t position, QByteArray& content) const
                        [&](const char* data, zip_int64_t count) { content.append(data, qsizetype(count)); });
         return true;
     }
-    QFile file(FFolder + u'/' + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    if (file.size() > MaxOrderFileSize)
-        throw EZipError(QStringLiteral("The file '%1' has %2 bytes, more than the %3 bytes one order file may have")
-                            .arg(file.fileName())
-                            .arg(file.size())
+    const QString path = FFolder + u'/' + name;
+    const TFileRead read = ReadRegularFile(path, content, error, MaxOrderFileSize);
+    if (read == TFileRead::TooLarge)
+        throw EZipError(QStringLiteral("The file '%1' has more than the %2 bytes one order file may have")
+                            .arg(path)
                             .arg(MaxOrderFileSize));
-    content = file.readAll();
-    return true;
+    if (why)
+        *why = read;
+    return read == TFileRead::Read;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "documents/uZipArchive.h"
 #include "platform/uDirListing.h"
+#include "platform/uRegularFile.h"
 #include <QString>
 #include <vector>
 
@@ -27,8 +28,9 @@ public:
     // listing order (the program's temporary files left out).
     const std::vector<TDirEntry>& Listing() const { return FListing; }
     // The content of the listed name at position; false for a folder or a
-    // file that cannot be opened. Throws on a damaged entry.
-    bool Read(size_t position, QByteArray& content) const;
+    // file of the unpack folder that is no regular file or cannot be read
+    // (why and errno in *why and *error, when given). Throws on a damaged entry.
+    bool Read(size_t position, QByteArray& content, TFileRead* why = nullptr, int* error = nullptr) const;
 
 private:
     QString FArchive;

@@ -94,8 +94,14 @@ void TJobArchive::WriteArchive(TWinInetTransfer& transfer, const QString& archiv
     const std::vector<TDirEntry>& listing = archive.Listing();
     for (size_t i = 0; i < listing.size(); ++i) {
         ReportTask(listing[i].Name);
-        if (!archive.Read(i, content))
-            continue; // a subfolder cannot be opened as an order file
+        TFileRead why = TFileRead::Read;
+        int error = 0;
+        if (!archive.Read(i, content, &why, &error)) {
+            // A subfolder cannot be opened as an order file; a file left out is told.
+            if (!listing[i].IsDirectory)
+                ReportWarning(LeftOutFileWarning(folder + listing[i].Name, why, error));
+            continue;
+        }
         total += content.size();
         if (total > limit)
             throw EZipError(QStringLiteral("The orders of the archive '%1' hold more than %2 bytes together "

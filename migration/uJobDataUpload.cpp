@@ -1,5 +1,7 @@
 #include "migration/uJobDataUpload.h"
 #include "config/uConfiguration.h"
+#include <QCoreApplication>
+#include <cstring>
 
 TJobDataUpload::TJobDataUpload(const QString& className, const QString& displayName) : TJobInternetData(className)
 {
@@ -41,6 +43,17 @@ void TJobDataUpload::ReportTask(const QString& text)
 void TJobDataUpload::ReportWarning(const QString& text)
 {
     DoTaskEvent(TaskEventWarning, text, 0, -1);
+}
+
+QString TJobDataUpload::LeftOutFileWarning(const QString& path, TFileRead read, int error)
+{
+    if (read == TFileRead::NotRegular || read == TFileRead::TooLarge)
+        return QCoreApplication::translate("TJobDataUpload", "Die Datei %1 wurde ausgelassen, weil sie keine gew\u00f6"
+                                                             "hnliche Datei ist.")
+            .arg(path);
+    return QCoreApplication::translate("TJobDataUpload",
+                                       "Die Datei %1 wurde ausgelassen, weil sie nicht gelesen werden kann: %2")
+        .arg(path, QString::fromLocal8Bit(std::strerror(error)));
 }
 
 void TJobDataUpload::WriteLine(TWinInetTransfer& transfer, const QString& line)

@@ -1,5 +1,6 @@
 #pragma once
 #include "net/uJobInternetData.h"
+#include "platform/uRegularFile.h"
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,8 @@ protected:
     void ReportTask(const QString& text);
     // Data the document leaves out (rows that cannot be read): kind TaskEventWarning.
     void ReportWarning(const QString& text);
+    // The warning for a file left out: not a regular file, or not readable (error: errno).
+    static QString LeftOutFileWarning(const QString& path, TFileRead read, int error);
     // One document line: the text and CR LF.
     static void WriteLine(TWinInetTransfer& transfer, const QString& line);
 

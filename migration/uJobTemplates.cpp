@@ -5,8 +5,8 @@
 #include "jobs/uJobRegistration.h"
 #include "migration/uCidEnumerator.h"
 #include "platform/uDirListing.h"
+#include "platform/uRegularFile.h"
 #include <QCoreApplication>
-#include <QFile>
 #include <cstring>
 #include <vector>
 
@@ -88,9 +88,13 @@ void TJobTemplates::WriteTemplates(TWinInetTransfer& transfer, const QString& ci
         ReportTask(name);
         if (entry.IsDirectory)
             continue; // a folder named like a template cannot be opened as one
-        QFile file(folder + entry.Name);
-        if (!file.open(QIODevice::ReadOnly))
+        QByteArray content;
+        int error = 0;
+        const TFileRead read = ReadRegularFile(folder + entry.Name, content, &error);
+        if (read != TFileRead::Read) {
+            ReportWarning(LeftOutFileWarning(folder + entry.Name, read, error));
             continue;
+        }
         // The template's lines go into the document as Windows-1252 bytes, escaped and converted in one pass.
         QByteArray& out = FTemplateBuffer;
         out.truncate(0); // keeps its memory for the next template
@@ -98,19 +102,19 @@ void TJobTemplates::WriteTemplates(TWinInetTransfer& transfer, const QString& ci
         AppendXmlEscapedAnsiAttribute(out, name);
         AppendBytes(out, "\">\r\n");
         ++written.Templates;
-        AppendOrderSets(out, file, written);
+        AppendOrderSets(out, content, written);
         AppendBytes(out, "    </template>\r\n");
         transfer.WriteAnsi(out);
     }
 }
 
-void TJobTemplates::AppendOrderSets(QByteArray& out, QFile& file, TWritten& written)
+void TJobTemplates::AppendOrderSets(QByteArray& out, const QByteArray& content, TWritten& written)
 {
     // A failure while the file is read ends its orderset lines; those made stay.
     pugi::xml_document document;
     std::vector<pugi::xml_node> orderSets;
     try {
-        LoadXmlDocument(document, file.readAll()); // a damaged file counts with what was parsed
+        LoadXmlDocument(document, content); // a damaged file counts with what was parsed
         orderSets = ElementsNamed(document, "orderset");
     } catch (const std::exception&) {
         return;

@@ -2,8 +2,6 @@
 #include "migration/uJobDataUpload.h"
 #include <QStringList>
 
-class QFile;
-
 namespace pugi {
 class xml_node;
 }
@@ -28,8 +26,8 @@ private:
         qint64 Articles = 0;
     };
     void WriteTemplates(TWinInetTransfer& transfer, const QString& cid, TWritten& written);
-    // The orderset lines of one opened template file, appended to out.
-    void AppendOrderSets(QByteArray& out, QFile& file, TWritten& written);
+    // The orderset lines of one template file, appended to out.
+    void AppendOrderSets(QByteArray& out, const QByteArray& content, TWritten& written);
 
     QByteArray FTemplateBuffer; // the lines of one template, before they go into the document
 };

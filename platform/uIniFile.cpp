@@ -1,8 +1,10 @@
 #include "platform/uIniFile.h"
 #include "platform/uCodePage.h"
 #include "platform/uNameIndex.h"
+#include "platform/uRegularFile.h"
 #include <QFile>
 #include <QList>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -123,13 +125,19 @@ TIniFile TIniFile::FromAnsiText(const QByteArray& bytes)
 
 TIniFile TIniFile::FromFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Cannot open the INI file \"%1\": %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Exception(QStringLiteral("Cannot read the INI file \"%1\": %2").arg(path, file.errorString()));
-    return FromAnsiText(bytes);
+    QByteArray bytes;
+    int error = 0;
+    switch (ReadRegularFile(path, bytes, &error)) {
+    case TFileRead::Read:
+        return FromAnsiText(bytes);
+    case TFileRead::NotRegular:
+    case TFileRead::TooLarge:
+        throw Exception(QStringLiteral("The INI file \"%1\" is no regular file").arg(path));
+    case TFileRead::Failed:
+        break;
+    }
+    throw Exception(
+        QStringLiteral("Cannot read the INI file \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 bool TIniFile::SectionExists(const QString& section) const

@@ -2,6 +2,7 @@
 #include "platform/uAppData.h"
 #include "platform/uCodePage.h"
 #include "platform/uNameIndex.h"
+#include "platform/uRegularFile.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -589,12 +590,9 @@ TRegistryView TRegistryView::FromBytes(const QByteArray& bytes)
 
 TRegistryView TRegistryView::LoadFile(const QString& path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {};
+    QByteArray bytes;
+    if (path.isEmpty() || ReadRegularFile(path, bytes) != TFileRead::Read)
+        return {}; // also a FIFO, which would block a plain open
     return FromBytes(bytes);
 }
 

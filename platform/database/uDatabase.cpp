@@ -135,6 +135,9 @@ void TDatabase::Open()
 
     const QString file = DatabaseFileOf(FDirectory);
     const bool empty = !QFileInfo::exists(file);
+    // A FIFO or a device would block the open, or be read as garbage.
+    if (!empty && !QFileInfo(file).isFile())
+        throw EDatabaseOpenError(QStringLiteral("The database file \"%1\" is no regular file").arg(file));
     const QByteArray uri = empty ? QByteArrayLiteral("file::memory:") : ReadOnlyUri(file);
     // One thread uses the connection: no lock around every call into SQLite.
     const int flags = (empty ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;

@@ -50,9 +50,11 @@ void CheckReadBack(const QString& document, const QString& expected)
     if (!doc.load_buffer(utf8.constData(), size_t(utf8.size()), options, pugi::encoding_utf8))
         Fail("not well-formed", utf8);
     const pugi::xml_node root = doc.child("r");
-    if (QString::fromUtf8(root.attribute("a").value()) != expected)
+    // Compared as bytes: a decoder would drop a byte order mark at the start.
+    const QByteArray wanted = expected.toUtf8();
+    if (QByteArray(root.attribute("a").value()) != wanted)
         Fail("the attribute reads back otherwise", utf8);
-    if (QString::fromUtf8(root.text().get()) != expected)
+    if (QByteArray(root.text().get()) != wanted)
         Fail("the text reads back otherwise", utf8);
 }
 

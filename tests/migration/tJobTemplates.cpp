@@ -7,6 +7,8 @@
 #include "tests/support/uTestServer.h"
 #include <QDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -195,4 +197,41 @@ TEST_F(TemplatesJobTest, WithoutCustomersTheFrameIsSent)
     ASSERT_EQ(capture.Bodies().size(), 1);
     EXPECT_EQ(capture.Bodies().first(),
               ExpectedEnvelope(QStringLiteral("templates")) + "  <entries>\r\n  </entries>\r\n</templates>");
+}
+
+// Templates that are no regular file or cannot be read are left out, each
+// with a warning naming it; a FIFO does not block the run.
+TEST_F(TemplatesJobTest, TemplatesThatCannotBeReadAreLeftOutWithAWarning)
+{
+    const QString folder = Install.Customer(QStringLiteral("1")) + QStringLiteral("/templates/");
+    WriteTemplate(QStringLiteral("1"), QStringLiteral("A.nvtmpl"), "<t><orderset key=\"A\" quantity=\"1\"/></t>");
+    WriteTemplate(QStringLiteral("1"), QStringLiteral("E.nvtmpl"), "<t><orderset key=\"E\" quantity=\"2\"/></t>");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("B.nvtmpl")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("gone"), folder + QStringLiteral("C.nvtmpl")));
+    WriteTemplate(QStringLiteral("1"), QStringLiteral("D.nvtmpl"), "<t><orderset key=\"D\" quantity=\"3\"/></t>");
+    ASSERT_TRUE(QFile::setPermissions(folder + QStringLiteral("D.nvtmpl"), QFileDevice::Permissions()));
+    const bool rootReadsAnyway = ::geteuid() == 0;
+
+    TCaptureServer capture("<ok/>");
+    auto job = std::make_unique<TJobTemplates>();
+    job->AddCustomer(QStringLiteral("1"));
+    const TJobOutcome outcome = RunJob(std::move(job), capture.Url(), nullptr);
+    EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
+    ASSERT_EQ(capture.Bodies().size(), 1);
+    const QByteArray body = capture.Bodies().first();
+    EXPECT_TRUE(body.contains("<orderset key=\"A\" quantity=\"1\" />"));
+    EXPECT_TRUE(body.contains("<orderset key=\"E\" quantity=\"2\" />"));
+    EXPECT_EQ(body.contains("<orderset key=\"D\""), rootReadsAnyway);
+    QStringList expected = {
+        QStringLiteral("Die Datei %1B.nvtmpl wurde ausgelassen, weil sie keine gew\u00f6hnliche Datei ist.")
+            .arg(folder),
+        QStringLiteral("Die Datei %1C.nvtmpl wurde ausgelassen, weil sie nicht gelesen werden kann: "
+                       "No such file or directory")
+            .arg(folder),
+    };
+    if (!rootReadsAnyway)
+        expected << QStringLiteral("Die Datei %1D.nvtmpl wurde ausgelassen, weil sie nicht gelesen werden kann: "
+                                   "Permission denied")
+                        .arg(folder);
+    EXPECT_EQ(outcome.Warnings, expected);
 }
