@@ -14,26 +14,36 @@ bool IsXmlChar(char16_t c)
     return c < 0xD800 || (c >= 0xE000 && c < 0xFFFE);
 }
 
-// What a value is written as: in an attribute a reader turns a raw tab or line
-// end into a blank, and in text a raw CR into LF, so these go as references.
-enum class TXmlPlace { Text, Attribute };
-
-// XML 1.0's name characters in the BMP, the colon left out: it would ask for
-// a namespace prefix.
+// The name characters of XML 1.0 in both its fourth and its fifth edition
+// that Windows-1252 holds: readers of either accept them. The colon is left
+// out: it would ask for a namespace prefix. ("\u20ac" or "\u2122" are name
+// characters of the fifth edition only.)
 bool IsNameStartChar(char16_t c)
 {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || (c >= 0xC0 && c <= 0xD6) ||
-           (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
-           (c >= 0x37F && c <= 0x1FFF) || c == 0x200C || c == 0x200D || (c >= 0x2070 && c <= 0x218F) ||
-           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
-           (c >= 0xFDF0 && c <= 0xFFFD);
+    switch (c) {
+    case 0x152: // OE and oe, S and Z with caron, Y with diaeresis, f with hook
+    case 0x153:
+    case 0x160:
+    case 0x161:
+    case 0x178:
+    case 0x17D:
+    case 0x17E:
+    case 0x192:
+        return true;
+    default:
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || (c >= 0xC0 && c <= 0xD6) ||
+               (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0xFF);
+    }
 }
 
 bool IsNameChar(char16_t c)
 {
-    return IsNameStartChar(c) || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9') || c == 0xB7 ||
-           (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040;
+    return IsNameStartChar(c) || c == u'-' || c == u'.' || (c >= u'0' && c <= u'9') || c == 0xB7;
 }
+
+// What a value is written as: in an attribute a reader turns a raw tab or line
+// end into a blank, and in text a raw CR into LF, so these go as references.
+enum class TXmlPlace { Text, Attribute };
 
 // The entity or reference written for c; nullptr when c is written as it is.
 const char* EntityOf(char16_t c, TXmlPlace place)

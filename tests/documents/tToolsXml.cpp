@@ -95,3 +95,29 @@ TEST(XmlEscape, AReaderGetsTabsAndLineEndsBackInAttributesAndText)
     EXPECT_EQ(XmlEscapeAttribute(QStringLiteral("12\t34\n\r")), QStringLiteral("12&#9;34&#10;&#13;"));
     EXPECT_EQ(XmlEscape(QStringLiteral("12\t34\n\r")), QStringLiteral("12\t34\n&#13;"));
 }
+
+// Element names that every XML reader takes, in a Windows-1252 document.
+TEST(XmlEscape, ElementNamesAreThoseEveryReaderTakesInTheCodePage)
+{
+    struct TCase {
+        QString Name;
+        bool Taken;
+    };
+    const TCase cases[] = {
+        {.Name = QStringLiteral("ma\u00dfe"), .Taken = true},
+        {.Name = QStringLiteral("_a-b.c\u00b7d9"), .Taken = true},
+        {.Name = QStringLiteral("\u0152uvre\u0161\u017e\u0192"), .Taken = true},
+        {.Name = QStringLiteral("ma\u00dfe\u00d7"), .Taken = false}, // a sign, not a letter
+        {.Name = QStringLiteral("\u4e2d\u6587"), .Taken = false},    // not in the code page
+        {.Name = QStringLiteral("preis\u20ac"), .Taken = false},     // a name character of one edition only
+        {.Name = QStringLiteral("\u00aaa"), .Taken = false},         // a letter outside both
+        {.Name = QStringLiteral("9lives"), .Taken = false},
+        {.Name = QStringLiteral("unit price"), .Taken = false},
+        {.Name = QStringLiteral("a:b"), .Taken = false},
+        {.Name = QString(), .Taken = false},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(IsAnsiElementName(c.Name), c.Taken) << c.Name.toStdString();
+        EXPECT_EQ(IsAnsiElementNameUtf8(c.Name.toUtf8()), c.Taken) << c.Name.toStdString();
+    }
+}
