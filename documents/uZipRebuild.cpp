@@ -258,6 +258,24 @@ TStoredName NewStoredName(const QString& name)
     return {name.toUtf8(), true};
 }
 
+// A left-over file whose stored name an entry of the archive already has
+// ("\u251c\u00ae.xml" in code page 850 is "\u00e9.xml" in UTF-8): the entry
+// stays, and the file goes in under its UTF-8 name (flagged) or, when that is
+// taken too, with " (2)", " (3)" ... before its extension.
+TStoredName UnusedStoredName(const QString& name, const QSet<QByteArray>& used)
+{
+    TStoredName stored = NewStoredName(name);
+    if (!used.contains(stored.Raw))
+        return stored;
+    stored = {name.toUtf8(), true};
+    const qsizetype slash = name.lastIndexOf(u'/');
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const qsizetype cut = dot > slash + 1 ? dot : name.size();
+    for (int n = 2; used.contains(stored.Raw); ++n)
+        stored.Raw = (name.left(cut) + QStringLiteral(" (%1)").arg(n) + name.mid(cut)).toUtf8();
+    return stored;
+}
+
 void SyncFolder(const QString& folder)
 {
     const TFileDescriptor fd(::open(NativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -349,7 +367,9 @@ QString WriteNewArchive(const QString& archive, const std::vector<TItem>& items,
         QHash<QByteArray, bool> flags;
         QHash<QByteArray, qint64> expected;
         for (const TItem& item : items) {
-            TStoredName name = item.TakenOver ? item.Stored : NewStoredName(item.Name);
+            TStoredName name = item.TakenOver              ? item.Stored
+                               : item.Stored.Raw.isEmpty() ? NewStoredName(item.Name)
+                                                           : item.Stored;
             if (item.IsDirectory && !item.TakenOver && !name.Raw.endsWith('/'))
                 name.Raw += '/';
             // The bytes go in as they are; the flag is set afterwards (SetNameFlags).
@@ -449,8 +469,9 @@ bool HoldsOnlyLeftovers(const QString& folder)
     return true;
 }
 
-void RezipAndClean(const TOrderArchive& archive)
+std::vector<TRenamedFile> RezipAndClean(const TOrderArchive& archive)
 {
+    std::vector<TRenamedFile> renamed;
     SweepLeftovers(archive.ArchivePath());
 
     // Files of an earlier run's unpack folder that the archive does not hold
@@ -476,7 +497,7 @@ void RezipAndClean(const TOrderArchive& archive)
             RemoveTree(archive.UnpackFolder());
         RemoveArchive(archive.ArchivePath());
         SyncFolder(ParentFolderOf(archive.ArchivePath()));
-        return;
+        return renamed;
     }
     if (!extras.empty()) {
         const QHash<QByteArray, bool> flags = StoredFlagsOf(archive.ArchivePath());
@@ -496,8 +517,18 @@ void RezipAndClean(const TOrderArchive& archive)
                 item.Stored.Utf8 = *flag;
             items.push_back(std::move(item));
         }
+        QSet<QByteArray> used;
+        for (const TItem& item : items)
+            used.insert(item.Stored.Raw);
         for (TItem& item : extras) {
             bytes += item.Size;
+            const QByteArray plain = NewStoredName(item.Name).Raw;
+            item.Stored = UnusedStoredName(item.Name, used);
+            if (item.IsDirectory && !item.Stored.Raw.endsWith('/'))
+                item.Stored.Raw += '/';
+            used.insert(item.Stored.Raw);
+            if (item.Stored.Raw != plain && !item.IsDirectory)
+                renamed.push_back({item.Name, QString::fromUtf8(item.Stored.Raw)});
             items.push_back(std::move(item));
         }
         CheckRoom(ParentFolderOf(archive.ArchivePath()), bytes,
@@ -513,4 +544,5 @@ void RezipAndClean(const TOrderArchive& archive)
     }
     if (archive.UnpackFolderExists())
         RemoveTree(archive.UnpackFolder());
+    return renamed;
 }

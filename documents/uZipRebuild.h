@@ -1,6 +1,7 @@
 #pragma once
 #include "documents/uOrderArchive.h"
 #include <QString>
+#include <vector>
 
 // True when the folder holds nothing but the leftovers ".hs2" and "._un"
 // (or nothing); those are then deleted. With any other entry nothing is
@@ -17,5 +18,11 @@ bool HoldsOnlyLeftovers(const QString& folder);
 // and renamed over it; on failure the old archive and the unpack folder stay
 // as they were. New archives that an earlier, interrupted rebuild left beside
 // the archive are removed first. A file system without room for the new
-// archive is told before anything is written.
-void RezipAndClean(const TOrderArchive& archive);
+// archive is told before anything is written. A left-over file whose stored
+// name the archive already holds goes in under a name that is free; those
+// are returned.
+struct TRenamedFile {
+    QString Name;     // in the unpack folder
+    QString StoredAs; // in the archive
+};
+std::vector<TRenamedFile> RezipAndClean(const TOrderArchive& archive);

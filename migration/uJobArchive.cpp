@@ -114,7 +114,11 @@ void TJobArchive::WriteArchive(TWinInetTransfer& transfer, const QString& archiv
     }
     // A preview leaves the installation as it found it.
     if (!Previewing())
-        RezipAndClean(archive);
+        for (const TRenamedFile& file : RezipAndClean(archive))
+            ReportWarning(QCoreApplication::translate("TJobDataUpload",
+                                                      "Die Datei %1 wurde als %2 ins Archiv %3 gepackt, weil es "
+                                                      "schon einen Eintrag dieses Namens hat.")
+                              .arg(folder + file.Name, file.StoredAs, archivePath));
 }
 
 void TJobArchive::WriteOrder(TWinInetTransfer& transfer, const QString& path, QIODevice& file, TWritten& written)

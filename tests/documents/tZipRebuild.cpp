@@ -325,3 +325,43 @@ TEST_F(ZipRebuildTest, AFifoAsArchiveIsRefusedWithoutBlocking)
     EXPECT_TRUE(message.contains(QStringLiteral("no regular file")) || message.contains(QStringLiteral("no file")))
         << message.toStdString();
 }
+
+// A left-over file whose stored name an entry already has ("\u251c\u00ae.xml"
+// in code page 850 is "\u00e9.xml" in UTF-8) does not block the rebuild: the
+// entry stays as it was, and the file goes in under its name in UTF-8, or
+// numbered when that is taken as well.
+TEST_F(ZipRebuildTest, ALeftOverWhoseStoredNameIsTakenGoesInUnderAFreeName)
+{
+    const QString leftOver = QStringLiteral("\u251c\u00ae.xml");
+    const TZipEntrySpec sameDos = {.Name = QStringLiteral("\u00e9.xml").toUtf8(), .Data = "e", .Utf8Flag = true};
+    // The left-over's UTF-8 bytes, stored unflagged: another name in code page 850.
+    const TZipEntrySpec sameUtf8 = {.Name = leftOver.toUtf8(), .Data = "other"};
+    struct TCase {
+        const char* Why;
+        std::vector<TZipEntrySpec> Entries;
+        QByteArray StoredAs;
+    };
+    const TCase cases[] = {
+        {.Why = "code page 850 taken", .Entries = {sameDos}, .StoredAs = leftOver.toUtf8()},
+        {.Why = "UTF-8 taken too",
+         .Entries = {sameDos, sameUtf8},
+         .StoredAs = QStringLiteral("\u251c\u00ae (2).xml").toUtf8()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        WriteZip(Archive(), c.Entries);
+        WriteFileBytes(Unpack() + u'/' + leftOver, "the left-over order");
+        std::map<QByteArray, QByteArray> expected;
+        for (const TZipEntrySpec& entry : c.Entries)
+            expected[entry.Name] = entry.Data;
+        expected[c.StoredAs] = "the left-over order";
+
+        const std::vector<TRenamedFile> renamed = RezipAndClean(TOrderArchive(Archive()));
+        EXPECT_EQ(ZipContents(Archive()), expected);
+        EXPECT_TRUE(StoredFlags(Archive()).at(c.StoredAs));
+        ASSERT_EQ(renamed.size(), 1u);
+        EXPECT_EQ(renamed[0].Name, leftOver);
+        EXPECT_EQ(renamed[0].StoredAs, QString::fromUtf8(c.StoredAs));
+        EXPECT_FALSE(QFileInfo::exists(Unpack()));
+    }
+}
