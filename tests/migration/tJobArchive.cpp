@@ -531,22 +531,26 @@ TEST_F(ArchiveJobTest, RebuildTakesOverTheEntriesAsStoredAndSweepsWhatAKilledReb
               QStringList{QStringLiteral("de_orders.hs2")});
 }
 
-TEST_F(ArchiveJobTest, RebuildThatWouldLoseAnEntryFailsAndTheOldArchiveStays)
+TEST_F(ArchiveJobTest, ALeftOverThatWouldTakeAnEntrysStoredNameGoesInUnderAFreeOne)
 {
     // The bytes of "\u20ac.xml" in UTF-8 are the code page 850 name "\u0393\u00e9\u00bc.xml":
     // the folder's "\u20ac.xml" would be stored under the name the archive already holds.
+    // The entry stays as it is stored, and the left-over goes in numbered, with a warning.
     MakeArchive(QStringLiteral("8"), "de", {{"\xe2\x82\xac.xml", Order2}});
     WriteFileBytes(Unpack(QStringLiteral("8"), "de") + QStringLiteral("/\u20ac.xml"), Left);
-    const QByteArray before = ReadFileBytes(Archive(QStringLiteral("8"), "de"));
 
     TTestServer server;
     auto job = std::make_unique<TJobArchive>();
     job->AddCustomer(QStringLiteral("8"));
     const TJobOutcome outcome = RunAfterLogin(server, std::move(job));
-    EXPECT_EQ(outcome.ResultCode, TJobInternetData::ResultTransferFailed);
-    EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
-    EXPECT_EQ(ReadFileBytes(Archive(QStringLiteral("8"), "de")), before);
-    EXPECT_EQ(ReadFileBytes(Unpack(QStringLiteral("8"), "de") + QStringLiteral("/\u20ac.xml")), Left);
+    EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
+    const std::map<QByteArray, QByteArray> expected = {{"\xe2\x82\xac.xml", Order2},
+                                                       {QStringLiteral("\u20ac (2).xml").toUtf8(), Left}};
+    EXPECT_EQ(ZipContents(Archive(QStringLiteral("8"), "de")), expected);
+    EXPECT_EQ(outcome.Warnings,
+              QStringList{QStringLiteral("Die Datei %1/\u20ac.xml wurde als \u20ac (2).xml ins Archiv %2 gepackt, weil "
+                                         "es schon einen Eintrag dieses Namens hat.")
+                              .arg(Unpack(QStringLiteral("8"), "de"), Archive(QStringLiteral("8"), "de"))});
     EXPECT_EQ(ListFolderNames(Install.Customer(QStringLiteral("8")), QStringLiteral("*.*")),
-              (QStringList{QStringLiteral("de_orders.hs2"), QStringLiteral("de_orders._un")}));
+              QStringList{QStringLiteral("de_orders.hs2")});
 }
