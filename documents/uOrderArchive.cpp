@@ -88,9 +88,9 @@ void TOrderArchive::List()
         const auto known = positions.constFind(top);
         if (known == positions.constEnd()) {
             positions.insert(top, listed.size());
-            listed.push_back({{top, folder}, folder ? -1 : qsizetype(i)});
+            listed.push_back({{top, folder, {}}, folder ? -1 : qsizetype(i)});
         } else if (!folder) {
-            listed[*known] = {{top, false}, qsizetype(i)};
+            listed[*known] = {{top, false, {}}, qsizetype(i)};
         }
     }
     if (FFolderExists) {
@@ -127,7 +127,9 @@ bool TOrderArchive::Read(size_t position, QByteArray& content, TFileRead* why, i
         return true;
     }
     const QString path = FFolder + u'/' + name;
-    const TFileRead read = ReadRegularFile(path, content, error, MaxOrderFileSize);
+    // By the bytes the folder holds: a name that is no valid UTF-8 is found too.
+    const QByteArray raw = FListing[position].Raw.isEmpty() ? QFile::encodeName(name) : FListing[position].Raw;
+    const TFileRead read = ReadRegularFileAt(QFile::encodeName(FFolder) + '/' + raw, content, error, MaxOrderFileSize);
     if (read == TFileRead::TooLarge)
         throw EZipError(QStringLiteral("The file '%1' has more than the %2 bytes one order file may have")
                             .arg(path)

@@ -197,7 +197,7 @@ void SetNameFlags(const TFileDescriptor& fd, const QString& path, const QHash<QB
 // folder with relative names, depth first in the Windows listing order.
 struct TItem {
     QString Name;
-    QString Path; // the file or folder on disk; empty for an entry taken over
+    QByteArray Path; // the file or folder on disk, as its bytes; empty for an entry taken over
     bool IsDirectory = false;
     qint64 Size = 0;
     bool TakenOver = false;
@@ -205,7 +205,7 @@ struct TItem {
     TStoredName Stored;     // for an entry taken over
 };
 
-TItem DiskItem(const QString& name, const QString& path, bool isDirectory, qint64 size)
+TItem DiskItem(const QString& name, const QByteArray& path, bool isDirectory, qint64 size)
 {
     TItem item;
     item.Name = name;
@@ -215,13 +215,15 @@ TItem DiskItem(const QString& name, const QString& path, bool isDirectory, qint6
     return item;
 }
 
-void CollectItems(const QString& folder, const QString& prefix, std::vector<TItem>& items)
+// Every file is found by the bytes of its name, so that one whose name is no
+// valid UTF-8 is packed too and not removed with the folder.
+void CollectItems(const QByteArray& folder, const QString& prefix, std::vector<TItem>& items)
 {
-    for (const TDirEntry& entry : ListFolderOrThrow(folder, QStringLiteral("*.*"))) {
-        const QString path = folder + u'/' + entry.Name;
+    for (const TDirEntry& entry : ListFolderOrThrowAt(folder, QStringLiteral("*.*"))) {
+        const QByteArray path = folder + '/' + entry.Raw;
         const QString name = prefix + entry.Name;
         struct stat info {};
-        if (::lstat(NativePath(path).constData(), &info) != 0)
+        if (::lstat(path.constData(), &info) != 0)
             continue;
         if (S_ISDIR(info.st_mode)) {
             items.push_back(DiskItem(name, path, true, 0));
@@ -383,7 +385,7 @@ QString WriteNewArchive(const QString& archive, const std::vector<TItem>& items,
             }
             // The source is ours until the archive takes it.
             TZipSource data(item.TakenOver ? zip_source_zip(zip.Archive(), source, item.Index, 0, 0, -1)
-                                           : zip_source_file(zip.Archive(), NativePath(item.Path).constData(), 0, -1));
+                                           : zip_source_file(zip.Archive(), item.Path.constData(), 0, -1));
             if (!data)
                 zip.Fail(QStringLiteral("Cannot add the file '%1' to").arg(item.Name));
             // Two items of one stored name fail here rather than one replacing the other.
@@ -483,7 +485,7 @@ std::vector<TRenamedFile> RezipAndClean(const TOrderArchive& archive)
             for (qsizetype slash = 0; slash >= 0; slash = entry.Name.indexOf(u'/', slash + 1))
                 held.insert(slash == 0 ? entry.Name : entry.Name.left(slash));
         std::vector<TItem> items;
-        CollectItems(archive.UnpackFolder(), QString(), items);
+        CollectItems(NativePath(archive.UnpackFolder()), QString(), items);
         for (TItem& item : items)
             if (!held.contains(item.Name))
                 extras.push_back(std::move(item));

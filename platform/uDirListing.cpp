@@ -1,4 +1,5 @@
 #include "platform/uDirListing.h"
+#include "platform/uCodePage.h"
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -73,7 +74,17 @@ int CompareWindowsOrder(const QString& a, const QString& b)
     return CompareWindowsOrder(WindowsOrderKey(a), WindowsOrderKey(b));
 }
 
+QString DecodeFileName(const QByteArray& raw)
+{
+    return raw.isValidUtf8() ? QFile::decodeName(raw) : DecodeText(raw, TCodePage::Windows1252);
+}
+
 std::vector<TDirEntry> ListFolderOrThrow(const QString& folder, const QString& mask)
+{
+    return ListFolderOrThrowAt(QFile::encodeName(folder), mask);
+}
+
+std::vector<TDirEntry> ListFolderOrThrowAt(const QByteArray& folderBytes, const QString& mask)
 {
     // Each entry with its sort keys, made once instead of at every comparison.
     struct TKeyed {
@@ -81,16 +92,15 @@ std::vector<TDirEntry> ListFolderOrThrow(const QString& folder, const QString& m
         TDirEntry Entry;
     };
     std::vector<TKeyed> keyed;
-    const QByteArray folderBytes = QFile::encodeName(folder);
     DIR* dir = ::opendir(folderBytes.constData());
     if (!dir)
         throw EDirListingError(QStringLiteral("Cannot list the folder '%1': %2")
-                                   .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+                                   .arg(DecodeFileName(folderBytes), QString::fromLocal8Bit(std::strerror(errno))));
     while (const dirent* item = ::readdir(dir)) {
         const QByteArray raw(item->d_name);
         if (raw == "." || raw == "..")
             continue;
-        const QString name = QFile::decodeName(raw);
+        const QString name = DecodeFileName(raw);
         if (!MatchesFileMask(name, mask))
             continue;
         // The kind the folder tells saves a stat; a link or an unknown kind is looked up.
@@ -100,7 +110,7 @@ std::vector<TDirEntry> ListFolderOrThrow(const QString& folder, const QString& m
             const QByteArray path = folderBytes + '/' + raw;
             isDirectory = ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
         }
-        keyed.push_back({WindowsOrderKey(name), {name, isDirectory}});
+        keyed.push_back({WindowsOrderKey(name), {name, isDirectory, raw}});
     }
     ::closedir(dir);
     std::sort(keyed.begin(), keyed.end(),

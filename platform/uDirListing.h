@@ -7,9 +7,15 @@
 
 // One entry of a folder listing.
 struct TDirEntry {
-    QString Name;
+    QString Name;             // the bytes as UTF-8, or as Windows-1252 when they are no valid UTF-8
     bool IsDirectory = false; // a directory, or a link to one
+    QByteArray Raw;           // the name's bytes as the folder holds them; empty when not from a folder
 };
+
+// A file name's bytes as text: UTF-8 when they are valid UTF-8, else
+// Windows-1252 (as an unzip or a Windows share writes them), which holds every
+// byte, so that no name is lost in a lossy decode.
+QString DecodeFileName(const QByteArray& raw);
 
 // Whether a name matches a Windows file mask ("*.nvtmpl", "*.*"): "*" any run
 // of characters, "?" one character, compared without regard to case; a mask
@@ -29,6 +35,8 @@ public:
 
 // As ListFolderOrEmpty, but a folder that cannot be read throws EDirListingError.
 std::vector<TDirEntry> ListFolderOrThrow(const QString& folder, const QString& mask);
+// The same for a folder given as the bytes of its path.
+std::vector<TDirEntry> ListFolderOrThrowAt(const QByteArray& folder, const QString& mask);
 
 // The Windows listing order of two names (negative, zero, positive).
 int CompareWindowsOrder(const QString& a, const QString& b);

@@ -7,6 +7,11 @@
 
 TFileRead ReadRegularFile(const QString& path, QByteArray& content, int* error, qint64 maxSize)
 {
+    return ReadRegularFileAt(QFile::encodeName(path), content, error, maxSize);
+}
+
+TFileRead ReadRegularFileAt(const QByteArray& nativePath, QByteArray& content, int* error, qint64 maxSize)
+{
     content.clear();
     auto failed = [&](TFileRead result, int code) {
         content.clear();
@@ -14,7 +19,7 @@ TFileRead ReadRegularFile(const QString& path, QByteArray& content, int* error, 
             *error = code;
         return result;
     };
-    const TFileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const TFileDescriptor fd(::open(nativePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.IsOpen())
         return failed(TFileRead::Failed, errno);
     struct stat info {};

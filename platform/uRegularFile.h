@@ -16,3 +16,6 @@ enum class TFileRead {
 // *error (when given) holds errno.
 // maxSize: the largest file read, -1 for any.
 TFileRead ReadRegularFile(const QString& path, QByteArray& content, int* error = nullptr, qint64 maxSize = -1);
+// The same for a path as the file system holds its bytes.
+TFileRead ReadRegularFileAt(const QByteArray& nativePath, QByteArray& content, int* error = nullptr,
+                            qint64 maxSize = -1);

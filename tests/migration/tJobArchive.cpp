@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -275,6 +276,45 @@ TEST_F(ArchiveJobTest, OrderChildrenWhoseNamesAreNoXmlNamesAreLeftOutWithAWarnin
                            QStringLiteral("Auftrag %1/b.xml: Element <\u4e2d\u6587> ausgelassen, weil sein Name in "
                                           "XML nicht erlaubt ist.")
                                .arg(folder)}));
+}
+
+// A file an earlier run left whose name is no valid UTF-8 (as unzip writes a
+// Latin-1 name) is sent and packed by its bytes, not lost with the folder.
+TEST_F(ArchiveJobTest, ALeftOverWhoseNameIsNoValidUtf8IsSentAndPacked)
+{
+    MakeArchive(QStringLiteral("3"), "de", {{"a.xml", Order2}});
+    const QString unpack = Unpack(QStringLiteral("3"), "de");
+    ASSERT_TRUE(QDir().mkpath(unpack + QStringLiteral("/sub")));
+    const QByteArray latin1 = QFile::encodeName(unpack) + "/Bestellung_M\xe4rz.xml";
+    const QByteArray nested = QFile::encodeName(unpack) + "/sub/\xe9t\xe9.xml";
+    for (const QByteArray& path : {latin1, nested}) {
+        FILE* out = std::fopen(path.constData(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs(Left.constData(), out);
+        std::fclose(out);
+    }
+
+    TCaptureServer capture("<ok/>");
+    auto job = std::make_unique<TJobArchive>();
+    job->AddCustomer(QStringLiteral("3"));
+    const TJobOutcome outcome = RunJob(std::move(job), capture.Url(), nullptr);
+    EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
+    ASSERT_EQ(capture.Bodies().size(), 1);
+    // The name as Windows-1252 reads its bytes, the version over those bytes.
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    md5.addData(latin1);
+    md5.addData(Left);
+    const QByteArray order =
+        "    <order name=\"Bestellung_M\xe4rz.xml\" customer=\"20\" ver=\"" + md5.result().toHex() + "\">";
+    EXPECT_TRUE(capture.Bodies().first().contains(order)) << capture.Bodies().first().toStdString();
+    EXPECT_TRUE(outcome.Warnings.isEmpty()) << outcome.Warnings.join(u'\n').toStdString();
+    // Packed under the code page 850 name Windows tools write; the folder is gone.
+    const std::map<QByteArray, QByteArray> expected = {{"a.xml", Order2},
+                                                       {"Bestellung_M\x84rz.xml", Left},
+                                                       {"sub/", ""},
+                                                       {"sub/\x82t\x82.xml", Left}};
+    EXPECT_EQ(ZipContents(Archive(QStringLiteral("3"), "de")), expected);
+    EXPECT_FALSE(QFileInfo::exists(unpack));
 }
 
 TEST_F(ArchiveJobTest, DangerousOrDamagedArchivesEndTheRunAndStayAsTheyWere)
