@@ -92,6 +92,22 @@
         <source>Kunde %1: %2 Zeile(n) der Tabelle &quot;%3&quot; ausgelassen, weil ein Wert nicht gelesen werden kann.</source>
         <translation>Client %1 : %2 ligne(s) de la table &quot;%3&quot; omise(s), car une valeur ne peut pas être lue.</translation>
     </message>
+    <message>
+        <source>Die Datei %1 wurde als %2 ins Archiv %3 gepackt, weil es schon einen Eintrag dieses Namens hat.</source>
+        <translation>Le fichier %1 a été ajouté à l&apos;archive %3 sous le nom %2, car elle contient déjà une entrée de ce nom.</translation>
+    </message>
+    <message>
+        <source>Auftrag %1: Element &lt;%2&gt; ausgelassen, weil sein Name in XML nicht erlaubt ist.</source>
+        <translation>Commande %1 : élément &lt;%2&gt; omis, car son nom n&apos;est pas autorisé en XML.</translation>
+    </message>
+    <message>
+        <source>Die Datei %1 wurde ausgelassen, weil sie keine gewöhnliche Datei ist.</source>
+        <translation>Le fichier %1 a été omis, car ce n&apos;est pas un fichier ordinaire.</translation>
+    </message>
+    <message>
+        <source>Die Datei %1 wurde ausgelassen, weil sie nicht gelesen werden kann: %2</source>
+        <translation>Le fichier %1 a été omis, car il ne peut pas être lu : %2</translation>
+    </message>
 </context>
 <context>
     <name>TJobInternetData</name>
@@ -200,6 +216,10 @@ par exemple en visitant un site web avec un navigateur.</translation>
         <source> %1 Kundenordner sind schreibgeschützt; das Programm braucht Schreibrechte, weil es die Auftragsarchive neu packt.</source>
         <translation> %1 dossiers de client sont protégés en écriture ; le programme a besoin du droit d&apos;écriture, car il recompresse les archives des commandes.</translation>
     </message>
+    <message>
+        <source>Die Seite %1 konnte nicht im Webbrowser geöffnet werden.</source>
+        <translation>La page %1 n&apos;a pas pu être ouverte dans le navigateur web.</translation>
+    </message>
 </context>
 <context>
     <name>TReadProgressForm</name>
@@ -244,6 +264,14 @@ par exemple en visitant un site web avec un navigateur.</translation>
     <message>
         <source>Die Verbindung mit dem Internet wurde getrennt</source>
         <translation>La connexion à Internet a été coupée</translation>
+    </message>
+    <message>
+        <source>Die Antwort des Servers ist länger als %1 MiB; die Übertragung wurde beendet</source>
+        <translation>La réponse du serveur dépasse %1 Mio ; le transfert a été interrompu</translation>
+    </message>
+    <message>
+        <source>Die Antwort des Servers hat eine zu lange Kopfzeile</source>
+        <translation>La réponse du serveur contient une ligne d&apos;en-tête trop longue</translation>
     </message>
 </context>
 <context>
