@@ -81,12 +81,28 @@ constexpr qsizetype MaxComment = 0xFFFF;
 namespace Zip64Locator { // stands right before the end record of a Zip64 archive
 constexpr quint32 Signature = 0x07064b50;
 constexpr qsizetype Size = 20;
+constexpr qsizetype EndOffset = 8; // of the Zip64 end record, 8 bytes
 } // namespace Zip64Locator
+
+namespace Zip64End { // the Zip64 end of the central directory, all counts 8 bytes
+constexpr quint32 Signature = 0x06064b50;
+constexpr qsizetype Size = 56;
+constexpr qsizetype EntryCount = 32;
+constexpr qsizetype DirectorySize = 40;
+constexpr qsizetype DirectoryOffset = 48;
+} // namespace Zip64End
+
+namespace Zip64Extra { // the extra field with the 8-byte values a 32-bit field could not hold
+constexpr quint16 Id = 0x0001;
+constexpr quint32 Escape = 0xFFFFFFFF; // a 32-bit field whose value is in the extra field
+} // namespace Zip64Extra
 
 namespace ZipCentral { // one entry's record in the central directory
 constexpr quint32 Signature = 0x02014b50;
 constexpr qsizetype Size = 46; // the name follows
 constexpr qsizetype Flags = 8;
+constexpr qsizetype CompressedSize = 20;
+constexpr qsizetype UncompressedSize = 24;
 constexpr qsizetype NameLength = 28;
 constexpr qsizetype ExtraLength = 30;
 constexpr qsizetype CommentLength = 32;
@@ -109,10 +125,37 @@ quint32 Field32(const char* at)
     return qFromLittleEndian<quint32>(at);
 }
 
-enum class TDirectoryRead { Read, Zip64, Unreadable };
+quint64 Field64(const char* at)
+{
+    return qFromLittleEndian<quint64>(at);
+}
 
-// The central directory of an archive. Archives with Zip64 records (more than
-// 65535 entries or 4 GiB) are not read.
+// The local header offset of a record whose 32-bit field says it is in the
+// Zip64 extra field: after the sizes that are escaped there too. -1 when absent.
+qint64 Zip64LocalOffset(const char* record, const char* extra, quint16 extraLength)
+{
+    for (quint16 at = 0; at + 4 <= extraLength;) {
+        const quint16 id = Field16(extra + at);
+        const quint16 size = Field16(extra + at + 2);
+        if (at + 4 + size > extraLength)
+            return -1;
+        if (id == Zip64Extra::Id) {
+            quint16 skip = 0;
+            if (Field32(record + ZipCentral::UncompressedSize) == Zip64Extra::Escape)
+                skip += 8;
+            if (Field32(record + ZipCentral::CompressedSize) == Zip64Extra::Escape)
+                skip += 8;
+            return skip + 8 <= size ? qint64(Field64(extra + at + 4 + skip)) : -1;
+        }
+        at += 4 + size;
+    }
+    return -1;
+}
+
+enum class TDirectoryRead { Read, Unreadable };
+
+// The central directory of an archive, with Zip64 records too (more than
+// 65535 entries or 4 GiB).
 TDirectoryRead ReadCentralDirectory(const TFileDescriptor& fd, std::vector<TCentralRecord>& records)
 {
     records.clear();
@@ -131,44 +174,56 @@ TDirectoryRead ReadCentralDirectory(const TFileDescriptor& fd, std::vector<TCent
         --end;
     if (end < 0)
         return TDirectoryRead::Unreadable;
-    if (end >= Zip64Locator::Size && Field32(tail.constData() + end - Zip64Locator::Size) == Zip64Locator::Signature)
-        return TDirectoryRead::Zip64;
     const char* eocd = tail.constData() + end;
-    const quint32 count = Field16(eocd + ZipEnd::EntryCount);
-    const quint32 directorySize = Field32(eocd + ZipEnd::DirectorySize);
-    const quint32 directoryAt = Field32(eocd + ZipEnd::DirectoryOffset);
-    if (off_t(directoryAt) + off_t(directorySize) > size)
+    quint64 count = Field16(eocd + ZipEnd::EntryCount);
+    quint64 directorySize = Field32(eocd + ZipEnd::DirectorySize);
+    quint64 directoryAt = Field32(eocd + ZipEnd::DirectoryOffset);
+    if (end >= Zip64Locator::Size && Field32(eocd - Zip64Locator::Size) == Zip64Locator::Signature) {
+        const quint64 zip64At = Field64(eocd - Zip64Locator::Size + Zip64Locator::EndOffset);
+        char zip64[Zip64End::Size];
+        if (zip64At > quint64(size) || fd.ReadFullAt(off_t(zip64At), zip64, sizeof zip64) != qint64(sizeof zip64) ||
+            Field32(zip64) != Zip64End::Signature)
+            return TDirectoryRead::Unreadable;
+        count = Field64(zip64 + Zip64End::EntryCount);
+        directorySize = Field64(zip64 + Zip64End::DirectorySize);
+        directoryAt = Field64(zip64 + Zip64End::DirectoryOffset);
+    }
+    if (directoryAt > quint64(size) || directorySize > quint64(size) - directoryAt)
         return TDirectoryRead::Unreadable;
     QByteArray directory(static_cast<qsizetype>(directorySize), '\0');
-    if (fd.ReadFullAt(directoryAt, directory.data(), directorySize) != directorySize)
+    if (fd.ReadFullAt(off_t(directoryAt), directory.data(), qint64(directorySize)) != qint64(directorySize))
         return TDirectoryRead::Unreadable;
     qsizetype at = 0;
-    for (quint32 i = 0; i < count; ++i) {
+    for (quint64 i = 0; i < count; ++i) {
         if (at + ZipCentral::Size > directory.size())
             return TDirectoryRead::Unreadable;
         const char* record = directory.constData() + at;
         if (Field32(record) != ZipCentral::Signature)
             return TDirectoryRead::Unreadable;
         const quint16 nameLength = Field16(record + ZipCentral::NameLength);
-        const qsizetype next = at + ZipCentral::Size + nameLength + Field16(record + ZipCentral::ExtraLength) +
-                               Field16(record + ZipCentral::CommentLength);
+        const quint16 extraLength = Field16(record + ZipCentral::ExtraLength);
+        const qsizetype next =
+            at + ZipCentral::Size + nameLength + extraLength + Field16(record + ZipCentral::CommentLength);
         if (next > directory.size())
             return TDirectoryRead::Unreadable;
-        records.push_back({off_t(directoryAt) + at, off_t(Field32(record + ZipCentral::LocalOffset)),
-                           directory.mid(at + ZipCentral::Size, nameLength), Field16(record + ZipCentral::Flags)});
+        qint64 localAt = Field32(record + ZipCentral::LocalOffset);
+        if (quint32(localAt) == Zip64Extra::Escape)
+            localAt = Zip64LocalOffset(record, record + ZipCentral::Size + nameLength, extraLength);
+        if (localAt < 0)
+            return TDirectoryRead::Unreadable;
+        records.push_back({off_t(directoryAt) + at, off_t(localAt), directory.mid(at + ZipCentral::Size, nameLength),
+                           Field16(record + ZipCentral::Flags)});
         at = next;
     }
     return TDirectoryRead::Read;
 }
 
 // Sets the UTF-8 flag of every entry named in wanted, in its central record and
-// its local header. A Zip64 archive keeps the flags the library chose.
+// its local header.
 void SetNameFlags(const TFileDescriptor& fd, const QString& path, const QHash<QByteArray, bool>& wanted)
 {
     std::vector<TCentralRecord> records;
     const TDirectoryRead read = ReadCentralDirectory(fd, records);
-    if (read == TDirectoryRead::Zip64)
-        return;
     if (read != TDirectoryRead::Read)
         throw EZipError(QStringLiteral("Cannot read back the new archive '%1'").arg(path));
     for (const TCentralRecord& record : records) {

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zip.h>
 
 namespace {
 
@@ -364,4 +365,31 @@ TEST_F(ZipRebuildTest, ALeftOverWhoseStoredNameIsTakenGoesInUnderAFreeName)
         EXPECT_EQ(renamed[0].StoredAs, QString::fromUtf8(c.StoredAs));
         EXPECT_FALSE(QFileInfo::exists(Unpack()));
     }
+}
+
+// An archive of more than 65,535 entries has Zip64 records; its rebuild keeps
+// each name's flag as stored there too: a code page 850 name whose bytes are
+// valid UTF-8 stays unflagged, and so keeps its name.
+TEST_F(ZipRebuildTest, AZip64ArchiveKeepsEveryNamesFlag)
+{
+    std::vector<TZipEntrySpec> entries;
+    entries.push_back({.Name = "\xe1\x81\x84.xml", .Data = "dos like utf8"});
+    entries.push_back({.Name = QStringLiteral("\u20ac.xml").toUtf8(), .Data = "utf8", .Utf8Flag = true});
+    for (int i = 0; i < 65536; ++i)
+        entries.push_back({.Name = "o" + QByteArray::number(i), .Data = "", .Uncompressed = true});
+    WriteZip(Archive(), entries);
+    WriteFileBytes(Unpack() + QStringLiteral("/left.xml"), "left");
+    Rezip(Archive());
+
+    // The names as a reader that follows the format strictly gives them:
+    // unflagged ones are code page 437/850 ("\u00df\u00fc\u00e4"), flagged ones UTF-8.
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(Archive()).constData(), ZIP_RDONLY, &error);
+    ASSERT_NE(zip, nullptr);
+    EXPECT_EQ(zip_get_num_entries(zip, 0), 65539);
+    QStringList strict;
+    for (zip_uint64_t i = 0; i < 2; ++i)
+        strict << QString::fromUtf8(zip_get_name(zip, i, ZIP_FL_ENC_STRICT));
+    zip_discard(zip);
+    EXPECT_EQ(strict, (QStringList{QStringLiteral("\u00df\u00fc\u00e4.xml"), QStringLiteral("\u20ac.xml")}));
 }
