@@ -1,6 +1,8 @@
 #include "platform/database/uDatabase.h"
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -22,10 +24,27 @@ QByteArray ReadOnlyUri(const QString& path)
     return prefix + encoded + QByteArrayLiteral("?mode=ro");
 }
 
+} // namespace
+
 QString SqliteMessage(sqlite3* handle)
 {
-    return QString::fromUtf8(sqlite3_errmsg(handle));
+    // SQLite says "attempt to write a readonly database" for what a reader
+    // cannot do in a folder it may not write: say what that is.
+    switch (sqlite3_extended_errcode(handle)) {
+    case SQLITE_READONLY_ROLLBACK:
+        return QStringLiteral("the database holds an interrupted write (a hot journal) that cannot be undone in a "
+                              "read-only folder; open it once where it may be written");
+    case SQLITE_READONLY_RECOVERY:
+    case SQLITE_READONLY_CANTINIT:
+    case SQLITE_READONLY_CANTLOCK:
+        return QStringLiteral("the database is in WAL mode, which cannot be read in a read-only folder without its "
+                              "-shm file; open it once where it may be written");
+    default:
+        return QString::fromUtf8(sqlite3_errmsg(handle));
+    }
 }
+
+namespace {
 
 // Runs a statement without parameters; answers the first column of the first row.
 QString QueryText(sqlite3* handle, const QByteArray& sql)
@@ -134,9 +153,16 @@ void TDatabase::Open()
         throw EDatabaseOpenError(QStringLiteral("The database folder \"%1\" does not exist").arg(FDirectory));
 
     const QString file = DatabaseFileOf(FDirectory);
-    const bool empty = !QFileInfo::exists(file);
-    // A FIFO or a device would block the open, or be read as garbage.
-    if (!empty && !QFileInfo(file).isFile())
+    // Nothing at the path: an empty database. Something that cannot be
+    // followed (a link loop, a dangling link) is told, not taken as empty; a
+    // FIFO or a device would block the open, or be read as garbage.
+    const QByteArray native = QFile::encodeName(file);
+    struct stat info {};
+    const bool empty = ::lstat(native.constData(), &info) != 0 && errno == ENOENT;
+    if (!empty && ::stat(native.constData(), &info) != 0)
+        throw EDatabaseOpenError(QStringLiteral("The database file \"%1\" cannot be opened: %2")
+                                     .arg(file, QString::fromLocal8Bit(std::strerror(errno))));
+    if (!empty && !S_ISREG(info.st_mode))
         throw EDatabaseOpenError(QStringLiteral("The database file \"%1\" is no regular file").arg(file));
     const QByteArray uri = empty ? QByteArrayLiteral("file::memory:") : ReadOnlyUri(file);
     // One thread uses the connection: no lock around every call into SQLite.

@@ -22,6 +22,11 @@ protected:
 // A database folder opened read-only: the folder's nivora.db, or an empty
 // database when the folder has none. One SQLite connection, used only by the
 // thread that opened it. It outlives the queries made on it.
+// SQLite's message for the last failure on handle; what it calls writing to a
+// read-only database (a hot journal, a WAL database in a read-only folder)
+// told as what it is.
+QString SqliteMessage(sqlite3* handle);
+
 class TDatabase {
 public:
     TDatabase(TDbSession& session, const QString& databaseName);

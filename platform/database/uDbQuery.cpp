@@ -17,8 +17,7 @@ TQuery::~TQuery()
 void TQuery::Fail(const QString& what) const
 {
     sqlite3* const handle = FDatabase.OpenHandle();
-    const QString reason =
-        handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("the database is not open");
+    const QString reason = handle ? SqliteMessage(handle) : QStringLiteral("the database is not open");
     const QString message =
         QStringLiteral("%1 \"%2\" on the database \"%3\" failed: %4").arg(what, FSql, FDatabase.Directory(), reason);
     // A damaged or unreadable file must not pass for a table that is not there.

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -309,4 +310,41 @@ TEST_F(DbFolders, EachThreadReadsThroughItsOwnConnection)
     second.join();
     EXPECT_EQ(a, 5 * 125250);
     EXPECT_EQ(b, 5 * 125250);
+}
+
+// A database that is a link loop is no empty database, and one with an
+// interrupted write (a hot journal) that a reader cannot undo is told as such,
+// not as "no such table" or "attempt to write a readonly database".
+TEST_F(DbFolders, ALinkLoopOrAHotJournalIsToldAsWhatItIs)
+{
+    const QString loop = Folder(QStringLiteral("loop"));
+    ASSERT_TRUE(QDir().mkpath(loop));
+    ASSERT_TRUE(QFile::link(DatabaseFileOf(loop) + QStringLiteral(".other"), DatabaseFileOf(loop)));
+    ASSERT_TRUE(QFile::link(DatabaseFileOf(loop), DatabaseFileOf(loop) + QStringLiteral(".other")));
+    TDatabase looped(Session, QStringLiteral("Test"));
+    looped.SetDirectory(loop);
+    const QString loopMessage = MessageOf<EDatabaseOpenError>([&] { looped.Open(); });
+    EXPECT_TRUE(loopMessage.contains(QStringLiteral("Too many levels of symbolic links"))) << loopMessage.toStdString();
+
+    // A write left open: its journal, copied with the file, is hot where no one holds the lock.
+    const QString source = Folder(QStringLiteral("writing"));
+    CreatePagesOfRows(source);
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(DatabaseFileOf(source)).constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(writer, "PRAGMA cache_size = 1; BEGIN; UPDATE t SET a = upper(a);", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    const QString hot = Folder(QStringLiteral("hot"));
+    ASSERT_TRUE(QDir().mkpath(hot));
+    WriteFileBytes(DatabaseFileOf(hot), ReadFileBytes(DatabaseFileOf(source)));
+    WriteFileBytes(DatabaseFileOf(hot) + QStringLiteral("-journal"),
+                   ReadFileBytes(DatabaseFileOf(source) + QStringLiteral("-journal")));
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    const QString hotMessage = MessageOf<EDatabaseOpenError>([&] {
+        auto db = OpenDb(hot);
+        TQuery q(*db, QStringLiteral("select * from t"));
+        q.Open();
+    });
+    EXPECT_TRUE(hotMessage.contains(QStringLiteral("hot journal"))) << hotMessage.toStdString();
 }
