@@ -241,8 +241,9 @@ TEST_F(ServerTest, HeaderFloodsAndBadLengthsOrChunkSizesGetA400)
     const QByteArray head = client.ReadHead(10000);
     EXPECT_TRUE(head.startsWith("HTTP/1.1 400 ")) << head.left(200).toStdString();
     sender.join();
-    if (MemoryAsShipped)
+    if (MemoryAsShipped) {
         EXPECT_LT(server.PeakMemoryBytes(), 64ll << 20);
+    }
     EXPECT_TRUE(server.Journal().isEmpty());
 }
 
