@@ -160,6 +160,13 @@ int RunBatchSteps(const TBatchOptions& options, const std::optional<QString>& en
     TRunSelection selection;
     try {
         selection.Customers = SelectCustomers(options);
+        for (const QString& folder : CustomerFoldersLeftOut(Configuration().ModName())) {
+            const QString text = QCoreApplication::translate("TBatch", "Der Kundenordner %1 wurde ausgelassen, weil "
+                                                                       "sein Name kein g\u00fcltiges UTF-8 ist.")
+                                     .arg(folder);
+            progress.Warning(text);
+            report.Warning(text);
+        }
         selection.Kinds = SelectKinds(options);
         TMigrationRun::CheckCustomers(selection, Configuration().ModName());
         if (!preview)

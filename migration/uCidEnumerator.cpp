@@ -52,9 +52,19 @@ int ReadOnlyCustomerFolders(const QString& modname)
     const QString folder = CidFolder(modname);
     int count = 0;
     for (const TDirEntry& entry : ListFolderOrEmpty(folder, QStringLiteral("*.*")))
-        if (IsVisibleFolder(entry) && !UserMayWrite(folder + entry.Name))
+        if (IsVisibleFolder(entry) && entry.Raw.isValidUtf8() && !UserMayWrite(folder + entry.Name))
             ++count;
     return count;
+}
+
+QStringList CustomerFoldersLeftOut(const QString& modname)
+{
+    const QString folder = CidFolder(modname);
+    QStringList leftOut;
+    for (const TDirEntry& entry : ListFolderOrEmpty(folder, QStringLiteral("*.*")))
+        if (IsVisibleFolder(entry) && !entry.Raw.isValidUtf8())
+            leftOut << folder + entry.Name;
+    return leftOut;
 }
 
 QString CustomerFolder(const QString& modname, const QString& cid)

@@ -41,6 +41,11 @@ private:
 
 class TCustInfoEnumerator;
 
+// The customer folders of the CID folder whose names are no valid UTF-8 (shown
+// as Windows-1252 reads them): no customer number can name them, so they are
+// left out, and each is to be told.
+QStringList CustomerFoldersLeftOut(const QString& modname);
+
 // The customer numbers of the installation's CID folder in the list's order
 // (the user's collation), without reading their descriptions.
 QStringList CustomerNumbers(const QString& modname);

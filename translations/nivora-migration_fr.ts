@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr" sourcelanguage="de">
 <context>
+    <name>TBatch</name>
+    <message>
+        <source>Der Kundenordner %1 wurde ausgelassen, weil sein Name kein gültiges UTF-8 ist.</source>
+        <translation>Le dossier client %1 a été omis, car son nom n&apos;est pas un UTF-8 valide.</translation>
+    </message>
+</context>
+<context>
     <name>TCredManager</name>
     <message>
         <source>Der Migrationsassistent benötigt jetzt Ihren %1 Benutzernamen und das Kennwort.</source>

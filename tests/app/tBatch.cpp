@@ -908,4 +908,21 @@ TEST_F(BatchTest, AFullDiskFailsTheRunAndKeepsTheEarlierReportAndPreview)
     }
 }
 
+// A customer folder whose name is no valid UTF-8 cannot be named by a customer
+// number: it is left out, and said so on stderr and in the report.
+TEST_F(BatchTest, ACustomerFolderWhoseNameIsNoValidUtf8IsLeftOutWithAWarning)
+{
+    const QString cidFolder = FEnv.value(QStringLiteral("APPDATA")) + QStringLiteral("/Nivora/custom_aw/CID/");
+    ASSERT_EQ(::mkdir((QFile::encodeName(cidFolder) + "M\xfcller").constData(), 0755), 0);
+    const QString report = FHome.filePath(QStringLiteral("report.json"));
+    const TRunResult result = Run({QStringLiteral("--preview"), PreviewFolder(), QStringLiteral("--kinds"),
+                                   QStringLiteral("templates"), QStringLiteral("--report"), report});
+    EXPECT_EQ(result.ExitCode, 0) << Shown(result);
+    const QString warning =
+        QStringLiteral("Der Kundenordner %1M\u00fcller wurde ausgelassen, weil sein Name kein g\u00fcltiges UTF-8 ist.")
+            .arg(cidFolder);
+    EXPECT_TRUE(result.Err.contains(warning)) << Shown(result);
+    EXPECT_TRUE(ReadFileBytes(report).contains(warning.toUtf8())) << ReadFileBytes(report).toStdString();
+}
+
 } // namespace
