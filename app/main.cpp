@@ -1,5 +1,6 @@
 #include "app/uApplication.h"
 #include "app/uBatch.h"
+#include "app/uBatchOptions.h"
 #include "app/uBatchProgress.h"
 #include "app/uCommandLine.h"
 #include "app/uCrashReport.h"
@@ -132,6 +133,9 @@ int main(int argc, char** argv)
         break;
     }
 
+    // The wizard asks for the password; none of the programs it starts (the
+    // browser, dial-up commands) inherits one from the environment.
+    TakeEnvironmentPassword();
     SetAnswerLogEnabled(command.Log);
     std::optional<TDisplayWatch> displayWatch(std::in_place);
     TNivoraApplication app(argc, argv);
