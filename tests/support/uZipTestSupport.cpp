@@ -1,6 +1,7 @@
 #include "tests/support/uZipTestSupport.h"
 #include "tests/support/uTestSupport.h"
 #include <QFile>
+#include <QHash>
 #include <QtEndian>
 #include <csignal>
 #include <cstdlib>
@@ -56,15 +57,20 @@ void SetUtf8Flags(const QString& path, const std::vector<TZipEntrySpec>& entries
     const qsizetype eocd = zip.lastIndexOf(EndSignature);
     if (eocd < 0)
         return;
+    // The flag each stored name gets, looked up once per record (archives of many entries).
+    QHash<QByteArray, bool> flags;
+    for (const TZipEntrySpec& e : entries) {
+        flags.insert(e.Name, e.Utf8Flag);
+        if (e.Directory)
+            flags.insert(e.Name + '/', e.Utf8Flag);
+    }
     qsizetype at = Le32(zip, eocd + EndDirectoryOffset);
     for (quint32 i = 0, count = Le16(zip, eocd + EndEntryCount); i < count; ++i) {
         const quint16 nameLength = Le16(zip, at + CentralNameLength);
         const QByteArray name = zip.mid(at + CentralSize, nameLength);
-        for (const TZipEntrySpec& e : entries) {
-            if (e.Name == name || (e.Directory && e.Name + '/' == name)) {
-                SetFlagBit(zip, at + CentralFlags, e.Utf8Flag);
-                SetFlagBit(zip, Le32(zip, at + CentralLocalOffset) + LocalFlags, e.Utf8Flag);
-            }
+        if (const auto flag = flags.constFind(name); flag != flags.constEnd()) {
+            SetFlagBit(zip, at + CentralFlags, *flag);
+            SetFlagBit(zip, Le32(zip, at + CentralLocalOffset) + LocalFlags, *flag);
         }
         at += CentralSize + nameLength + Le16(zip, at + CentralExtraLength) + Le16(zip, at + CentralCommentLength);
     }
