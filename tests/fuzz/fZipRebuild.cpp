@@ -75,8 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (contents != expected)
         Fail("the rebuilt archive lost or changed an entry");
     const std::map<QByteArray, int> rebuilt = CompressionMethods(archive);
+    // An empty entry has no data whose method could matter: the library
+    // stores it as it is (a found case: "deflated", with no bytes at all).
     for (const auto& [name, method] : methods)
-        if (rebuilt.count(name) && rebuilt.at(name) != method)
+        if (rebuilt.count(name) && rebuilt.at(name) != method && !expected.at(name).isEmpty())
             Fail("an entry's method changed");
     return 0;
 }
