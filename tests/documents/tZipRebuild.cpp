@@ -376,7 +376,7 @@ TEST_F(ZipRebuildTest, AZip64ArchiveKeepsEveryNamesFlag)
     entries.push_back({.Name = "\xe1\x81\x84.xml", .Data = "dos like utf8"});
     entries.push_back({.Name = QStringLiteral("\u20ac.xml").toUtf8(), .Data = "utf8", .Utf8Flag = true});
     for (int i = 0; i < 65536; ++i)
-        entries.push_back({.Name = "o" + QByteArray::number(i), .Data = "", .Uncompressed = true});
+        entries.push_back({.Name = "o" + QByteArray::number(i), .Data = "o", .Uncompressed = true});
     WriteZip(Archive(), entries);
     WriteFileBytes(Unpack() + QStringLiteral("/left.xml"), "left");
     Rezip(Archive());
