@@ -56,14 +56,13 @@ int PrintOut(const QString& text)
 // thread runs, and a running job may be waiting for a window.
 class TWindowsEnd {
 public:
-    TWindowsEnd() = default;
-    ~TWindowsEnd()
-    {
-        ShutdownJobWorker();
-        FreeProgressReport();
-    }
+    explicit TWindowsEnd(TJobWorker& worker) : FWorker(worker) {}
+    ~TWindowsEnd() { FWorker.Shutdown(); }
     TWindowsEnd(const TWindowsEnd&) = delete;
     TWindowsEnd& operator=(const TWindowsEnd&) = delete;
+
+private:
+    TJobWorker& FWorker;
 };
 
 // Start-up and shut-down of the wizard with its windows.
@@ -78,7 +77,7 @@ int RunWizard(TNivoraApplication& app)
     try {
         // Each data kind asks the configuration whether it is enabled; the
         // configuration must exist before the guard even when none registers.
-        RegisterDataJobKinds();
+        RegisterDataJobKinds(processObjects.JobRepository());
         Configuration();
 
         if (RunningOfflineInstances() > 0) {
@@ -90,8 +89,10 @@ int RunWizard(TNivoraApplication& app)
         app.setApplicationName(ApplicationTitle());
         // Only the main window's close ends the program (TfrmMain::closeEvent).
         app.setQuitOnLastWindowClosed(false);
-        TfrmMain mainWindow;
-        const TWindowsEnd windowsEnd;
+        // The windows go in reverse: the worker's run has ended before either.
+        TfrmProgressReport progressReport(processObjects.JobWorker());
+        TfrmMain mainWindow(processObjects, progressReport);
+        const TWindowsEnd windowsEnd(processObjects.JobWorker());
         mainWindow.show();
         WatchForTest(&mainWindow, QStringLiteral("main"), QString());
         return app.exec();

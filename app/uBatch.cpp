@@ -43,10 +43,10 @@ QStringList SelectCustomers(const TBatchOptions& options)
 }
 
 // The data kinds to migrate, in the registry's order.
-QList<const TJobRegistration*> SelectKinds(const TBatchOptions& options)
+QList<const TJobRegistration*> SelectKinds(const TBatchOptions& options, TJobRepository& repository)
 {
     QList<TJobKindItem> items;
-    JobRepository().FillList(items);
+    repository.FillList(items);
     if (options.Kinds) {
         for (const QString& key : *options.Kinds) {
             const bool enabled = std::any_of(items.begin(), items.end(), [&](const TJobKindItem& item) {
@@ -71,13 +71,14 @@ QList<const TJobRegistration*> SelectKinds(const TBatchOptions& options)
 // Runs the queue of a run and reports on stderr what the main window would show.
 class TBatchRun {
 public:
-    TBatchRun(TBatchProgress& progress, TBatchReport& report) : FProgress(progress), FReport(report), FRun(JobWorker())
+    TBatchRun(TBatchProgress& progress, TBatchReport& report, TJobWorker& worker)
+        : FProgress(progress), FReport(report), FWorker(worker), FRun(worker)
     {
     }
 
     int Run(const TRunSelection& selection)
     {
-        TJobWorker& worker = JobWorker();
+        TJobWorker& worker = FWorker;
         FRun.Queue(selection);
         QStringList kinds;
         for (const TJobRegistration* kind : selection.Kinds)
@@ -118,6 +119,7 @@ private:
 
     TBatchProgress& FProgress;
     TBatchReport& FReport;
+    TJobWorker& FWorker;
     TMigrationRun FRun;
 };
 
@@ -142,10 +144,10 @@ namespace {
 
 // Every step of a batch run up to its exit code; RunBatch frees what it used.
 int RunBatchSteps(const TBatchOptions& options, const std::optional<QString>& environmentPassword,
-                  TBatchProgress& progress, TBatchReport& report)
+                  TBatchProgress& progress, TBatchReport& report, const TProcessObjects& objects)
 {
     try {
-        RegisterDataJobKinds();
+        RegisterDataJobKinds(objects.JobRepository());
         Configuration();
     } catch (const ENoConfigurationResource& e) {
         progress.Error(QStringLiteral("Die Konfiguration kann nicht gelesen werden: %1").arg(e.Message()));
@@ -167,7 +169,7 @@ int RunBatchSteps(const TBatchOptions& options, const std::optional<QString>& en
             progress.Warning(text);
             report.Warning(text);
         }
-        selection.Kinds = SelectKinds(options);
+        selection.Kinds = SelectKinds(options, objects.JobRepository());
         TMigrationRun::CheckCustomers(selection, Configuration().ModName());
         if (!preview)
             CredManager().SetCredentials(options.User, ReadBatchPassword(options, environmentPassword));
@@ -193,7 +195,7 @@ int RunBatchSteps(const TBatchOptions& options, const std::optional<QString>& en
         }
     }
 
-    TBatchRun run(progress, report);
+    TBatchRun run(progress, report, objects.JobWorker());
     const int exitCode = run.Run(selection);
     if (exitCode == BatchOk && options.OpenBrowser && !preview && run.EndedWithServerJob() && !OpenPublicPage(progress))
         return BatchJobFailed;
@@ -263,7 +265,7 @@ int RunBatch(const TBatchOptions& options)
         // Gone before the report is written: no job outlives the run.
         const TProcessObjects processObjects;
         try {
-            exitCode = RunBatchSteps(options, environmentPassword, progress, report);
+            exitCode = RunBatchSteps(options, environmentPassword, progress, report, processObjects);
         } catch (const std::exception& e) {
             progress.Unexpected(ExceptionClassName(e), ExceptionMessage(e));
         } catch (...) {

@@ -4,6 +4,7 @@
 #include "app/uCommandLine.h"
 #include "app/uCustomerList.h"
 #include "app/uMessageBox.h"
+#include "app/uProcessObjects.h"
 #include "app/uPublicPage.h"
 #include "app/uReadProgress.h"
 #include "app/uRunSummary.h"
@@ -62,7 +63,12 @@ int CheckedCount(const QListWidget* list)
 
 } // namespace
 
-TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfrmMain>())
+TfrmMain::TfrmMain(const TProcessObjects& objects, TfrmProgressReport& progress, QWidget* parent)
+    : QWidget(parent),
+      ui(std::make_unique<Ui::TfrmMain>()),
+      FWorker(objects.JobWorker()),
+      FRepository(objects.JobRepository()),
+      FProgress(progress)
 {
     ui->setupUi(this);
     SetAccessibleWindowRole(this, QAccessible::Window);
@@ -123,7 +129,7 @@ void TfrmMain::FormCreate()
 
     ui->cblJobs->clear();
     QList<TJobKindItem> kinds;
-    JobRepository().FillList(kinds);
+    FRepository.FillList(kinds);
     for (const TJobKindItem& kind : kinds)
         AddCheckedLine(ui->cblJobs, kind.DisplayName, QVariant::fromValue(static_cast<const void*>(kind.Registration)));
     // The design's check list in two columns: lines fill the first column from top to bottom, then the second.
@@ -248,7 +254,7 @@ bool TfrmMain::MayCloseDuringRun()
     if (answer != QMessageBox::Yes || !FRunInProgress)
         return answer == QMessageBox::Yes;
     FCloseAfterRun = true;
-    ProgressReport().Cancel();
+    FProgress.Cancel();
     return false;
 }
 
@@ -360,7 +366,7 @@ void TfrmMain::btnSendClick()
 {
     // A second run cannot join the running one; asking for the password now
     // would change it while the login may read it.
-    if (JobWorker().Running()) {
+    if (FWorker.Running()) {
         ShowMessageBox(this, windowTitle(),
                        QCoreApplication::translate("TfrmMain", "Die Daten werden gerade \u00fc"
                                                                "bertragen. Bitte warten Sie, bis die laufende "
@@ -378,7 +384,7 @@ void TfrmMain::SendSelection(const TRunSelection& selection)
         return;
     FSelection = selection;
     FLastFailure.clear();
-    FRun = std::make_unique<TMigrationRun>(JobWorker());
+    FRun = std::make_unique<TMigrationRun>(FWorker);
     FRun->Queue(selection);
     FReport = std::make_unique<TBatchReport>(false);
     QStringList kinds;
@@ -391,8 +397,8 @@ void TfrmMain::SendSelection(const TRunSelection& selection)
 void TfrmMain::StartRun()
 {
     FRunInProgress = true;
-    ProgressReport().SetWarningHandler([this](const QString& text) { FReport->Warning(text); });
-    ProgressReport().RunJobs(
+    FProgress.SetWarningHandler([this](const QString& text) { FReport->Warning(text); });
+    FProgress.RunJobs(
         QCoreApplication::translate("TfrmMain", "Migration l\u00e4uft"), QStringLiteral("NV_SYNCH"),
         [this](TfrmProgressReport&, TJob& job) { JobDone(job); },
         [this](TfrmProgressReport&) {
@@ -407,13 +413,13 @@ void TfrmMain::JobDone(TJob& job)
     const TJobVerdict verdict = FRun->JobEnded(job);
     FReport->JobEnded(job, FRun->ModuleKey(job));
     // The last job has ended: nothing of the run goes on that closing could leave behind.
-    if (&job == &JobWorker().LastJob())
+    if (&job == &FWorker.LastJob())
         FRunInProgress = false;
     auto serverJob = dynamic_cast<const TJobInternetData*>(&job);
     // A job the cancel stopped before it sent anything was skipped, not done.
-    if (JobWorker().RunCancelled() && job.Cancelled() && serverJob && serverJob->BytesSent() == 0 &&
+    if (FWorker.RunCancelled() && job.Cancelled() && serverJob && serverJob->BytesSent() == 0 &&
         serverJob->ResultCode() == TJobInternetData::ResultOk)
-        ProgressReport().MarkStep(job, TfrmProgressReport::TStepState::Skipped);
+        FProgress.MarkStep(job, TfrmProgressReport::TStepState::Skipped);
     if (verdict.Kind == TJobVerdict::TKind::Failed) {
         FLastFailure = verdict.Message;
         ShowMessageBox(this, QCoreApplication::translate("TfrmMain", "Fehler beim Einloggen"), verdict.Message,
@@ -423,7 +429,7 @@ void TfrmMain::JobDone(TJob& job)
 
 void TfrmMain::RunEnded()
 {
-    if (JobWorker().Running()) {
+    if (FWorker.Running()) {
         QTimer::singleShot(10, this, &TfrmMain::RunEnded);
         return;
     }
@@ -431,7 +437,7 @@ void TfrmMain::RunEnded()
         close();
         return;
     }
-    const bool cancelled = JobWorker().RunCancelled();
+    const bool cancelled = FWorker.RunCancelled();
     const auto run = cancelled        ? TfrmRunSummary::TRun::Cancelled
                      : FRun->Failed() ? TfrmRunSummary::TRun::Failed
                                       : TfrmRunSummary::TRun::Completed;

@@ -9,8 +9,12 @@ class TfrmMain;
 class TBatchReport;
 class TCidEnumerator;
 class TCustomerListModel;
+class TfrmProgressReport;
 class TJob;
+class TJobRepository;
+class TJobWorker;
 class TLoginPrompt;
+class TProcessObjects;
 class TProxyLoginPrompt;
 class TReaderReader;
 class TReadProgressForm;
@@ -21,7 +25,8 @@ class TScannerManager;
 class TfrmMain : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmMain(QWidget* parent = nullptr);
+    // The run goes to the objects' worker, shown in progress; both outlive the window.
+    TfrmMain(const TProcessObjects& objects, TfrmProgressReport& progress, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     TReadProgressForm& ReadProgressForm() const { return *FReadProgress; }
@@ -66,6 +71,9 @@ private:
     bool MayCloseDuringRun();
 
     std::unique_ptr<Ui::TfrmMain> ui;
+    TJobWorker& FWorker;
+    TJobRepository& FRepository;
+    TfrmProgressReport& FProgress;
     std::unique_ptr<TCidEnumerator> FCidEnumerator;
     std::unique_ptr<TScannerManager> FScannerManager;
     std::unique_ptr<TMigrationRun> FRun;

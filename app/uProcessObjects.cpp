@@ -4,13 +4,18 @@
 #include "jobs/uJobWorker.h"
 #include "net/uCredManager.h"
 
+TProcessObjects::TProcessObjects()
+    : FJobRepository(std::make_unique<TJobRepository>()), FJobWorker(std::make_unique<TJobWorker>())
+{
+}
+
 TProcessObjects::~TProcessObjects()
 {
     // No job may be freed while its thread runs, and a running job reads
     // the credentials and the configuration.
-    ShutdownJobWorker();
+    FJobWorker->Shutdown();
     FreeCredManager();
-    FreeJobWorker();
-    FreeJobRepository();
+    FJobWorker.reset();
+    FJobRepository.reset();
     FreeConfiguration();
 }

@@ -1,14 +1,25 @@
 #pragma once
+#include <memory>
 
-// The process-wide objects (Configuration, JobRepository, JobWorker,
-// CredManager) are each created by their accessor on first use. One instance
-// of this guard, made at start-up, frees them when it goes, whichever way the
-// program ends: the job worker first, its run cancelled and waited for, the
-// configuration last, once nothing that reads it is left.
+class TJobRepository;
+class TJobWorker;
+
+// The process's shared objects, owned by one instance made at start-up (the
+// wizard's and batch mode's alike) and handed to whoever uses them. They are
+// made in the constructor in the order below and freed in the destructor in
+// reverse, whichever way the program ends: the job worker's run cancelled and
+// waited for first, the configuration last, once nothing that reads it is left.
 class TProcessObjects {
 public:
-    TProcessObjects() = default;
+    TProcessObjects();
     ~TProcessObjects();
     TProcessObjects(const TProcessObjects&) = delete;
     TProcessObjects& operator=(const TProcessObjects&) = delete;
+
+    TJobRepository& JobRepository() const { return *FJobRepository; }
+    TJobWorker& JobWorker() const { return *FJobWorker; }
+
+private:
+    std::unique_ptr<TJobRepository> FJobRepository;
+    std::unique_ptr<TJobWorker> FJobWorker;
 };

@@ -37,20 +37,3 @@ void TJobRepository::FillList(QList<TJobKindItem>& items)
     for (const auto& registration : FRegistrations)
         items.append(TJobKindItem{registration->DisplayName, registration.get()});
 }
-
-namespace {
-TJobRepository* TheJobRepository = nullptr;
-}
-
-TJobRepository& JobRepository()
-{
-    if (!TheJobRepository)
-        TheJobRepository = new TJobRepository();
-    return *TheJobRepository;
-}
-
-void FreeJobRepository()
-{
-    delete TheJobRepository;
-    TheJobRepository = nullptr;
-}

@@ -63,8 +63,3 @@ private:
     TModuleFilter FFilter;
     std::vector<std::unique_ptr<TJobRegistration>> FRegistrations;
 };
-
-// The process-wide repository, created on first use. Only the GUI thread uses it.
-TJobRepository& JobRepository();
-// Frees the repository; main() calls it at the end.
-void FreeJobRepository();

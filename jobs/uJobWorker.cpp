@@ -401,29 +401,3 @@ void TJobWorker::WaitForRunEnd()
     loop.exec();
     FShutdownLoop = nullptr;
 }
-
-// ---------------------------------------------------------------------------
-// The singleton
-
-namespace {
-TJobWorker* TheJobWorker = nullptr;
-}
-
-TJobWorker& JobWorker()
-{
-    if (!TheJobWorker)
-        TheJobWorker = new TJobWorker();
-    return *TheJobWorker;
-}
-
-void ShutdownJobWorker()
-{
-    if (TheJobWorker)
-        TheJobWorker->Shutdown();
-}
-
-void FreeJobWorker()
-{
-    delete TheJobWorker;
-    TheJobWorker = nullptr;
-}

@@ -156,11 +156,3 @@ private:
 
 // The frame of coalesced item messages (16 ms); tests lengthen it.
 void SetItemMessageInterval(std::chrono::milliseconds interval);
-
-// The singleton, created on first use.
-TJobWorker& JobWorker();
-// Shutdown of the singleton, if it exists.
-void ShutdownJobWorker();
-// Frees the singleton (after a shut-down). main() calls it while the Qt
-// application still exists, after the windows are destroyed.
-void FreeJobWorker();

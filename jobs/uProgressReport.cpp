@@ -99,8 +99,6 @@ QString TimeLeftText(qint64 seconds)
     return QCoreApplication::translate("TfrmProgressReport", "noch etwa %1 min").arg((seconds + 59) / 60);
 }
 
-TfrmProgressReport* TheProgressReport = nullptr;
-
 } // namespace
 
 TfrmProgressReport::TfrmProgressReport(TJobWorker& worker, QWidget* parent)
@@ -491,17 +489,4 @@ void TfrmProgressReport::MarkStep(const TJob& job, TStepState state)
 void TfrmProgressReport::btnCancelClick()
 {
     Cancel();
-}
-
-TfrmProgressReport& ProgressReport()
-{
-    if (!TheProgressReport)
-        TheProgressReport = new TfrmProgressReport(JobWorker());
-    return *TheProgressReport;
-}
-
-void FreeProgressReport()
-{
-    delete TheProgressReport;
-    TheProgressReport = nullptr;
 }

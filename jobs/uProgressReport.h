@@ -97,9 +97,3 @@ private:
     int FLinesEnded = 0;
     double FJobFraction = 0; // of the running job, 0 to 1
 };
-
-// The single dialog, created on first use; it listens to JobWorker().
-TfrmProgressReport& ProgressReport();
-// Frees the dialog, if it exists: at shut-down, after ShutdownJobWorker and
-// before FreeJobWorker.
-void FreeProgressReport();

@@ -6,10 +6,10 @@
 #include "migration/uJobInventory.h"
 #include "migration/uJobTemplates.h"
 
-void RegisterDataJobKinds()
+void RegisterDataJobKinds(TJobRepository& repository)
 {
-    RegisterJobExtart();
-    RegisterJobTemplates();
-    RegisterJobInventory();
-    RegisterJobArchive();
+    RegisterJobExtart(repository);
+    RegisterJobTemplates(repository);
+    RegisterJobInventory(repository);
+    RegisterJobArchive(repository);
 }

@@ -141,9 +141,9 @@ void TJobArchive::WriteOrder(TWinInetTransfer& transfer, const QString& path, QI
                           .arg(path, element));
 }
 
-void RegisterJobArchive()
+void RegisterJobArchive(TJobRepository& repository)
 {
-    JobRepository().Register(TJobRegistration(999, QStringLiteral("archive"),
-                                              QCoreApplication::translate("TJobRegistration", "Archiv"),
-                                              JobClassOf<TJobArchive>()));
+    repository.Register(TJobRegistration(999, QStringLiteral("archive"),
+                                         QCoreApplication::translate("TJobRegistration", "Archiv"),
+                                         JobClassOf<TJobArchive>()));
 }

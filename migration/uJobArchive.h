@@ -32,5 +32,6 @@ private:
 // its start again afterwards.
 QString OrderVersionHash(const QString& path, QIODevice& file);
 
+class TJobRepository;
 // Registers the kind "Archiv" (order 999, module key "archive").
-void RegisterJobArchive();
+void RegisterJobArchive(TJobRepository& repository);

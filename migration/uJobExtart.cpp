@@ -315,9 +315,9 @@ void TJobExtart::WriteRequest(TWinInetTransfer& transfer)
     SetDocumentCount(QStringLiteral("products"), productsWritten);
 }
 
-void RegisterJobExtart()
+void RegisterJobExtart(TJobRepository& repository)
 {
-    JobRepository().Register(TJobRegistration(1, QStringLiteral("extart"),
-                                              QCoreApplication::translate("TJobRegistration", "Fremdartikel"),
-                                              JobClassOf<TJobExtart>()));
+    repository.Register(TJobRegistration(1, QStringLiteral("extart"),
+                                         QCoreApplication::translate("TJobRegistration", "Fremdartikel"),
+                                         JobClassOf<TJobExtart>()));
 }

@@ -23,8 +23,9 @@ protected:
 // count so that it differs from the session of any earlier run.
 std::unique_ptr<TDbSession> CreateRunSession();
 
+class TJobRepository;
 // Registers the kind "Fremdartikel" (order 1, module key "extart").
-void RegisterJobExtart();
+void RegisterJobExtart(TJobRepository& repository);
 
 // A text column of the query's current row, escaped, appended as Windows-1252 bytes.
 void AppendEscapedText(QByteArray& out, const TQuery& query, int column);

@@ -340,9 +340,9 @@ void TJobInventory::WriteRequest(TWinInetTransfer& transfer)
     SetDocumentCount(QStringLiteral("articleLines"), written.ArticleLines);
 }
 
-void RegisterJobInventory()
+void RegisterJobInventory(TJobRepository& repository)
 {
-    JobRepository().Register(TJobRegistration(60, QStringLiteral("inventory"),
-                                              QCoreApplication::translate("TJobRegistration", "Inventar"),
-                                              JobClassOf<TJobInventory>()));
+    repository.Register(TJobRegistration(60, QStringLiteral("inventory"),
+                                         QCoreApplication::translate("TJobRegistration", "Inventar"),
+                                         JobClassOf<TJobInventory>()));
 }

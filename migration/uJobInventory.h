@@ -33,5 +33,6 @@ private:
 // vendors of the common data folder.
 QString InventoryQuery(const QString& commonDataFolder);
 
+class TJobRepository;
 // Registers the kind "Inventar" (order 60, module key "inventory").
-void RegisterJobInventory();
+void RegisterJobInventory(TJobRepository& repository);

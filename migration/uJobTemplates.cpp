@@ -138,9 +138,9 @@ void TJobTemplates::AppendOrderSets(QByteArray& out, const QByteArray& content, 
     }
 }
 
-void RegisterJobTemplates()
+void RegisterJobTemplates(TJobRepository& repository)
 {
-    JobRepository().Register(TJobRegistration(50, QStringLiteral("templates"),
-                                              QCoreApplication::translate("TJobRegistration", "Vorlagen"),
-                                              JobClassOf<TJobTemplates>()));
+    repository.Register(TJobRegistration(50, QStringLiteral("templates"),
+                                         QCoreApplication::translate("TJobRegistration", "Vorlagen"),
+                                         JobClassOf<TJobTemplates>()));
 }

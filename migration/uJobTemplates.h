@@ -32,5 +32,6 @@ private:
     QByteArray FTemplateBuffer; // the lines of one template, before they go into the document
 };
 
+class TJobRepository;
 // Registers the kind "Vorlagen" (order 50, module key "templates").
-void RegisterJobTemplates();
+void RegisterJobTemplates(TJobRepository& repository);

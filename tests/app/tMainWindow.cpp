@@ -77,7 +77,7 @@ protected:
     void SetUp() override
     {
         World->Scanner().SetFault(TCs1504Simulator::TFault::None);
-        Window = std::make_unique<TfrmMain>();
+        Window = std::make_unique<TfrmMain>(World->Objects(), World->ProgressReport());
         Window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
     }
@@ -97,7 +97,7 @@ TEST_F(MainWindow, ListsTheCustomersAndTheEditionsKindsAllTicked)
     EXPECT_EQ(Lines(Control<QListView>(*Window, "clbCids")), customers);
 
     QList<TJobKindItem> kinds;
-    JobRepository().FillList(kinds);
+    World->Objects().JobRepository().FillList(kinds);
     QStringList kindLines;
     for (const TJobKindItem& kind : kinds)
         kindLines << kind.DisplayName + QStringLiteral(" +");
@@ -140,7 +140,7 @@ TEST_F(MainWindow, WithoutCustomerFoldersSendStaysDisabledEvenWithASerial)
 {
     QTemporaryDir empty;
     const TScopedEnv appData("APPDATA", QFile::encodeName(empty.path()));
-    TfrmMain window;
+    TfrmMain window(World->Objects(), World->ProgressReport());
     window.show();
     EXPECT_EQ(Control<QListView>(window, "clbCids")->model()->rowCount(), 0);
     // Instead of an empty list: where the program looked, and what to do.
@@ -168,7 +168,7 @@ TEST(MainWindowInstallation, AnInstallationWithoutCustomersSaysSoAndNamesItsFold
 {
     TLongNamesInstallation installation(0);
     QDir().mkpath(installation.AppData() + QStringLiteral("/Nivora/custom_aw/CID"));
-    TfrmMain window;
+    TfrmMain window(World->Objects(), World->ProgressReport());
     window.show();
     const QString text = Control<QLabel>(window, "labNoCustomers")->text();
     EXPECT_TRUE(text.contains(QStringLiteral("enth\u00e4lt keine Kundennummer"))) << text.toStdString();
@@ -378,7 +378,7 @@ TEST(MainWindowLongNames, FitsTheScreenAtEveryFontSizeWithFourAndTwoHundredLongN
         QFont font = before;
         font.setPointSize(c.Points);
         QApplication::setFont(font);
-        TfrmMain window;
+        TfrmMain window(World->Objects(), World->ProgressReport());
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         auto cids = Control<QListView>(window, "clbCids");

@@ -49,7 +49,7 @@ class MigrationRunWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Window = std::make_unique<TfrmMain>();
+        Window = std::make_unique<TfrmMain>(World->Objects(), World->ProgressReport());
         Window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
         JournalBefore = World->Server().Journal().size();
@@ -57,7 +57,7 @@ protected:
 
     void TearDown() override
     {
-        ASSERT_TRUE(WaitUntil([] { return !JobWorker().Running(); }));
+        ASSERT_TRUE(WaitUntil([] { return !World->Objects().JobWorker().Running(); }));
         SetConnectivity(nullptr);
     }
 
@@ -74,7 +74,7 @@ const QString Password = QString::fromUtf8(TTestServer::Password);
 // Waits until the modal windows are answered and the queue has ended.
 bool RunEnds(const TModalAnswers& answers, int steps)
 {
-    return WaitUntil([&] { return answers.Answered() >= steps && !JobWorker().Running(); }, 60000);
+    return WaitUntil([&] { return answers.Answered() >= steps && !World->Objects().JobWorker().Running(); }, 60000);
 }
 
 TEST_F(MigrationRunWindow, AWrongPasswordShowsTheRefusalSkipsTheRestAndThePromptKeepsTheUserName)
@@ -162,9 +162,9 @@ TEST_F(MigrationRunWindow, TheQueueOnlineAndOnADialUpMachine)
     // The progress dialog lists the queue as the worker holds it.
     QStringList listed;
     auto recordQueue = [&] {
-        if (listed.isEmpty() && JobWorker().Running()) {
+        if (listed.isEmpty() && World->Objects().JobWorker().Running()) {
             QList<TJobListItem> items;
-            JobWorker().ListJobs(items);
+            World->Objects().JobWorker().ListJobs(items);
             for (const TJobListItem& item : items)
                 listed << item.Job->ClassName();
         }
@@ -176,7 +176,7 @@ TEST_F(MigrationRunWindow, TheQueueOnlineAndOnADialUpMachine)
         WaitUntil(
             [&] {
                 recordQueue();
-                return answers.Answered() >= 3 && !JobWorker().Running();
+                return answers.Answered() >= 3 && !World->Objects().JobWorker().Running();
             },
             60000);
         EXPECT_EQ(listed, QStringList({QStringLiteral("TJobLogin"), QStringLiteral("TJobExtart"),
@@ -185,7 +185,7 @@ TEST_F(MigrationRunWindow, TheQueueOnlineAndOnADialUpMachine)
     }
 
     Window.reset();
-    Window = std::make_unique<TfrmMain>();
+    Window = std::make_unique<TfrmMain>(World->Objects(), World->ProgressReport());
     Window->show();
     listed.clear();
     TFakeConnectivity offline;
@@ -196,7 +196,7 @@ TEST_F(MigrationRunWindow, TheQueueOnlineAndOnADialUpMachine)
     WaitUntil(
         [&] {
             recordQueue();
-            return answers.Answered() >= 2 && !JobWorker().Running();
+            return answers.Answered() >= 2 && !World->Objects().JobWorker().Running();
         },
         60000);
     EXPECT_EQ(listed.value(0), QStringLiteral("TJobGoOnline"));
@@ -224,7 +224,7 @@ TEST_F(MigrationRunWindow, SendDuringARunShowsAPlainMessageAndAProxyAsksForItsPa
         {LoginStep(User, Password, true),
          LoginStep(QStringLiteral("pat"), QStringLiteral("pw1"), true, &proxyPrompt, QStringLiteral("run-proxy"))});
     QTest::mouseClick(Send(), Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return answers.Answered() >= 2 && JobWorker().Running(); }));
+    ASSERT_TRUE(WaitUntil([&] { return answers.Answered() >= 2 && World->Objects().JobWorker().Running(); }));
     answers.Stop();
     // The progress dialog while the slow proxy answers.
     QTest::qWait(150);
@@ -266,7 +266,7 @@ TEST_F(MigrationRunWindow, CancelDuringATransferWaitsForItThenTheSummarySaysWhat
     // Every answer comes 400 ms late: the run lasts long enough to cancel in its middle.
     TTestServer slow({QStringLiteral("--delay-ms"), QStringLiteral("400")});
     const TScopedEnv proxySetting("http_proxy", QStringLiteral("http://%1").arg(slow.HostPort()).toUtf8());
-    TfrmProgressReport& progress = ProgressReport();
+    TfrmProgressReport& progress = World->ProgressReport();
     auto cancel = progress.findChild<QPushButton*>(QStringLiteral("btnCancel"));
     auto waiting = progress.findChild<QLabel*>(QStringLiteral("labCancelling"));
 
@@ -288,7 +288,7 @@ TEST_F(MigrationRunWindow, CancelDuringATransferWaitsForItThenTheSummarySaysWhat
     ASSERT_TRUE(WaitUntil([&] { return answers.Answered() >= 2; }));
     EXPECT_EQ(stopQuestion.Text, QStringLiteral("Die Migration l\u00e4uft noch. Wollen Sie sie abbrechen und das "
                                                 "Programm beenden? Eine laufende \u00dcbertragung wird noch beendet."));
-    EXPECT_TRUE(JobWorker().Running());
+    EXPECT_TRUE(World->Objects().JobWorker().Running());
     EXPECT_TRUE(Window->isVisible());
 
     // Templates' document is on its way: the server has stored it and takes its time to answer.
@@ -334,11 +334,12 @@ TEST_F(MigrationRunWindow, ClosingTheMainWindowDuringARunAsksAndOnYesTheProgramE
     const TScopedEnv proxySetting("http_proxy", QStringLiteral("http://%1").arg(slow.HostPort()).toUtf8());
     TModalAnswers answers({LoginStep(User, Password, true), BoxStep(QMessageBox::Yes)});
     QTest::mouseClick(Send(), Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return ProgressReport().StepState(1) == TfrmProgressReport::TStepState::Running; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return World->ProgressReport().StepState(1) == TfrmProgressReport::TStepState::Running; }));
     EXPECT_FALSE(Window->close()) << "not at once";
     ASSERT_TRUE(WaitUntil([&] { return answers.Answered() >= 2; }));
     EXPECT_TRUE(Window->isVisible()) << "the transfer in progress ends first";
-    EXPECT_TRUE(WaitUntil([&] { return !JobWorker().Running() && !Window->isVisible(); }, 60000));
+    EXPECT_TRUE(WaitUntil([&] { return !World->Objects().JobWorker().Running() && !Window->isVisible(); }, 60000));
     QTest::qWait(100);
     EXPECT_EQ(answers.Unexpected(), 0) << "no summary and no question: the user chose to end";
     const QStringList journal = slow.Journal();

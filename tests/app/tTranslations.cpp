@@ -4,6 +4,7 @@
 #include "app/uCrashReport.h"
 #include "app/uGuard.h"
 #include "app/uMain.h"
+#include "app/uProcessObjects.h"
 #include "app/uReadProgress.h"
 #include "app/uTranslations.h"
 #include "jobs/uJobRegistration.h"
@@ -103,7 +104,9 @@ TEST(Translations, EveryWindowSpeaksFrenchThatFitsItsControls)
     ASSERT_TRUE(french.load(QStringLiteral("nivora-migration_fr"), QStringLiteral(":/translations")));
     QCoreApplication::installTranslator(&french);
     // The data kinds and the jobs named in the user's language.
-    RegisterDataJobKinds();
+    const TProcessObjects objects;
+    RegisterDataJobKinds(objects.JobRepository());
+    TfrmProgressReport progress(objects.JobWorker());
     struct TWindow {
         const char* Name;
         std::function<std::unique_ptr<QWidget>()> Make;
@@ -114,11 +117,12 @@ TEST(Translations, EveryWindowSpeaksFrenchThatFitsItsControls)
         {"crash-report", [] { return std::make_unique<TfrmCrashReport>(CrashInfoFor(nullptr)); },
          QStringLiteral("Erreur inattendue")},
         {"login", [] { return std::make_unique<TfrmLogin>(); }, QStringLiteral("Connexion")},
-        {"progress", [] { return std::make_unique<TfrmProgressReport>(JobWorker()); },
+        {"progress", [&] { return std::make_unique<TfrmProgressReport>(objects.JobWorker()); },
          QStringLiteral("Connexion au serveur")},
         {"read-progress", [] { return std::make_unique<TReadProgressForm>(); },
          QString::fromUtf8("Lecture des données...")},
-        {"main", [] { return std::make_unique<TfrmMain>(); }, QStringLiteral("Muster Bestellung Migration")},
+        {"main", [&] { return std::make_unique<TfrmMain>(objects, progress); },
+         QStringLiteral("Muster Bestellung Migration")},
     };
     for (const TWindow& w : windows) {
         SCOPED_TRACE(w.Name);
@@ -138,13 +142,10 @@ TEST(Translations, EveryWindowSpeaksFrenchThatFitsItsControls)
         }
     }
     QList<TJobKindItem> kinds;
-    JobRepository().FillList(kinds);
+    objects.JobRepository().FillList(kinds);
     ASSERT_FALSE(kinds.isEmpty());
     EXPECT_EQ(kinds.first().Registration->JobClass()->Name(), QStringLiteral("Transfert des articles externes..."));
     EXPECT_EQ(GuardMessage().Text, QString::fromUtf8("Muster Bestellung est déjà en cours d'exécution. "
                                                      "Veuillez quitter Muster Bestellung pour effectuer la migration"));
     QCoreApplication::removeTranslator(&french);
-    FreeJobRepository();
-    ShutdownJobWorker();
-    FreeJobWorker();
 }

@@ -61,11 +61,15 @@ TWizardWorld::TWizardWorld()
     // As the wizard starts: its pictures and Qt's German buttons.
     InitArtwork();
     InstallTranslations();
-    RegisterDataJobKinds();
+    RegisterDataJobKinds(FObjects.JobRepository());
     Configuration();
+    FProgressReport = std::make_unique<TfrmProgressReport>(FObjects.JobWorker());
 }
 
-TWizardWorld::~TWizardWorld() = default;
+TWizardWorld::~TWizardWorld()
+{
+    FObjects.JobWorker().Shutdown();
+}
 
 TWizardWorld* World = nullptr;
 
@@ -76,8 +80,6 @@ void TWizardWorldEnvironment::SetUp()
 
 void TWizardWorldEnvironment::TearDown()
 {
-    ShutdownJobWorker();
-    FreeProgressReport();
     delete World;
     World = nullptr;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/uProcessObjects.h"
 #include "tests/support/uCs1504Simulator.h"
 #include "tests/support/uModalAnswers.h"
 #include "tests/support/uTestServer.h"
@@ -11,6 +12,7 @@
 #include <memory>
 
 class QWidget;
+class TfrmProgressReport;
 
 // One installation, one reference server and one scanner for a whole test
 // program: the configuration is made once per process, like the wizard's.
@@ -23,6 +25,9 @@ public:
     QString AppData() const { return FAppData; }
     TTestServer& Server() { return FServer; }
     TCs1504Simulator& Scanner() { return FScanner; }
+    // The wizard's objects and its progress dialog, for the main windows the tests make.
+    const TProcessObjects& Objects() const { return FObjects; }
+    TfrmProgressReport& ProgressReport() const { return *FProgressReport; }
 
 private:
     QTemporaryDir FHome;
@@ -30,10 +35,12 @@ private:
     TCs1504Simulator FScanner;
     QString FAppData;
     std::vector<std::unique_ptr<TScopedEnv>> FEnv;
+    // Last, so that they go first, as the wizard's do.
+    TProcessObjects FObjects;
+    std::unique_ptr<TfrmProgressReport> FProgressReport;
 };
 
-// Makes the world before a test program's first test and frees it, after the
-// worker and the progress dialog, after the last.
+// Makes the world before a test program's first test and frees it after the last.
 class TWizardWorldEnvironment : public ::testing::Environment {
 public:
     void SetUp() override;

@@ -626,16 +626,16 @@ TEST_F(JobWorkerTest, ShutdownWaitsForTheRunningJob)
     }
 }
 
-TEST(JobWorkerSingleton, FreeAfterShutdown)
+TEST(JobWorkerLifetime, FreeAfterShutdown)
 {
     auto trace = std::make_shared<TJobTrace>();
-    JobWorker().AddJob(std::make_unique<TTestJob>("busy", trace, [](TTestJob& job) { job.WaitForCancel(); }));
-    JobWorker().Run();
+    auto worker = std::make_unique<TJobWorker>();
+    worker->AddJob(std::make_unique<TTestJob>("busy", trace, [](TTestJob& job) { job.WaitForCancel(); }));
+    worker->Run();
     ASSERT_TRUE(WaitUntil([&] { return trace->Started.load(); }));
-    ShutdownJobWorker();
+    worker->Shutdown();
     EXPECT_TRUE(trace->Freed);
     EXPECT_FALSE(trace->FreedWhileRunning);
-    FreeJobWorker();
-    EXPECT_FALSE(JobWorker().Running());
-    FreeJobWorker();
+    worker = std::make_unique<TJobWorker>();
+    EXPECT_FALSE(worker->Running());
 }

@@ -614,19 +614,17 @@ TEST(ProgressReportWindow, NeitherEndsTheProgramNorKeepsItAlive)
     EXPECT_EQ(exitCode, 0);
 }
 
-TEST(ProgressReportSingleton, IsCreatedOnceAndListensToTheProcessWorker)
+TEST(ProgressReportWorker, ListensToTheWorkerItIsGiven)
 {
-    TfrmProgressReport& dialog = ProgressReport();
-    EXPECT_EQ(&ProgressReport(), &dialog);
+    TJobWorker worker;
+    TfrmProgressReport dialog(worker);
     TGate gate;
-    JobWorker().AddJob(std::make_unique<TGatedJob>(QStringLiteral("Login"), gate, QList<TStep>{}, false));
+    worker.AddJob(std::make_unique<TGatedJob>(QStringLiteral("Login"), gate, QList<TStep>{}, false));
     dialog.RunJobs(QStringLiteral("Migration läuft"), QStringLiteral("NV_SYNCH"), {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Arrived(); }, 60000));
     EXPECT_EQ(dialog.findChild<QListWidget*>(QStringLiteral("ilMain"))->item(0)->font().bold(), true);
     gate.Open();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !JobWorker().Running(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !worker.Running(); }, 60000));
     EXPECT_FALSE(dialog.isVisible());
-    ShutdownJobWorker();
-    FreeProgressReport();
-    FreeJobWorker();
+    worker.Shutdown();
 }

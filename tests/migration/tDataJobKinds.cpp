@@ -25,11 +25,12 @@ const QString Archive = QString::fromUtf8("999|archive|Archiv|TJobArchive|Archiv
 
 // One line per kind that registerKinds registers, in FillList's order:
 // order|module key|display name|job class|job name.
-QStringList RegisteredKinds(void (*registerKinds)() = RegisterDataJobKinds)
+QStringList RegisteredKinds(void (*registerKinds)(TJobRepository&) = RegisterDataJobKinds)
 {
-    registerKinds();
+    TJobRepository repository;
+    registerKinds(repository);
     QList<TJobKindItem> items;
-    JobRepository().FillList(items);
+    repository.FillList(items);
     QStringList lines;
     for (const TJobKindItem& item : items) {
         const std::unique_ptr<TJob> job = item.Registration->JobClass();
@@ -37,7 +38,6 @@ QStringList RegisteredKinds(void (*registerKinds)() = RegisterDataJobKinds)
                      .arg(item.Registration->Order)
                      .arg(item.Registration->ModuleKey, item.DisplayName, job->ClassName(), job->Name());
     }
-    FreeJobRepository();
     return lines;
 }
 
@@ -77,7 +77,7 @@ TEST(DataJobKinds, EachUploadJobRegistersItsOwnKind)
 {
     const TScopedConfiguration config(TConfiguration(TestDataPath(QStringLiteral("migration/config.ini"))));
     const struct {
-        void (*Register)();
+        void (*Register)(TJobRepository&);
         QString Expected;
     } cases[] = {
         {RegisterJobExtart, Extart},

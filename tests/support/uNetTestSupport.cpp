@@ -130,7 +130,7 @@ TWorkerOutcome RunThroughWorker(std::vector<std::unique_ptr<TJob>> jobs)
 {
     TWorkerOutcome outcome;
     bool done = false;
-    TJobWorker& worker = JobWorker();
+    TJobWorker worker;
     worker.OnJobEnd = [&](TJobWorker&, TJob& job) {
         auto* server = dynamic_cast<TJobInternetData*>(&job);
         outcome.Codes << (server ? server->ResultCode() : -1);
@@ -141,8 +141,8 @@ TWorkerOutcome RunThroughWorker(std::vector<std::unique_ptr<TJob>> jobs)
         worker.AddJob(std::move(job));
     worker.Run();
     EXPECT_TRUE(WaitUntil([&] { return done && !worker.Running(); }));
-    // Drops the handlers and joins the ended threads: none is left for the process's exit.
-    ShutdownJobWorker();
+    // Drops the handlers and joins the ended threads before the outcome is read.
+    worker.Shutdown();
     return outcome;
 }
 
