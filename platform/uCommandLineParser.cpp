@@ -39,6 +39,20 @@ ECommandLineSyntax::ECommandLineSyntax(TKind kind, const QString& option)
 {
 }
 
+std::string EnglishSyntaxMessage(const ECommandLineSyntax& e)
+{
+    const std::string option = e.Option().toStdString();
+    switch (e.Kind()) {
+    case ECommandLineSyntax::TKind::UnknownOption:
+        return "unknown option: " + option;
+    case ECommandLineSyntax::TKind::MissingValue:
+        return option + " needs a value";
+    case ECommandLineSyntax::TKind::UnexpectedValue:
+        return option + " takes no value";
+    }
+    return option;
+}
+
 TCommandLineParser::TCommandLineParser(const QList<TOptionSpec>& options) : FOptions(options)
 {
     FParser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <string>
 
 // One option of a program's command line and its entry in the usage text.
 struct TOptionSpec {
@@ -25,6 +26,10 @@ private:
     TKind FKind;
     QString FOption;
 };
+
+// The fault in English, for the tools beside the program (the reference server, the
+// sample maker); the program itself says it in the user's language.
+std::string EnglishSyntaxMessage(const ECommandLineSyntax& e);
 
 // Reads a command line against a table of options, the way Linux programs do:
 // "--name=value" and "--name value", short switches that may be run together

@@ -48,20 +48,6 @@ long long Number(const QString& option, const QString& text, long long min, long
     return value;
 }
 
-std::string SyntaxMessage(const ECommandLineSyntax& e)
-{
-    const std::string option = e.Option().toStdString();
-    switch (e.Kind()) {
-    case ECommandLineSyntax::TKind::UnknownOption:
-        return "unknown option: " + option;
-    case ECommandLineSyntax::TKind::MissingValue:
-        return option + " needs a value";
-    case ECommandLineSyntax::TKind::UnexpectedValue:
-        return option + " takes no value";
-    }
-    return option;
-}
-
 } // namespace
 
 QString TServerOptions::Usage()
@@ -78,7 +64,7 @@ TServerOptions TServerOptions::Parse(const QStringList& arguments)
     try {
         parser.Parse(arguments);
     } catch (const ECommandLineSyntax& e) {
-        throw std::runtime_error(SyntaxMessage(e));
+        throw std::runtime_error(EnglishSyntaxMessage(e));
     }
     TServerOptions o;
     o.Help = parser.IsSet(QStringLiteral("help"));

@@ -40,20 +40,6 @@ int Number(const TCommandLineParser& parser, const char* option, int max, int va
     return value;
 }
 
-std::string SyntaxMessage(const ECommandLineSyntax& e)
-{
-    const std::string option = e.Option().toStdString();
-    switch (e.Kind()) {
-    case ECommandLineSyntax::TKind::UnknownOption:
-        return "unknown option: " + option;
-    case ECommandLineSyntax::TKind::MissingValue:
-        return option + " needs a value";
-    case ECommandLineSyntax::TKind::UnexpectedValue:
-        return option + " takes no value";
-    }
-    return option;
-}
-
 } // namespace
 
 QString SampleUsage()
@@ -72,7 +58,7 @@ TSampleCommand ParseSampleCommand(const QStringList& args)
     try {
         parser.Parse(QStringList{QStringLiteral("nivora-make-sample")} + args);
     } catch (const ECommandLineSyntax& e) {
-        throw ESampleUsage(SyntaxMessage(e));
+        throw ESampleUsage(EnglishSyntaxMessage(e));
     }
     TSampleCommand command;
     TSampleOptions& o = command.Options;
