@@ -126,3 +126,21 @@ pugi::xml_node FirstDescendant(const pugi::xml_node& node, const char* name)
     return node.find_node(
         [name](const pugi::xml_node& n) { return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0; });
 }
+
+std::vector<pugi::xml_node> ElementsNamed(const pugi::xml_node& root, const char* name)
+{
+    struct TWalker : pugi::xml_tree_walker {
+        const char* Name = nullptr;
+        std::vector<pugi::xml_node> Found;
+        bool for_each(pugi::xml_node& n) override
+        {
+            if (n.type() == pugi::node_element && std::strcmp(n.name(), Name) == 0)
+                Found.push_back(n);
+            return true;
+        }
+    } walker;
+    walker.Name = name;
+    pugi::xml_node start = root;
+    start.traverse(walker);
+    return walker.Found;
+}

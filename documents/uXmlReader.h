@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <pugixml.hpp>
+#include <vector>
 
 // The one way XML is read here: the server's answers and the offline
 // application's files (templates, orders).
@@ -31,3 +32,5 @@ QByteArray XmlTextUtf8(const pugi::xml_node& node);
 
 // The first element named name below node, in document order (null if none).
 pugi::xml_node FirstDescendant(const pugi::xml_node& node, const char* name);
+// Every element named name below root, at any depth, in document order.
+std::vector<pugi::xml_node> ElementsNamed(const pugi::xml_node& root, const char* name);

@@ -7,31 +7,11 @@
 #include "platform/uDirListing.h"
 #include "platform/uRegularFile.h"
 #include <QCoreApplication>
-#include <cstring>
 #include <vector>
 
 namespace {
 
 const QString Kind = QStringLiteral("templates");
-
-// Every element named name in document order, at any depth.
-std::vector<pugi::xml_node> ElementsNamed(const pugi::xml_node& root, const char* name)
-{
-    struct TWalker : pugi::xml_tree_walker {
-        const char* Name = nullptr;
-        std::vector<pugi::xml_node> Found;
-        bool for_each(pugi::xml_node& n) override
-        {
-            if (n.type() == pugi::node_element && std::strcmp(n.name(), Name) == 0)
-                Found.push_back(n);
-            return true;
-        }
-    } walker;
-    walker.Name = name;
-    pugi::xml_node start = root;
-    start.traverse(walker);
-    return walker.Found;
-}
 
 } // namespace
 

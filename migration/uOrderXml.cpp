@@ -3,7 +3,6 @@
 #include "documents/uToolsXml.h"
 #include "documents/uXmlReader.h"
 #include "platform/uCodePage.h"
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -31,18 +30,7 @@ TOrderWritten AppendOrderLines(QByteArray& out, const QString& name, const QStri
     AppendBytes(out, "\" ver=\"");
     AppendBytes(out, version.toLatin1());
     AppendBytes(out, "\">\r\n");
-    struct TWalker : pugi::xml_tree_walker {
-        std::vector<pugi::xml_node> Found;
-        bool for_each(pugi::xml_node& n) override
-        {
-            if (n.type() == pugi::node_element && std::strcmp(n.name(), "orderset") == 0)
-                Found.push_back(n);
-            return true;
-        }
-    } walker;
-    pugi::xml_node whole = order; // a handle of the document node: traverse is not const
-    whole.traverse(walker);
-    for (const pugi::xml_node& orderSet : walker.Found) {
+    for (const pugi::xml_node& orderSet : ElementsNamed(order, "orderset")) {
         QByteArray key;
         bool foreign = false;
         if (const pugi::xml_node lookup = FirstDescendant(orderSet, "lookupcode"))

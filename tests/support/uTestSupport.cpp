@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -73,4 +74,19 @@ QStringList ListFolderNames(const QString& folder, const QString& mask)
     for (const TDirEntry& entry : ListFolderOrEmpty(folder, mask))
         names.append(entry.Name);
     return names;
+}
+
+TFileSizeLimit::TFileSizeLimit(unsigned long bytes)
+{
+    FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &FOld);
+    rlimit small = FOld;
+    small.rlim_cur = bytes;
+    FSet = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+}
+
+TFileSizeLimit::~TFileSizeLimit()
+{
+    ::setrlimit(RLIMIT_FSIZE, &FOld);
+    std::signal(SIGXFSZ, FOldHandler);
 }

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <optional>
+#include <sys/resource.h>
 
 // Sets (or unsets, with std::nullopt) an environment variable for a scope.
 class TScopedEnv {
@@ -52,3 +53,19 @@ inline void PrintTo(const QByteArray& bytes, std::ostream* os)
 {
     *os << '"' << bytes.toStdString() << '"';
 }
+
+// While it lives, no file of this process grows beyond bytes: a larger write
+// fails (EFBIG) instead of ending the process with SIGXFSZ.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(unsigned long bytes);
+    ~TFileSizeLimit();
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+    bool IsSet() const { return FSet; }
+
+private:
+    rlimit FOld{};
+    void (*FOldHandler)(int) = nullptr;
+    bool FSet = false;
+};

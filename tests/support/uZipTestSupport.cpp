@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QHash>
 #include <QtEndian>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -193,19 +192,4 @@ QByteArray Incompressible(int size, unsigned seed)
     for (char& c : bytes)
         c = static_cast<char>(random() & 0xFF);
     return bytes;
-}
-
-TFileSizeLimit::TFileSizeLimit(unsigned long bytes)
-{
-    FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &FOld);
-    rlimit small = FOld;
-    small.rlim_cur = bytes;
-    FSet = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
-}
-
-TFileSizeLimit::~TFileSizeLimit()
-{
-    ::setrlimit(RLIMIT_FSIZE, &FOld);
-    std::signal(SIGXFSZ, FOldHandler);
 }

@@ -2,7 +2,6 @@
 #include <QByteArray>
 #include <QString>
 #include <map>
-#include <sys/resource.h>
 #include <vector>
 
 // Real zip archives for the tests, written with libzip.
@@ -35,19 +34,3 @@ std::map<QByteArray, int> CompressionMethods(const QString& path);
 
 // Random bytes that do not compress.
 QByteArray Incompressible(int size, unsigned seed);
-
-// While it lives, no file of this process grows beyond bytes: a larger write
-// fails (EFBIG) instead of ending the process with SIGXFSZ.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(unsigned long bytes);
-    ~TFileSizeLimit();
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-    bool IsSet() const { return FSet; }
-
-private:
-    rlimit FOld{};
-    void (*FOldHandler)(int) = nullptr;
-    bool FSet = false;
-};
