@@ -16,7 +16,6 @@
 #include "jobs/uJobWorker.h"
 #include "jobs/uProgressReport.h"
 #include "migration/uDataJobKinds.h"
-#include "net/uAnswerLog.h"
 #include "resources/uArtwork.h"
 #include <QCoreApplication>
 #include <QStringList>
@@ -66,14 +65,14 @@ private:
 };
 
 // Start-up and shut-down of the wizard with its windows.
-int RunWizard(TNivoraApplication& app)
+int RunWizard(TNivoraApplication& app, bool answerLog)
 {
     InitArtwork();
     app.setWindowIcon(ApplicationIcon());
     // Wayland shows the icon of the desktop entry the windows name.
     app.setDesktopFileName(QStringLiteral("nivora-migration"));
     InstallTranslations();
-    const TProcessObjects processObjects;
+    const TProcessObjects processObjects(answerLog);
     try {
         // Each data kind asks the configuration whether it is enabled; the
         // configuration must exist before the guard even when none registers.
@@ -137,9 +136,8 @@ int main(int argc, char** argv)
     // The wizard asks for the password; none of the programs it starts (the
     // browser, dial-up commands) inherits one from the environment.
     TakeEnvironmentPassword();
-    SetAnswerLogEnabled(command.Log);
     std::optional<TDisplayWatch> displayWatch(std::in_place);
     TNivoraApplication app(argc, argv);
     displayWatch.reset();
-    return RunWizard(app);
+    return RunWizard(app, command.Log);
 }

@@ -12,7 +12,6 @@
 #include "jobs/uJobWorker.h"
 #include "migration/uCidEnumerator.h"
 #include "migration/uDataJobKinds.h"
-#include "net/uAnswerLog.h"
 #include "net/uCredManager.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -71,8 +70,8 @@ QList<const TJobRegistration*> SelectKinds(const TBatchOptions& options, TJobRep
 // Runs the queue of a run and reports on stderr what the main window would show.
 class TBatchRun {
 public:
-    TBatchRun(TBatchProgress& progress, TBatchReport& report, TJobWorker& worker)
-        : FProgress(progress), FReport(report), FWorker(worker), FRun(worker)
+    TBatchRun(TBatchProgress& progress, TBatchReport& report, TJobWorker& worker, const TRunContext& context)
+        : FProgress(progress), FReport(report), FWorker(worker), FRun(worker, context)
     {
     }
 
@@ -105,6 +104,7 @@ public:
     }
 
     bool EndedWithServerJob() const { return FRun.EndedWithServerJob(); }
+    QString PublicPageUrl() const { return FRun.PublicPageUrl(); }
 
 private:
     void JobEnded(TJob& job)
@@ -124,9 +124,9 @@ private:
 };
 
 // False (and told) when the browser could not be given the page.
-bool OpenPublicPage(TBatchProgress& progress)
+bool OpenPublicPage(TBatchProgress& progress, const TBatchRun& run)
 {
-    const QString url = TMigrationRun::PublicPageUrl();
+    const QString url = run.PublicPageUrl();
     if (url.isEmpty())
         return true;
     try {
@@ -195,9 +195,10 @@ int RunBatchSteps(const TBatchOptions& options, const std::optional<QString>& en
         }
     }
 
-    TBatchRun run(progress, report, objects.JobWorker());
+    TBatchRun run(progress, report, objects.JobWorker(), objects.RunContext());
     const int exitCode = run.Run(selection);
-    if (exitCode == BatchOk && options.OpenBrowser && !preview && run.EndedWithServerJob() && !OpenPublicPage(progress))
+    if (exitCode == BatchOk && options.OpenBrowser && !preview && run.EndedWithServerJob() &&
+        !OpenPublicPage(progress, run))
         return BatchJobFailed;
     return exitCode;
 }
@@ -257,13 +258,12 @@ int RunBatch(const TBatchOptions& options)
             return BatchUsageError;
         }
     }
-    SetAnswerLogEnabled(options.Log);
 
     TBatchReport report(options.Mode == TBatchOptions::TMode::Preview);
     int exitCode = BatchUnexpectedError;
     {
         // Gone before the report is written: no job outlives the run.
-        const TProcessObjects processObjects;
+        const TProcessObjects processObjects(options.Log);
         try {
             exitCode = RunBatchSteps(options, environmentPassword, progress, report, processObjects);
         } catch (const std::exception& e) {

@@ -68,6 +68,7 @@ TfrmMain::TfrmMain(const TProcessObjects& objects, TfrmProgressReport& progress,
       ui(std::make_unique<Ui::TfrmMain>()),
       FWorker(objects.JobWorker()),
       FRepository(objects.JobRepository()),
+      FRunContext(objects.RunContext()),
       FProgress(progress)
 {
     ui->setupUi(this);
@@ -384,7 +385,7 @@ void TfrmMain::SendSelection(const TRunSelection& selection)
         return;
     FSelection = selection;
     FLastFailure.clear();
-    FRun = std::make_unique<TMigrationRun>(FWorker);
+    FRun = std::make_unique<TMigrationRun>(FWorker, FRunContext);
     FRun->Queue(selection);
     FReport = std::make_unique<TBatchReport>(false);
     QStringList kinds;
@@ -496,7 +497,7 @@ void TfrmMain::AskToOpenThePublicPage()
 void TfrmMain::OpenBrowser()
 {
     try {
-        OpenInBrowser(TMigrationRun::PublicPageUrl());
+        OpenInBrowser(FRun->PublicPageUrl());
     } catch (const EPublicPageError&) {
         ShowMessageBox(this, windowTitle(), PublicPageFailureMessage(Configuration().PublicUrl()),
                        QMessageBox::Warning);

@@ -73,6 +73,8 @@ private:
     std::unique_ptr<Ui::TfrmMain> ui;
     TJobWorker& FWorker;
     TJobRepository& FRepository;
+    // The process's context: every run's jobs are made with it.
+    TRunContext FRunContext;
     TfrmProgressReport& FProgress;
     std::unique_ptr<TCidEnumerator> FCidEnumerator;
     std::unique_ptr<TScannerManager> FScannerManager;

@@ -14,7 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-TMigrationRun::TMigrationRun(TJobWorker& worker) : FWorker(worker) {}
+TMigrationRun::TMigrationRun(TJobWorker& worker, const TRunContext& context) : FWorker(worker), FContext(context) {}
 
 bool TMigrationRun::CanSend(int customers, int kinds, const QString& scannerSerial)
 {
@@ -47,11 +47,11 @@ void TMigrationRun::Queue(const TRunSelection& selection)
     const bool preview = !selection.PreviewFolder.isEmpty();
     if (!preview) {
         if (!InternetConnected())
-            FWorker.AddJob(std::make_unique<TJobGoOnline>());
-        FWorker.AddJob(std::make_unique<TJobLogin>(selection.ScannerSerial));
+            FWorker.AddJob(std::make_unique<TJobGoOnline>(FContext));
+        FWorker.AddJob(std::make_unique<TJobLogin>(FContext, selection.ScannerSerial));
     }
     for (const TJobRegistration* kind : selection.Kinds) {
-        std::unique_ptr<TJob> job = kind->JobClass();
+        std::unique_ptr<TJob> job = kind->JobClass(FContext);
         for (const QString& cid : selection.Customers)
             job->AddCustomer(cid);
         if (preview) {
@@ -86,7 +86,7 @@ TJobVerdict TMigrationRun::JobEnded(TJob& job)
         verdict.Kind = TJobVerdict::TKind::Failed;
         verdict.Message = job.ErrorMessage();
         if (serverJob->ResultCode() == TJobInternetData::ResultAuthRefused)
-            CredManager().ClearPassword();
+            FContext.CredManager->ClearPassword();
         return verdict;
     }
     if (&job == &FWorker.LastJob()) {
@@ -96,10 +96,10 @@ TJobVerdict TMigrationRun::JobEnded(TJob& job)
     return verdict;
 }
 
-QString TMigrationRun::PublicPageUrl()
+QString TMigrationRun::PublicPageUrl() const
 {
-    const QString publicUrl = Configuration().PublicUrl();
+    const QString publicUrl = FContext.Configuration->PublicUrl();
     if (publicUrl.isEmpty())
         return QString();
-    return publicUrl + QStringLiteral("/__nvid=") + CredManager().SessionId();
+    return publicUrl + QStringLiteral("/__nvid=") + FContext.CredManager->SessionId();
 }

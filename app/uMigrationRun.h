@@ -1,4 +1,5 @@
 #pragma once
+#include "net/uRunContext.h"
 #include "platform/uException.h"
 #include <QHash>
 #include <QList>
@@ -40,7 +41,8 @@ struct TJobVerdict {
 // as a success that may open the public page. GUI-free.
 class TMigrationRun {
 public:
-    explicit TMigrationRun(TJobWorker& worker);
+    // Every job queued is made with context.
+    TMigrationRun(TJobWorker& worker, const TRunContext& context);
 
     // Whether "send" makes sense: a customer is chosen, and a data kind or a
     // scanner serial (a login alone binds the scanner to the account).
@@ -66,10 +68,11 @@ public:
     bool EndedWithServerJob() const { return FEndedWithServerJob; }
 
     // The public page with the session, or empty when the edition has none.
-    static QString PublicPageUrl();
+    QString PublicPageUrl() const;
 
 private:
     TJobWorker& FWorker;
+    TRunContext FContext;
     QHash<const TJob*, QString> FModuleKeys;
     bool FFailed = false;
     bool FEndedWithServerJob = false;

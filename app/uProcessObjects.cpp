@@ -4,9 +4,16 @@
 #include "jobs/uJobWorker.h"
 #include "net/uCredManager.h"
 
-TProcessObjects::TProcessObjects()
-    : FJobRepository(std::make_unique<TJobRepository>()), FJobWorker(std::make_unique<TJobWorker>())
+TProcessObjects::TProcessObjects(bool answerLog)
+    : FJobRepository(std::make_unique<TJobRepository>()),
+      FJobWorker(std::make_unique<TJobWorker>()),
+      FAnswerLog(answerLog)
 {
+}
+
+TRunContext TProcessObjects::RunContext() const
+{
+    return TRunContext{&Configuration(), &CredManager(), FAnswerLog};
 }
 
 TProcessObjects::~TProcessObjects()

@@ -1,4 +1,5 @@
 #pragma once
+#include "net/uRunContext.h"
 #include <memory>
 
 class TJobRepository;
@@ -11,15 +12,19 @@ class TJobWorker;
 // waited for first, the configuration last, once nothing that reads it is left.
 class TProcessObjects {
 public:
-    TProcessObjects();
+    // answerLog: keep each server answer in a file ("/log", batch --log).
+    explicit TProcessObjects(bool answerLog = false);
     ~TProcessObjects();
     TProcessObjects(const TProcessObjects&) = delete;
     TProcessObjects& operator=(const TProcessObjects&) = delete;
 
     TJobRepository& JobRepository() const { return *FJobRepository; }
     TJobWorker& JobWorker() const { return *FJobWorker; }
+    // What the jobs of a run are made with.
+    TRunContext RunContext() const;
 
 private:
     std::unique_ptr<TJobRepository> FJobRepository;
     std::unique_ptr<TJobWorker> FJobWorker;
+    bool FAnswerLog;
 };

@@ -8,11 +8,13 @@
 #include <vector>
 
 class TConfiguration;
+// Defined by the server jobs' layer (net/uRunContext.h); the registry only hands it on.
+struct TRunContext;
 
 // One kind of data a migration can carry over.
 struct TJobRegistration {
-    // Creates a new job of the kind (the job's "virtual constructor").
-    using TJobClass = std::function<std::unique_ptr<TJob>()>;
+    // Creates a new job of the kind (the job's "virtual constructor") for a run.
+    using TJobClass = std::function<std::unique_ptr<TJob>(const TRunContext& context)>;
 
     TJobRegistration(qint32 order, const QString& moduleKey, const QString& displayName, TJobClass jobClass);
 
@@ -22,11 +24,11 @@ struct TJobRegistration {
     qint32 Order;
 };
 
-// The job class of a TJob descendant that has a constructor without arguments.
+// The job class of a TJob descendant whose constructor takes the run's context.
 template <std::derived_from<TJob> T>
 TJobRegistration::TJobClass JobClassOf()
 {
-    return [] { return std::unique_ptr<TJob>(std::make_unique<T>()); };
+    return [](const TRunContext& context) { return std::unique_ptr<TJob>(std::make_unique<T>(context)); };
 }
 
 // One line of FillList: the kind's display name and its registration (owned

@@ -56,9 +56,11 @@ QString OrderVersionHash(const QString& path, QIODevice& file)
 }
 
 // The name in the user's language; the literal is split so that lupdate reads the escape.
-TJobArchive::TJobArchive()
-    : TJobDataUpload(QStringLiteral("TJobArchive"), QCoreApplication::translate("TJobDataUpload", "Archiv \u00fc"
-                                                                                                  "bertragen..."))
+TJobArchive::TJobArchive(const TRunContext& context)
+    : TJobDataUpload(QStringLiteral("TJobArchive"),
+                     QCoreApplication::translate("TJobDataUpload", "Archiv \u00fc"
+                                                                   "bertragen..."),
+                     context)
 {
 }
 

@@ -10,7 +10,7 @@
 // adds files to it.
 class TJobArchive : public TJobDataUpload {
 public:
-    TJobArchive();
+    explicit TJobArchive(const TRunContext& context);
 
 protected:
     void WriteRequest(TWinInetTransfer& transfer) override;

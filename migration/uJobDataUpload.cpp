@@ -3,7 +3,8 @@
 #include <QCoreApplication>
 #include <cstring>
 
-TJobDataUpload::TJobDataUpload(const QString& className, const QString& displayName) : TJobInternetData(className)
+TJobDataUpload::TJobDataUpload(const QString& className, const QString& displayName, const TRunContext& context)
+    : TJobInternetData(className, context)
 {
     SetResultCode(ResultOk);
     SetErrorMessage(QString());
@@ -61,7 +62,7 @@ void TJobDataUpload::WriteLine(TWinInetTransfer& transfer, const QString& line)
     transfer.WriteText(line + QStringLiteral("\r\n"));
 }
 
-QString TJobDataUpload::ModName()
+QString TJobDataUpload::ModName() const
 {
     return Configuration().ModName();
 }

@@ -11,7 +11,7 @@ class TJobDataUpload : public TJobInternetData {
 public:
     // className: the literal class name ("TJobTemplates"); displayName: Name
     // ("Vorlagen \u00fcbertragen...").
-    TJobDataUpload(const QString& className, const QString& displayName);
+    TJobDataUpload(const QString& className, const QString& displayName, const TRunContext& context);
     ~TJobDataUpload() override;
 
     // In the order added, duplicates kept. A job without customers (extart)
@@ -34,8 +34,9 @@ protected:
     // One document line: the text and CR LF.
     static void WriteLine(TWinInetTransfer& transfer, const QString& line);
 
-    // The modname of the configuration; the folders of uCidEnumerator.h use it.
-    static QString ModName();
+    // The modname of the context's configuration; the folders of uCidEnumerator.h use it.
+    QString ModName() const;
+    const TConfiguration& Configuration() const { return *Context().Configuration; }
 
 private:
     QStringList FCustomers;

@@ -35,9 +35,8 @@ struct TProductColumn {
 // The further columns of the product result, in the result's order: all but
 // exactly "custart", "lookupnr" and "eaid", and only those whose type is sent.
 // The last column of the result is the query's own.
-std::vector<TProductColumn> ProductColumns(const TQuery& products)
+std::vector<TProductColumn> ProductColumns(const TQuery& products, const TIniFile& ini)
 {
-    const TIniFile& ini = Configuration().Ini();
     const QString section = QStringLiteral("mod.extart.fields");
     std::vector<TProductColumn> columns;
     const QList<TFieldDef> fields = products.Fields();
@@ -205,9 +204,11 @@ std::unique_ptr<TDbSession> CreateRunSession()
 }
 
 // The name in the user's language; the literal is split so that lupdate reads the escape.
-TJobExtart::TJobExtart()
-    : TJobDataUpload(QStringLiteral("TJobExtart"), QCoreApplication::translate("TJobDataUpload", "Fremdartikel \u00fc"
-                                                                                                 "bertragen..."))
+TJobExtart::TJobExtart(const TRunContext& context)
+    : TJobDataUpload(QStringLiteral("TJobExtart"),
+                     QCoreApplication::translate("TJobDataUpload", "Fremdartikel \u00fc"
+                                                                   "bertragen..."),
+                     context)
 {
 }
 
@@ -266,7 +267,7 @@ void TJobExtart::WriteRequest(TWinInetTransfer& transfer)
     TProductLayout layout;
     try {
         products->Prepare();
-        layout.Columns = ProductColumns(*products);
+        layout.Columns = ProductColumns(*products, Configuration().Ini());
         layout.VendorRow = int(products->Fields().size()) - 1;
         if (products->HasField(QStringLiteral("eaid")))
             layout.Eaid = products->FieldIndex(QStringLiteral("eaid"));

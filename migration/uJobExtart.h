@@ -10,7 +10,7 @@ class TQuery;
 // Customer numbers play no part.
 class TJobExtart : public TJobDataUpload {
 public:
-    TJobExtart();
+    explicit TJobExtart(const TRunContext& context);
 
     void AddCustomer(const QString& cid) override;
     void RemoveCustomer(const QString& cid) override;

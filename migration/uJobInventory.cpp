@@ -191,9 +191,11 @@ QString InventoryQuery(const QString& commonDataFolder)
 }
 
 // The name in the user's language; the literal is split so that lupdate reads the escape.
-TJobInventory::TJobInventory()
-    : TJobDataUpload(QStringLiteral("TJobInventory"), QCoreApplication::translate("TJobDataUpload", "Inventar \u00fc"
-                                                                                                    "bertragen..."))
+TJobInventory::TJobInventory(const TRunContext& context)
+    : TJobDataUpload(QStringLiteral("TJobInventory"),
+                     QCoreApplication::translate("TJobDataUpload", "Inventar \u00fc"
+                                                                   "bertragen..."),
+                     context)
 {
 }
 

@@ -9,7 +9,7 @@ class TQuery;
 // their customer databases; vendor names come from the common data's "extvend".
 class TJobInventory : public TJobDataUpload {
 public:
-    TJobInventory();
+    explicit TJobInventory(const TRunContext& context);
 
 protected:
     void WriteRequest(TWinInetTransfer& transfer) override;

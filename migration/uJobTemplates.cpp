@@ -16,9 +16,11 @@ const QString Kind = QStringLiteral("templates");
 } // namespace
 
 // The name in the user's language; the literal is split so that lupdate reads the escape.
-TJobTemplates::TJobTemplates()
-    : TJobDataUpload(QStringLiteral("TJobTemplates"), QCoreApplication::translate("TJobDataUpload", "Vorlagen \u00fc"
-                                                                                                    "bertragen..."))
+TJobTemplates::TJobTemplates(const TRunContext& context)
+    : TJobDataUpload(QStringLiteral("TJobTemplates"),
+                     QCoreApplication::translate("TJobDataUpload", "Vorlagen \u00fc"
+                                                                   "bertragen..."),
+                     context)
 {
 }
 

@@ -9,7 +9,7 @@ class xml_node;
 // Uploads the order templates ("templates/*.nvtmpl") of every customer.
 class TJobTemplates : public TJobDataUpload {
 public:
-    TJobTemplates();
+    explicit TJobTemplates(const TRunContext& context);
 
     // The key of a template's orderset element in UTF-8 (empty: the article is left out).
     static QByteArray OrderSetKey(const pugi::xml_node& orderSet);

@@ -1,26 +1,11 @@
 #include "net/uAnswerLog.h"
 #include "platform/uException.h"
 #include <QFile>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-std::atomic<bool> GAnswerLogEnabled{false};
-}
-
-bool AnswerLogEnabled()
-{
-    return GAnswerLogEnabled.load();
-}
-
-void SetAnswerLogEnabled(bool enabled)
-{
-    GAnswerLogEnabled.store(enabled);
-}
 
 QString TAnswerLog::FileNameFor(const QString& className)
 {

@@ -2,10 +2,6 @@
 #include "platform/uFileDescriptor.h"
 #include <QString>
 
-// The switch of the answer log ("/log", batch --log); off unless main() turns it on.
-bool AnswerLogEnabled();
-void SetAnswerLogEnabled(bool enabled);
-
 // "nivora_answer_<class name>.xml" in the working directory, created empty and
 // owner-only (answers carry the session id), replacing an existing file.
 class TAnswerLog {

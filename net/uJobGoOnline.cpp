@@ -5,7 +5,8 @@
 #include "net/uInternetDial.h"
 #include <QCoreApplication>
 
-TJobGoOnline::TJobGoOnline() : TJob(QStringLiteral("TJobGoOnline")), FUrl(Configuration().Url())
+TJobGoOnline::TJobGoOnline(const TRunContext& context)
+    : TJob(QStringLiteral("TJobGoOnline")), FUrl(context.Configuration->Url())
 {
     SetName(QCoreApplication::translate("TJob", "Verbindung herstellen"));
     SetCancelable(true);

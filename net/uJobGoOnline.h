@@ -1,10 +1,12 @@
 #pragma once
 #include "jobs/uJob.h"
+#include "net/uRunContext.h"
 
 // Brings the machine online before the login: leaves offline mode, then dials.
 class TJobGoOnline : public TJob {
 public:
-    TJobGoOnline();
+    // The address the offline question names is the context's configured one.
+    explicit TJobGoOnline(const TRunContext& context);
     void Execute() override;
     const QString& Url() const { return FUrl; }
 

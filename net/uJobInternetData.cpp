@@ -54,11 +54,12 @@ QString LocalDataFailureMessage(const QString& detail)
     return LocalDataFailurePrefixShown() + detail;
 }
 
-TJobInternetData::TJobInternetData(const QString& className) : TJob(className)
+TJobInternetData::TJobInternetData(const QString& className, const TRunContext& context)
+    : TJob(className), FContext(context)
 {
-    if (AnswerLogEnabled())
+    if (FContext.AnswerLog)
         FAnswerLog = std::make_unique<TAnswerLog>(className);
-    SetUrl(Configuration().Url());
+    SetUrl(FContext.Configuration->Url());
 }
 
 TJobInternetData::~TJobInternetData() = default;
@@ -86,7 +87,7 @@ void TJobInternetData::SetUrl(const QString& url)
 
 QString TJobInternetData::RequestPath() const
 {
-    const QString& sessionId = CredManager().SessionId();
+    const QString& sessionId = FContext.CredManager->SessionId();
     if (sessionId.isEmpty())
         return FPath;
     return FPath + QStringLiteral("/__nvid=") + sessionId;
@@ -101,14 +102,14 @@ QString TJobInternetData::VersionText()
         .arg(NV_VERSION_TWEAK);
 }
 
-QString TJobInternetData::EnvelopeHeader(const QString& kind, bool withAuthKey)
+QString TJobInternetData::EnvelopeHeader(const QString& kind, bool withAuthKey) const
 {
     QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n");
     text += QStringLiteral("<") + kind + QStringLiteral(" version=\"1.0\">\r\n");
     text += QStringLiteral("  <client_info>\r\n");
     text += QStringLiteral("    <version>") + VersionText() + QStringLiteral("</version>\r\n");
     if (withAuthKey)
-        text += QStringLiteral("    <authkey>") + CredManager().SessionId() + QStringLiteral("</authkey>\r\n");
+        text += QStringLiteral("    <authkey>") + FContext.CredManager->SessionId() + QStringLiteral("</authkey>\r\n");
     text += QStringLiteral("  </client_info>\r\n");
     return text;
 }

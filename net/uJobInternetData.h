@@ -2,6 +2,7 @@
 #include "jobs/uJob.h"
 #include "net/uAnswerLog.h"
 #include "net/uInetDl.h"
+#include "net/uRunContext.h"
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -35,8 +36,9 @@ public:
     enum : quint8 { ResultOk = 0, ResultServerError = 3, ResultAuthRefused = 4, ResultTransferFailed = 9 };
 
     // className: the literal class name ("TJobLogin"), also the answer log's name.
-    // Throws when the answer log is on and its file cannot be created.
-    explicit TJobInternetData(const QString& className);
+    // The server address is the context's configured one. Throws when the answer
+    // log is on and its file cannot be created.
+    TJobInternetData(const QString& className, const TRunContext& context);
     ~TJobInternetData() override;
 
     void Execute() final;
@@ -54,12 +56,14 @@ public:
 
     // Path plus "/__nvid=" + session id when there is one.
     QString RequestPath() const;
+    // What the job was made with (a job run after it may share it).
+    const TRunContext& Context() const { return FContext; }
 
     // The envelope's version line value: "major.minor.release.build".
     static QString VersionText();
     // The envelope's head for root element kind: the XML declaration, the root's
-    // start tag and the client_info block (its authkey only with withAuthKey).
-    static QString EnvelopeHeader(const QString& kind, bool withAuthKey);
+    // start tag and the client_info block (its authkey, the session id, only with withAuthKey).
+    QString EnvelopeHeader(const QString& kind, bool withAuthKey) const;
     // The end tag, with CR LF after it when lineBreak is true (inventory).
     static QString EnvelopeFooter(const QString& kind, bool lineBreak);
     void WriteEnvelopeHeader(TWinInetTransfer& transfer, const QString& kind);
@@ -99,6 +103,7 @@ private:
     void SendProgress(quint64 sent, quint64 total);
     void DataReceived(const char* buffer, qint32 count, bool last);
 
+    TRunContext FContext;
     QString FPath;
     QString FHost;
     bool FSecure = false;

@@ -14,11 +14,11 @@ QString InvalidAnswerMessage()
 }
 } // namespace
 
-TJobLogin::TJobLogin(const QString& scannerSerial)
-    : TJobInternetData(QStringLiteral("TJobLogin")),
+TJobLogin::TJobLogin(const TRunContext& context, const QString& scannerSerial)
+    : TJobInternetData(QStringLiteral("TJobLogin"), context),
       FScannerSerial(scannerSerial),
-      FUserName(CredManager().UserName()),
-      FPassword(CredManager().Password())
+      FUserName(context.CredManager->UserName()),
+      FPassword(context.CredManager->Password())
 {
     SetResultCode(ResultOk);
     SetErrorMessage(QString());
@@ -86,6 +86,6 @@ quint8 TJobLogin::EvaluateLogin()
         SetErrorMessage(InvalidAnswerMessage());
         return ResultServerError;
     }
-    CredManager().SetSessionId(sessionId);
+    Context().CredManager->SetSessionId(sessionId);
     return ResultOk;
 }

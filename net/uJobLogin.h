@@ -5,8 +5,8 @@
 // and keeps the session id of the answer.
 class TJobLogin : public TJobInternetData {
 public:
-    // Takes user name and password from the credentials holder now.
-    explicit TJobLogin(const QString& scannerSerial);
+    // Takes user name and password from the context's credentials holder now.
+    TJobLogin(const TRunContext& context, const QString& scannerSerial);
     ~TJobLogin() override;
 
     const QString& ScannerSerial() const { return FScannerSerial; }

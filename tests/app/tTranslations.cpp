@@ -144,7 +144,8 @@ TEST(Translations, EveryWindowSpeaksFrenchThatFitsItsControls)
     QList<TJobKindItem> kinds;
     objects.JobRepository().FillList(kinds);
     ASSERT_FALSE(kinds.isEmpty());
-    EXPECT_EQ(kinds.first().Registration->JobClass()->Name(), QStringLiteral("Transfert des articles externes..."));
+    EXPECT_EQ(kinds.first().Registration->JobClass(objects.RunContext())->Name(),
+              QStringLiteral("Transfert des articles externes..."));
     EXPECT_EQ(GuardMessage().Text, QString::fromUtf8("Muster Bestellung est déjà en cours d'exécution. "
                                                      "Veuillez quitter Muster Bestellung pour effectuer la migration"));
     QCoreApplication::removeTranslator(&french);

@@ -1,5 +1,6 @@
 // The login job on any answer: never a crash, and a session id is taken only
 // when it can go unescaped into a path and a document.
+#include "config/uConfiguration.h"
 #include "net/uCredManager.h"
 #include "net/uJobLogin.h"
 #include <cstddef>
@@ -10,7 +11,7 @@ namespace {
 
 class TFuzzLogin : public TJobLogin {
 public:
-    TFuzzLogin() : TJobLogin(QString()) {}
+    explicit TFuzzLogin(const TRunContext& context) : TJobLogin(context, QString()) {}
     using TJobLogin::ReceiveAnswer;
 };
 
@@ -18,13 +19,16 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    CredManager().SetSessionId(QString());
-    TFuzzLogin job;
+    // One context for the whole fuzzing run: the embedded configuration is read once.
+    static const TConfiguration configuration;
+    static TCredManager credentials;
+    credentials.SetSessionId(QString());
+    TFuzzLogin job(TRunContext{&configuration, &credentials});
     // In two pieces, as the transfer hands an answer on.
     const size_t half = size / 2;
     job.ReceiveAnswer(reinterpret_cast<const char*>(data), qint32(half), false);
     job.ReceiveAnswer(reinterpret_cast<const char*>(data) + half, qint32(size - half), true);
-    const QString session = CredManager().SessionId();
+    const QString session = credentials.SessionId();
     if (job.ResultCode() == TJobInternetData::ResultOk) {
         if (!TJobLogin::IsUsableSessionId(session))
             std::abort();

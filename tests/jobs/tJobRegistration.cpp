@@ -1,5 +1,6 @@
 #include "config/uConfiguration.h"
 #include "jobs/uJobRegistration.h"
+#include "net/uRunContext.h"
 #include "tests/support/uTestSupport.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -30,8 +31,9 @@ void RegisterKinds(TJobRepository& repository)
 {
     for (const TKind& kind : Kinds) {
         const QString name = QString::fromUtf8(kind.DisplayName);
-        repository.Register(TJobRegistration(kind.Order, QString::fromLatin1(kind.Key), name,
-                                             [name] { return std::make_unique<TKindJob>(name + " job"); }));
+        repository.Register(
+            TJobRegistration(kind.Order, QString::fromLatin1(kind.Key), name,
+                             [name](const TRunContext&) { return std::make_unique<TKindJob>(name + " job"); }));
     }
 }
 
@@ -105,10 +107,10 @@ TEST_F(JobRepositoryTest, RegisterAnswersWhetherTheKindWasKept)
 {
     const auto configuration = ConfigurationWithModules("extart,archive");
     TJobRepository repository(*configuration);
-    const TJobRegistration* kept = repository.Register(
-        TJobRegistration(1, "extart", "Fremdartikel", [] { return std::make_unique<TKindJob>("Fremdartikel"); }));
-    const TJobRegistration* dropped = repository.Register(
-        TJobRegistration(50, "templates", "Vorlagen", [] { return std::make_unique<TKindJob>("Vorlagen"); }));
+    const TJobRegistration* kept = repository.Register(TJobRegistration(
+        1, "extart", "Fremdartikel", [](const TRunContext&) { return std::make_unique<TKindJob>("Fremdartikel"); }));
+    const TJobRegistration* dropped = repository.Register(TJobRegistration(
+        50, "templates", "Vorlagen", [](const TRunContext&) { return std::make_unique<TKindJob>("Vorlagen"); }));
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(dropped, nullptr);
     ASSERT_EQ(repository.Registrations().size(), 1u);
@@ -121,11 +123,12 @@ TEST_F(JobRepositoryTest, RegisterAnswersWhetherTheKindWasKept)
 TEST(JobRegistration, JobClassCreatesANewJobEachTime)
 {
     TJobRepository repository([](const QString&) { return true; });
-    const TJobRegistration* registration = repository.Register(
-        TJobRegistration(60, "inventory", "Inventar", [] { return std::make_unique<TKindJob>("Inventar"); }));
+    const TJobRegistration* registration = repository.Register(TJobRegistration(
+        60, "inventory", "Inventar", [](const TRunContext&) { return std::make_unique<TKindJob>("Inventar"); }));
     ASSERT_NE(registration, nullptr);
-    const std::unique_ptr<TJob> first = registration->JobClass();
-    const std::unique_ptr<TJob> second = registration->JobClass();
+    const TRunContext context;
+    const std::unique_ptr<TJob> first = registration->JobClass(context);
+    const std::unique_ptr<TJob> second = registration->JobClass(context);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first.get(), second.get());
@@ -133,17 +136,20 @@ TEST(JobRegistration, JobClassCreatesANewJobEachTime)
 }
 
 namespace {
-class TDefaultJob : public TJob {
+class TContextJob : public TJob {
 public:
-    TDefaultJob() : TJob(QStringLiteral("TDefaultJob")) {}
+    explicit TContextJob(const TRunContext& context) : TJob(QStringLiteral("TContextJob")), Context(&context) {}
     void Execute() override {}
+    const TRunContext* Context;
 };
 } // namespace
 
-TEST(JobRegistration, JobClassOfUsesTheDefaultConstructor)
+TEST(JobRegistration, JobClassOfHandsTheRunContextToTheConstructor)
 {
-    const TJobRegistration registration(1, "extart", "Fremdartikel", JobClassOf<TDefaultJob>());
-    const std::unique_ptr<TJob> job = registration.JobClass();
+    const TJobRegistration registration(1, "extart", "Fremdartikel", JobClassOf<TContextJob>());
+    const TRunContext context{.AnswerLog = true};
+    const std::unique_ptr<TJob> job = registration.JobClass(context);
     ASSERT_NE(job, nullptr);
-    EXPECT_EQ(job->Name(), "TDefaultJob");
+    EXPECT_EQ(job->Name(), "TContextJob");
+    EXPECT_EQ(dynamic_cast<const TContextJob&>(*job).Context, &context);
 }

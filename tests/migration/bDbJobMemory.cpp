@@ -9,10 +9,10 @@
 //     the looked-up columns (products.vendor, extvend.ID, records.inventory),
 //     as the offline application's keyed tables do; --no-index leaves them
 //     out, and each query then scans its whole table.
-#include "config/uConfiguration.h"
 #include "migration/uJobExtart.h"
 #include "migration/uJobInventory.h"
 #include "net/uInetDl.h"
+#include "tests/support/uTestRunContext.h"
 #include "tests/support/uTestSupport.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,11 +29,13 @@ constexpr int LinesPerInventory = 50;
 
 class TBenchExtart : public TJobExtart {
 public:
+    using TJobExtart::TJobExtart;
     using TJobExtart::WriteRequest;
 };
 
 class TBenchInventory : public TJobInventory {
 public:
+    using TJobInventory::TJobInventory;
     using TJobInventory::WriteRequest;
 };
 
@@ -132,7 +134,7 @@ void Generate(const QString& installation, int size, bool indexes)
 }
 
 // In a child process: builds one document and prints "<body bytes> <peak KiB>".
-int Measure(const QString& kind)
+int Measure(const QString& kind, const TRunContext& context)
 {
     std::unique_ptr<TJobDataUpload> job;
     TWinInetTransfer transfer(nullptr);
@@ -141,10 +143,10 @@ int Measure(const QString& kind)
     QElapsedTimer clock;
     clock.start();
     if (kind == u"extart") {
-        TBenchExtart extart;
+        TBenchExtart extart(context);
         extart.WriteRequest(transfer);
     } else {
-        TBenchInventory inventory;
+        TBenchInventory inventory(context);
         inventory.AddCustomer(QStringLiteral("100"));
         inventory.WriteRequest(transfer);
     }
@@ -160,9 +162,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const TScopedConfiguration config(TConfiguration(TestDataPath(QStringLiteral("migration/config-db.ini"))));
+    const TTestRunContext run(TestConfiguration(QStringLiteral("migration/config-db.ini")));
     if (args.value(1) == u"--measure")
-        return Measure(args.value(2));
+        return Measure(args.value(2), run);
 
     int scale = 1000;
     int factor = 20;

@@ -30,7 +30,7 @@ struct TMeasure {
     qsizetype DocumentBytes = 0;
 };
 
-TMeasure Measure(bool archive, int lines)
+TMeasure Measure(const TRunContext& context, bool archive, int lines)
 {
     TInstallation install;
     const QString customer = install.Customer(QStringLiteral("1"));
@@ -49,9 +49,9 @@ TMeasure Measure(bool archive, int lines)
     TCaptureServer capture("<ok/>");
     std::unique_ptr<TJobInternetData> job;
     if (archive)
-        job = std::make_unique<TJobArchive>();
+        job = std::make_unique<TJobArchive>(context);
     else
-        job = std::make_unique<TJobTemplates>();
+        job = std::make_unique<TJobTemplates>(context);
     job->AddCustomer(QStringLiteral("1"));
     QElapsedTimer timer;
     timer.start();
@@ -66,11 +66,11 @@ TMeasure Measure(bool archive, int lines)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const TScopedConfiguration config(TestConfiguration(QStringLiteral("migration/config.ini")));
+    const TTestRunContext run(TestConfiguration(QStringLiteral("migration/config.ini")));
     for (const bool archive : {false, true}) {
         std::printf("%s job\n", archive ? "archive" : "templates");
         for (const int lines : {2000, 8000, 32000, 128000}) {
-            const TMeasure m = Measure(archive, lines);
+            const TMeasure m = Measure(run, archive, lines);
             std::printf("  %7d lines: %8.0f ns per line, document %9lld bytes\n", lines, m.NsPerLine,
                         static_cast<long long>(m.DocumentBytes));
         }

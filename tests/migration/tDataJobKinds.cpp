@@ -1,5 +1,5 @@
 // The data kinds the program offers, as its start-up registers them: the real
-// registrations, filtered by the configuration each case installs.
+// registrations, filtered by the configuration each case reads.
 #include "config/uConfiguration.h"
 #include "jobs/uJobRegistration.h"
 #include "migration/uDataJobKinds.h"
@@ -7,6 +7,8 @@
 #include "migration/uJobExtart.h"
 #include "migration/uJobInventory.h"
 #include "migration/uJobTemplates.h"
+#include "net/uCredManager.h"
+#include "net/uRunContext.h"
 #include "tests/support/uTestSupport.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -23,17 +25,20 @@ const QString Inventory = QString::fromUtf8("60|inventory|Inventar|TJobInventory
 const QString Archive = QString::fromUtf8("999|archive|Archiv|TJobArchive|Archiv \xc3\xbc"
                                           "bertragen...");
 
-// One line per kind that registerKinds registers, in FillList's order:
-// order|module key|display name|job class|job name.
-QStringList RegisteredKinds(void (*registerKinds)(TJobRepository&) = RegisterDataJobKinds)
+// One line per kind that registerKinds registers under configuration, in
+// FillList's order: order|module key|display name|job class|job name.
+QStringList RegisteredKinds(const TConfiguration& configuration,
+                            void (*registerKinds)(TJobRepository&) = RegisterDataJobKinds)
 {
-    TJobRepository repository;
+    TJobRepository repository(configuration);
     registerKinds(repository);
     QList<TJobKindItem> items;
     repository.FillList(items);
+    TCredManager credentials;
+    const TRunContext context{&configuration, &credentials};
     QStringList lines;
     for (const TJobKindItem& item : items) {
-        const std::unique_ptr<TJob> job = item.Registration->JobClass();
+        const std::unique_ptr<TJob> job = item.Registration->JobClass(context);
         lines << QStringLiteral("%1|%2|%3|%4|%5")
                      .arg(item.Registration->Order)
                      .arg(item.Registration->ModuleKey, item.DisplayName, job->ClassName(), job->Name());
@@ -67,15 +72,14 @@ TEST(DataJobKinds, StartUpRegistersTheKindsTheModuleListEnables)
         const QString path = dir.filePath(QStringLiteral("config.ini"));
         if (c.Config)
             WriteFileBytes(path, *c.Config);
-        const TScopedConfiguration config(c.Config ? TConfiguration(path) : TConfiguration());
-        EXPECT_EQ(RegisteredKinds(), c.Expected);
+        EXPECT_EQ(RegisteredKinds(c.Config ? TConfiguration(path) : TConfiguration()), c.Expected);
         EXPECT_TRUE(FilesWithPrefix(dir.path(), QStringLiteral("nvm_config")).isEmpty());
     }
 }
 
 TEST(DataJobKinds, EachUploadJobRegistersItsOwnKind)
 {
-    const TScopedConfiguration config(TConfiguration(TestDataPath(QStringLiteral("migration/config.ini"))));
+    const TConfiguration configuration(TestDataPath(QStringLiteral("migration/config.ini")));
     const struct {
         void (*Register)(TJobRepository&);
         QString Expected;
@@ -87,6 +91,6 @@ TEST(DataJobKinds, EachUploadJobRegistersItsOwnKind)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Expected.toStdString());
-        EXPECT_EQ(RegisteredKinds(c.Register), QStringList{c.Expected});
+        EXPECT_EQ(RegisteredKinds(configuration, c.Register), QStringList{c.Expected});
     }
 }

@@ -37,7 +37,7 @@ TEST_F(ExtartConfiguredTable, ProductIdsFromEaidAndElementNamesFromTheConfigurat
             "insert into \"fremd artikel\" values (1, 4711, 'A-1', 'L1', 'K', 'B', 5, 's', 1, 12.5, 8, 9);"
             "insert into \"fremd artikel\" values (1, null, 'A-2', 'L&2', null, null, null, null, null, null, null, null);"));
 
-    const TJobOutcome outcome = RunAfterLogin(Server, std::make_unique<TJobExtart>());
+    const TJobOutcome outcome = RunAfterLogin(Server, std::make_unique<TJobExtart>(Context));
     ASSERT_TRUE(outcome.Ended);
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
     const QString product = QStringLiteral("        <product id=\"%1\">\r\n"
@@ -53,7 +53,7 @@ TEST_F(ExtartConfiguredTable, ProductIdsFromEaidAndElementNamesFromTheConfigurat
                                            "          <gr\u00f6\u00dfe>%8</gr\u00f6\u00dfe>\r\n"
                                            "        </product>\r\n");
     const QString expected =
-        ExpectedEnvelopeText(QStringLiteral("extart")) +
+        ExpectedEnvelopeText(Context, QStringLiteral("extart")) +
         QStringLiteral(
             "  <entries>\r\n    <vendor id=\"1\">\r\n      <name>Eins</name>\r\n      <addr1></addr1>\r\n"
             "      <addr2></addr2>\r\n      <plz>1010</plz>\r\n      <loc>Wien</loc>\r\n      <fax></fax>\r\n"
@@ -63,5 +63,5 @@ TEST_F(ExtartConfiguredTable, ProductIdsFromEaidAndElementNamesFromTheConfigurat
         product.arg(QStringLiteral("0"), QStringLiteral("A-2"), QStringLiteral("L&amp;2"), QString(), QString(),
                     QStringLiteral("0"), QStringLiteral("0,00"), QStringLiteral("0")) +
         QStringLiteral("      </products>\r\n    </vendor>\r\n  </entries>\r\n</extart>");
-    EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("extart")), ToAnsi(expected));
+    EXPECT_EQ(ReceivedDocument(Server, Context, QStringLiteral("extart")), ToAnsi(expected));
 }

@@ -25,7 +25,7 @@ namespace {
 
 class ArchiveJobTest : public ::testing::Test {
 protected:
-    TScopedConfiguration Config{TestConfiguration(QStringLiteral("migration/config.ini"))};
+    TTestRunContext Context{TestConfiguration(QStringLiteral("migration/config.ini"))};
 
     TInstallation Install;
 
@@ -107,7 +107,7 @@ TEST_F(ArchiveJobTest, DocumentReachesTheServerAndTheArchivesAreRebuilt)
     WriteEmptyZip(Archive(QStringLiteral("empty"), "de"));
 
     TTestServer server;
-    auto job = std::make_unique<TJobArchive>();
+    auto job = std::make_unique<TJobArchive>(Context);
     for (const char* cid : {"100", "20", "empty", "nobody"})
         job->AddCustomer(QString::fromUtf8(cid));
     const TJobOutcome outcome = RunAfterLogin(server, std::move(job));
@@ -116,7 +116,7 @@ TEST_F(ArchiveJobTest, DocumentReachesTheServerAndTheArchivesAreRebuilt)
 
     const QString c100 = QStringLiteral("100");
     const QString c20 = QStringLiteral("20");
-    const QByteArray expected = ExpectedEnvelope(QStringLiteral("archive")) +
+    const QByteArray expected = ExpectedEnvelope(Context, QStringLiteral("archive")) +
                                 "  <entries>\r\n"
                                 "    <order name=\"auftrag_17.xml\" customer=\"100\" ver=\"" +
                                 Version(c100, "de", QStringLiteral("auftrag_17.xml"), Order17) +
@@ -158,7 +158,7 @@ TEST_F(ArchiveJobTest, DocumentReachesTheServerAndTheArchivesAreRebuilt)
                                 "    </order>\r\n"
                                 "  </entries>\r\n"
                                 "</archive>";
-    EXPECT_EQ(ReceivedDocument(server, QStringLiteral("archive")), expected);
+    EXPECT_EQ(ReceivedDocument(server, Context, QStringLiteral("archive")), expected);
 
     // Every archive holds again what it held, plus what the earlier run left;
     // the archive without entries is gone; no unpack folder stays.
@@ -198,13 +198,13 @@ TEST_F(ArchiveJobTest, EveryValueFromTheOrderIsEscaped)
         "<note>&lt;&amp;</note></orderset><orderset quantity=\"2\"><lookupcode>&gt;L</lookupcode></orderset></order>";
     MakeArchive(QStringLiteral("1"), "de", {{"o&<.xml", order}, {"plain.xml", Order2}});
     TCaptureServer capture("<ok/>");
-    auto job = std::make_unique<TJobArchive>();
+    auto job = std::make_unique<TJobArchive>(Context);
     job->AddCustomer(QStringLiteral("1"));
     const TJobOutcome outcome = RunJob(std::move(job), capture.Url(), nullptr);
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
     ASSERT_EQ(capture.Bodies().size(), 1);
     EXPECT_EQ(capture.Bodies().first(),
-              ExpectedEnvelope(QStringLiteral("archive")) +
+              ExpectedEnvelope(Context, QStringLiteral("archive")) +
                   "  <entries>\r\n"
                   "    <order name=\"o&amp;&lt;.xml\" customer=\"a&amp;&lt;&quot;\" ver=\"" +
                   Version(QStringLiteral("1"), "de", QStringLiteral("o&<.xml"), order) +
@@ -243,12 +243,12 @@ TEST_F(ArchiveJobTest, OrderChildrenWhoseNamesAreNoXmlNamesAreLeftOutWithAWarnin
                             "</orderset></order>";
     MakeArchive(QStringLiteral("1"), "de", {{"a.xml", ansi}, {"b.xml", utf8}});
     TCaptureServer capture("<ok/>");
-    auto job = std::make_unique<TJobArchive>();
+    auto job = std::make_unique<TJobArchive>(Context);
     job->AddCustomer(QStringLiteral("1"));
     const TJobOutcome outcome = RunJob(std::move(job), capture.Url(), nullptr);
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
     ASSERT_EQ(capture.Bodies().size(), 1);
-    EXPECT_EQ(capture.Bodies().first(), ExpectedEnvelope(QStringLiteral("archive")) +
+    EXPECT_EQ(capture.Bodies().first(), ExpectedEnvelope(Context, QStringLiteral("archive")) +
                                             "  <entries>\r\n"
                                             "    <order name=\"a.xml\" customer=\"12&#9;34\" ver=\"" +
                                             Version(QStringLiteral("1"), "de", QStringLiteral("a.xml"), ansi) +
@@ -295,7 +295,7 @@ TEST_F(ArchiveJobTest, ALeftOverWhoseNameIsNoValidUtf8IsSentAndPacked)
     }
 
     TCaptureServer capture("<ok/>");
-    auto job = std::make_unique<TJobArchive>();
+    auto job = std::make_unique<TJobArchive>(Context);
     job->AddCustomer(QStringLiteral("3"));
     const TJobOutcome outcome = RunJob(std::move(job), capture.Url(), nullptr);
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
@@ -360,13 +360,13 @@ TEST_F(ArchiveJobTest, DangerousOrDamagedArchivesEndTheRunAndStayAsTheyWere)
         const QByteArray before = ReadFileBytes(archive);
 
         TTestServer server;
-        auto job = std::make_unique<TJobArchive>();
+        auto job = std::make_unique<TJobArchive>(Context);
         job->AddCustomer(QStringLiteral("7"));
         const TJobOutcome outcome = RunAfterLogin(server, std::move(job));
         ASSERT_TRUE(outcome.Ended);
         EXPECT_EQ(outcome.ResultCode, TJobInternetData::ResultTransferFailed);
         EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(server.StoreFolder() + u'/' + CredManager().SessionId() +
+        EXPECT_FALSE(QFileInfo::exists(server.StoreFolder() + u'/' + Context.Credentials.SessionId() +
                                        QStringLiteral("/archive-1.xml")));
         ExpectNothingSent(server, 1);
         EXPECT_EQ(ReadFileBytes(archive), before);
@@ -386,7 +386,7 @@ TEST_F(ArchiveJobTest, OrdersAboveTheArchivesTotalLimitEndTheRunBeforeAnythingIs
     {
         TScopedEnv limit("NIVORA_ARCHIVE_MAX_MIB", QByteArray("1"));
         TTestServer server;
-        auto job = std::make_unique<TJobArchive>();
+        auto job = std::make_unique<TJobArchive>(Context);
         job->AddCustomer(QStringLiteral("7"));
         const TJobOutcome outcome = RunAfterLogin(server, std::move(job));
         ASSERT_TRUE(outcome.Ended);
@@ -399,7 +399,7 @@ TEST_F(ArchiveJobTest, OrdersAboveTheArchivesTotalLimitEndTheRunBeforeAnythingIs
     }
     // Under the default limit the same archive goes.
     TTestServer server;
-    auto job = std::make_unique<TJobArchive>();
+    auto job = std::make_unique<TJobArchive>(Context);
     job->AddCustomer(QStringLiteral("7"));
     const TJobOutcome outcome = RunAfterLogin(server, std::move(job));
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
@@ -418,7 +418,7 @@ TEST_F(ArchiveJobTest, ArchiveSurvivesWhenItsRebuildFails)
     WriteFileBytes(Unpack(QStringLiteral("5"), "de") + QStringLiteral("/left.xml"), Left);
 
     TTestServer server;
-    auto job = std::make_unique<TJobArchive>();
+    auto job = std::make_unique<TJobArchive>(Context);
     job->AddCustomer(QStringLiteral("5"));
     TJobOutcome outcome;
     {
@@ -482,12 +482,12 @@ TEST_F(ArchiveJobTest, ArchivesThatHoldEverythingAlreadyAreLeftAsTheyAre)
     const QStringList before = Snapshot(Install.AppData());
 
     TTestServer server;
-    auto job = std::make_unique<TJobArchive>();
+    auto job = std::make_unique<TJobArchive>(Context);
     job->AddCustomer(QStringLiteral("100"));
     const TJobOutcome outcome = RunAfterLogin(server, std::move(job));
     ASSERT_TRUE(outcome.Ended);
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
-    EXPECT_TRUE(ReceivedDocument(server, QStringLiteral("archive")).contains("auftrag_17.xml"));
+    EXPECT_TRUE(ReceivedDocument(server, Context, QStringLiteral("archive")).contains("auftrag_17.xml"));
     EXPECT_EQ(Snapshot(Install.AppData()), before);
 }
 
@@ -501,7 +501,7 @@ TEST_F(ArchiveJobTest, PreviewLeavesTheInstallationAsItFoundItAndShowsWhatARunSe
     const QStringList before = Snapshot(Install.AppData());
 
     const QString previewFile = Install.Root() + QStringLiteral("/archive.xml");
-    auto preview = std::make_unique<TJobArchive>();
+    auto preview = std::make_unique<TJobArchive>(Context);
     preview->SetPreviewFile(previewFile);
     for (const char* cid : {"20", "empty"})
         preview->AddCustomer(QString::fromUtf8(cid));
@@ -512,12 +512,12 @@ TEST_F(ArchiveJobTest, PreviewLeavesTheInstallationAsItFoundItAndShowsWhatARunSe
 
     // The real run sends the same orders with the same versions, and then packs.
     TTestServer server;
-    auto job = std::make_unique<TJobArchive>();
+    auto job = std::make_unique<TJobArchive>(Context);
     for (const char* cid : {"20", "empty"})
         job->AddCustomer(QString::fromUtf8(cid));
     const TJobOutcome outcome = RunAfterLogin(server, std::move(job));
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
-    const QByteArray sent = ReceivedDocument(server, QStringLiteral("archive"));
+    const QByteArray sent = ReceivedDocument(server, Context, QStringLiteral("archive"));
     EXPECT_TRUE(sent.contains("left.xml"));
     EXPECT_EQ(Entries(ReadFileBytes(previewFile)), Entries(sent));
     EXPECT_EQ(ZipContents(Archive(QStringLiteral("20"), "fr")),
@@ -542,7 +542,7 @@ TEST_F(ArchiveJobTest, RebuildTakesOverTheEntriesAsStoredAndSweepsWhatAKilledReb
     WriteFileBytes(killed + QStringLiteral(".x9Y8z7"), "cut off while libzip wrote it");
 
     TTestServer server;
-    auto job = std::make_unique<TJobArchive>();
+    auto job = std::make_unique<TJobArchive>(Context);
     job->AddCustomer(QStringLiteral("7"));
     const TJobOutcome outcome = RunAfterLogin(server, std::move(job));
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
@@ -580,7 +580,7 @@ TEST_F(ArchiveJobTest, ALeftOverThatWouldTakeAnEntrysStoredNameGoesInUnderAFreeO
     WriteFileBytes(Unpack(QStringLiteral("8"), "de") + QStringLiteral("/\u20ac.xml"), Left);
 
     TTestServer server;
-    auto job = std::make_unique<TJobArchive>();
+    auto job = std::make_unique<TJobArchive>(Context);
     job->AddCustomer(QStringLiteral("8"));
     const TJobOutcome outcome = RunAfterLogin(server, std::move(job));
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();

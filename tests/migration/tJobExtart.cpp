@@ -42,9 +42,9 @@ QString VendorLines(int id, const QString& name, const QString& addr1, const QSt
 const QString VendorEnd = QStringLiteral("      </products>\r\n    </vendor>\r\n");
 
 // The document of VendorsScript and ProductsScript; point (for ~) is the user's decimal separator.
-QString ExpectedDocument(const QString& point)
+QString ExpectedDocument(const TRunContext& context, const QString& point)
 {
-    QString d = ExpectedEnvelopeText(QStringLiteral("extart")) + QStringLiteral("  <entries>\r\n");
+    QString d = ExpectedEnvelopeText(context, QStringLiteral("extart")) + QStringLiteral("  <entries>\r\n");
     d += VendorLines(1, QStringLiteral("M\u00fcller &amp; S\u00f6hne"), QStringLiteral("Hauptstr. 1"), QString(), 50667,
                      QStringLiteral("K\u00f6ln"), QStringLiteral("0221 1"), QStringLiteral("0221 2"));
     d += QStringLiteral("        <product id=\"L&amp;1\">\r\n"
@@ -94,7 +94,7 @@ class ExtartJob : public TDbJobTest {
 protected:
     TJobOutcome Run()
     {
-        auto job = std::make_unique<TJobExtart>();
+        auto job = std::make_unique<TJobExtart>(Context);
         job->AddCustomer(QStringLiteral("100")); // changes nothing
         return RunAfterLogin(Server, std::move(job));
     }
@@ -115,8 +115,8 @@ TEST_F(ExtartJob, SendsVendorsWithTheirProductsInTheUsersNumberFormat)
         ASSERT_TRUE(outcome.Ended);
         EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
         EXPECT_EQ(outcome.ErrorMessage, QString());
-        EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("extart")),
-                  ToAnsi(ExpectedDocument(QString::fromLatin1(locale.Point))))
+        EXPECT_EQ(ReceivedDocument(Server, Context, QStringLiteral("extart")),
+                  ToAnsi(ExpectedDocument(Context, QString::fromLatin1(locale.Point))))
             << locale.Locale;
         EXPECT_EQ(outcome.Tasks,
                   (QStringList{QStringLiteral("Lese Lieferant: M\u00fcller & S\u00f6hne"),
@@ -167,9 +167,9 @@ TEST_F(ExtartJob, EachVendorRowGetsItsProductsInTheProductTablesOrder)
         CreateDatabase(CommonData(), script + QString::fromLatin1(index));
         const TJobOutcome outcome = Run();
         EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
-        EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("extart")),
-                  ToAnsi(ExpectedEnvelopeText(QStringLiteral("extart")) + QStringLiteral("  <entries>\r\n") + entries +
-                         QStringLiteral("  </entries>\r\n</extart>")))
+        EXPECT_EQ(ReceivedDocument(Server, Context, QStringLiteral("extart")),
+                  ToAnsi(ExpectedEnvelopeText(Context, QStringLiteral("extart")) + QStringLiteral("  <entries>\r\n") +
+                         entries + QStringLiteral("  </entries>\r\n</extart>")))
             << index;
     }
 }
@@ -183,8 +183,8 @@ TEST_F(ExtartJob, EmptyVendorsTableGivesEmptyEntries)
             " loc varchar(40), fax varchar(20), tel varchar(20));"));
     const TJobOutcome outcome = Run();
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
-    EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("extart")),
-              ToAnsi(ExpectedEnvelopeText(QStringLiteral("extart")) +
+    EXPECT_EQ(ReceivedDocument(Server, Context, QStringLiteral("extart")),
+              ToAnsi(ExpectedEnvelopeText(Context, QStringLiteral("extart")) +
                      QStringLiteral("  <entries>\r\n  </entries>\r\n</extart>")));
 }
 
@@ -194,12 +194,12 @@ TEST_F(ExtartJob, WithoutProductsTableEveryVendorHasEmptyProducts)
     const TJobOutcome outcome = Run();
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
     const QString expected =
-        ExpectedEnvelopeText(QStringLiteral("extart")) + QStringLiteral("  <entries>\r\n") +
+        ExpectedEnvelopeText(Context, QStringLiteral("extart")) + QStringLiteral("  <entries>\r\n") +
         VendorLines(1, QStringLiteral("M\u00fcller &amp; S\u00f6hne"), QStringLiteral("Hauptstr. 1"), QString(), 50667,
                     QStringLiteral("K\u00f6ln"), QStringLiteral("0221 1"), QStringLiteral("0221 2")) +
         VendorEnd + VendorLines(2, QStringLiteral("Leer &quot;&lt;GmbH&gt;&quot;"), {}, {}, 0, {}, {}, {}) + VendorEnd +
         VendorLines(4, {}, {}, {}, 0, {}, {}, {}) + VendorEnd + QStringLiteral("  </entries>\r\n</extart>");
-    EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("extart")), ToAnsi(expected));
+    EXPECT_EQ(ReceivedDocument(Server, Context, QStringLiteral("extart")), ToAnsi(expected));
 }
 
 TEST_F(ExtartJob, MissingCommonDataEndsTheRunBeforeAnythingIsSent)

@@ -43,9 +43,9 @@ QString Record(int id, const QString& cid, const QString& name, const QString& s
            sets + QStringLiteral("      </sets>\r\n    </record>\r\n");
 }
 
-QString Document(const QString& storlocs, const QString& records)
+QString Document(const TRunContext& context, const QString& storlocs, const QString& records)
 {
-    return ExpectedEnvelopeText(QStringLiteral("inventory")) + QStringLiteral("  <storlocs>\r\n") + storlocs +
+    return ExpectedEnvelopeText(context, QStringLiteral("inventory")) + QStringLiteral("  <storlocs>\r\n") + storlocs +
            QStringLiteral("  </storlocs>\r\n  <inventory_records>\r\n") + records +
            QStringLiteral("  </inventory_records>\r\n</inventory>\r\n");
 }
@@ -118,7 +118,7 @@ protected:
 
     TJobOutcome Run(const QStringList& cids)
     {
-        auto job = std::make_unique<TJobInventory>();
+        auto job = std::make_unique<TJobInventory>(Context);
         for (const QString& cid : cids)
             job->AddCustomer(cid);
         return RunAfterLogin(Server, std::move(job));
@@ -139,7 +139,8 @@ TEST_F(InventoryJob, StorageLocationsOfAllCustomersThenTheirInventories)
         const TJobOutcome outcome = Run({QStringLiteral("100"), QStringLiteral("C"), QStringLiteral("A&B")});
         ASSERT_TRUE(outcome.Ended);
         EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
-        EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("inventory")), ToAnsi(Document(storlocs, ExpectedRecords())))
+        EXPECT_EQ(ReceivedDocument(Server, Context, QStringLiteral("inventory")),
+                  ToAnsi(Document(Context, storlocs, ExpectedRecords())))
             << locale;
         EXPECT_EQ(outcome.Warnings,
                   QStringList{QStringLiteral("Kunde 100: 1 Zeile(n) der Tabelle \"inventoryRecord2\" "
@@ -156,7 +157,7 @@ TEST_F(InventoryJob, WithoutCustomersTheFrameIsSent)
 {
     const TJobOutcome outcome = Run({});
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
-    EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("inventory")), ToAnsi(Document({}, {})));
+    EXPECT_EQ(ReceivedDocument(Server, Context, QStringLiteral("inventory")), ToAnsi(Document(Context, {}, {})));
 }
 
 TEST_F(InventoryJob, WithoutCommonVendorsTheInventoriesAreLeftOut)
@@ -165,8 +166,9 @@ TEST_F(InventoryJob, WithoutCommonVendorsTheInventoriesAreLeftOut)
     QDir().mkpath(CommonData()); // a folder without a database
     const TJobOutcome outcome = Run({QStringLiteral("A&B")});
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
-    EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("inventory")),
-              ToAnsi(Document(QStringLiteral("    <storloc id=\"5\" cid=\"A&amp;B\">S\u00fcd</storloc>\r\n"), {})));
+    EXPECT_EQ(
+        ReceivedDocument(Server, Context, QStringLiteral("inventory")),
+        ToAnsi(Document(Context, QStringLiteral("    <storloc id=\"5\" cid=\"A&amp;B\">S\u00fcd</storloc>\r\n"), {})));
 }
 
 TEST_F(InventoryJob, ACustomerDatabaseThatCannotBeOpenedEndsTheRun)
@@ -234,8 +236,8 @@ TEST_F(InventoryJob, LinesThatCannotBeReadAreLeftOutAndCountedPerCustomerAndTabl
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
     const QString stamp = QStringLiteral("1899-12-30 00:00:00");
     EXPECT_EQ(
-        ReceivedDocument(Server, QStringLiteral("inventory")),
-        ToAnsi(Document(QStringLiteral("    <storloc id=\"1\" cid=\"1\">Gut</storloc>\r\n"),
+        ReceivedDocument(Server, Context, QStringLiteral("inventory")),
+        ToAnsi(Document(Context, QStringLiteral("    <storloc id=\"1\" cid=\"1\">Gut</storloc>\r\n"),
                         Record(10, QStringLiteral("1"), QStringLiteral("A"), stamp, false,
                                Set(false, QStringLiteral("H-2"), QStringLiteral("1.00"), QStringLiteral("Y"), {},
                                    QStringLiteral("Lieferant &amp; Co"), {}, {}, {}, 7, 1, 1, QStringLiteral("1.00"))) +
@@ -262,8 +264,8 @@ TEST_F(InventoryJob, PathsWithBlanksAndQuotesReachTheDatabases)
                 "insert into inventoryRecord2 values (40, 8, -1, 'P-1', 'H-1', 1, 'Pfad', 'G', 'L', 'A', 'U', 1, 2, 3);"));
     const TJobOutcome outcome = Run({QStringLiteral("A B")});
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
-    EXPECT_EQ(ReceivedDocument(Server, QStringLiteral("inventory")),
-              ToAnsi(Document(QStringLiteral("    <storloc id=\"3\" cid=\"A B\">Keller</storloc>\r\n"),
+    EXPECT_EQ(ReceivedDocument(Server, Context, QStringLiteral("inventory")),
+              ToAnsi(Document(Context, QStringLiteral("    <storloc id=\"3\" cid=\"A B\">Keller</storloc>\r\n"),
                               Record(40, QStringLiteral("A B"), QStringLiteral("Mit Pfad"),
                                      QStringLiteral("2008-03-09 14:05:03"), false,
                                      Set(true, QStringLiteral("P-1"), QStringLiteral("1.00"), QStringLiteral("Pfad"),
@@ -308,11 +310,12 @@ TEST_F(InventoryJob, EachInventoryTakesItsOwnLinesInTableOrderWhateverTheOrderOf
                    QLatin1String(vendname), {}, {}, {}, vendor, 1, 1, QLatin1String(quantity));
     };
     EXPECT_EQ(
-        ReceivedDocument(Server, QStringLiteral("inventory")),
+        ReceivedDocument(Server, Context, QStringLiteral("inventory")),
         ToAnsi(Document(
-            {}, Record(12, QStringLiteral("7"), QStringLiteral("Zweite"), stamp, false,
-                       line("Z-1", "2.00", "b", "Zweiter", 8) + line("Z-2", "5.00", "e", "Lieferant &amp; Co", 7)) +
-                    Record(10, QStringLiteral("7"), QStringLiteral("Erste"), stamp, true,
-                           line("E-1", "1.00", "a", "Lieferant &amp; Co", 7) + line("E-2", "4.00", "d", "Zweiter", 8)) +
-                    Record(11, QStringLiteral("7"), QStringLiteral("Ohne"), stamp, false, {}))));
+            Context, {},
+            Record(12, QStringLiteral("7"), QStringLiteral("Zweite"), stamp, false,
+                   line("Z-1", "2.00", "b", "Zweiter", 8) + line("Z-2", "5.00", "e", "Lieferant &amp; Co", 7)) +
+                Record(10, QStringLiteral("7"), QStringLiteral("Erste"), stamp, true,
+                       line("E-1", "1.00", "a", "Lieferant &amp; Co", 7) + line("E-2", "4.00", "d", "Zweiter", 8)) +
+                Record(11, QStringLiteral("7"), QStringLiteral("Ohne"), stamp, false, {}))));
 }

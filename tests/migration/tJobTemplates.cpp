@@ -14,7 +14,7 @@ namespace {
 
 class TemplatesJobTest : public ::testing::Test {
 protected:
-    TScopedConfiguration Config{TestConfiguration(QStringLiteral("migration/config.ini"))};
+    TTestRunContext Context{TestConfiguration(QStringLiteral("migration/config.ini"))};
 
     TInstallation Install;
 
@@ -43,8 +43,8 @@ TEST(TemplatesJob, NameIsCutAtTheFirstOccurrenceOfTheExtension)
 
 TEST(TemplatesJob, CustomerListKeepsOrderAndDuplicatesAndRemovesTheFirstMatch)
 {
-    TScopedConfiguration config(TestConfiguration(QStringLiteral("migration/config.ini")));
-    TJobTemplates job;
+    const TTestRunContext run(TestConfiguration(QStringLiteral("migration/config.ini")));
+    TJobTemplates job(run);
     EXPECT_EQ(job.Name(), QStringLiteral("Vorlagen \u00fcbertragen..."));
     EXPECT_EQ(job.ResultCode(), 0);
     for (const char* cid : {"b", "A", "b", "a"})
@@ -87,14 +87,14 @@ TEST_F(TemplatesJobTest, DocumentReachesTheServerByteForByte)
                   "<t><orderset key=\"X20\" quantity=\"1\"/></t>");
 
     TTestServer server;
-    auto job = std::make_unique<TJobTemplates>();
+    auto job = std::make_unique<TJobTemplates>(Context);
     for (const char* cid : {"20", "100", "nobody"})
         job->AddCustomer(QString::fromUtf8(cid));
     const TJobOutcome outcome = RunAfterLogin(server, std::move(job));
     ASSERT_TRUE(outcome.Ended);
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
 
-    const QByteArray expected = ExpectedEnvelope(QStringLiteral("templates")) +
+    const QByteArray expected = ExpectedEnvelope(Context, QStringLiteral("templates")) +
                                 "  <entries>\r\n"
                                 "    <template name=\"Wochenbestellung\">\r\n"
                                 "      <orderset key=\"X20\" quantity=\"1\" />\r\n"
@@ -131,7 +131,7 @@ TEST_F(TemplatesJobTest, DocumentReachesTheServerByteForByte)
                                 "    </template>\r\n"
                                 "  </entries>\r\n"
                                 "</templates>";
-    EXPECT_EQ(ReceivedDocument(server, QStringLiteral("templates")), expected);
+    EXPECT_EQ(ReceivedDocument(server, Context, QStringLiteral("templates")), expected);
     EXPECT_EQ(outcome.Tasks, (QStringList{
                                  QStringLiteral("Lese Vorlagen von Kunde: 20"),
                                  QStringLiteral("Wochenbestellung"),
@@ -173,12 +173,12 @@ TEST_F(TemplatesJobTest, KeysAndQuantitiesAreEscapedSoNoValueCanChangeTheDocumen
     for (const TCase& c : cases) {
         WriteTemplate(QStringLiteral("1"), QStringLiteral("T.nvtmpl"), c.Template);
         TCaptureServer capture("<ok/>");
-        auto job = std::make_unique<TJobTemplates>();
+        auto job = std::make_unique<TJobTemplates>(Context);
         job->AddCustomer(QStringLiteral("1"));
         const TJobOutcome outcome = RunJob(std::move(job), capture.Url(), nullptr);
         EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
         ASSERT_EQ(capture.Bodies().size(), 1);
-        EXPECT_EQ(capture.Bodies().first(), ExpectedEnvelope(QStringLiteral("templates")) +
+        EXPECT_EQ(capture.Bodies().first(), ExpectedEnvelope(Context, QStringLiteral("templates")) +
                                                 "  <entries>\r\n"
                                                 "    <template name=\"T\">\r\n" +
                                                 QByteArray(c.Line) +
@@ -192,11 +192,11 @@ TEST_F(TemplatesJobTest, KeysAndQuantitiesAreEscapedSoNoValueCanChangeTheDocumen
 TEST_F(TemplatesJobTest, WithoutCustomersTheFrameIsSent)
 {
     TCaptureServer capture("<ok/>");
-    const TJobOutcome outcome = RunJob(std::make_unique<TJobTemplates>(), capture.Url(), nullptr);
+    const TJobOutcome outcome = RunJob(std::make_unique<TJobTemplates>(Context), capture.Url(), nullptr);
     EXPECT_EQ(outcome.ResultCode, 0);
     ASSERT_EQ(capture.Bodies().size(), 1);
     EXPECT_EQ(capture.Bodies().first(),
-              ExpectedEnvelope(QStringLiteral("templates")) + "  <entries>\r\n  </entries>\r\n</templates>");
+              ExpectedEnvelope(Context, QStringLiteral("templates")) + "  <entries>\r\n  </entries>\r\n</templates>");
 }
 
 // Templates that are no regular file or cannot be read are left out, each
@@ -213,7 +213,7 @@ TEST_F(TemplatesJobTest, TemplatesThatCannotBeReadAreLeftOutWithAWarning)
     const bool rootReadsAnyway = ::geteuid() == 0;
 
     TCaptureServer capture("<ok/>");
-    auto job = std::make_unique<TJobTemplates>();
+    auto job = std::make_unique<TJobTemplates>(Context);
     job->AddCustomer(QStringLiteral("1"));
     const TJobOutcome outcome = RunJob(std::move(job), capture.Url(), nullptr);
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();

@@ -1,7 +1,7 @@
 #include "tests/migration/uDbJobTest.h"
 #include "tests/support/uJobRun.h"
 
-TDbJobTest::TDbJobTest(const QString& configFile) : Config(TestConfiguration(configFile)) {}
+TDbJobTest::TDbJobTest(const QString& configFile) : Context(TestConfiguration(configFile)) {}
 
 void TDbJobTest::SetUp()
 {

@@ -1,12 +1,12 @@
 #pragma once
-#include "config/uConfiguration.h"
 #include "tests/migration/uTestInstallation.h"
+#include "tests/support/uTestRunContext.h"
 #include "tests/support/uTestServer.h"
 #include <QString>
 #include <gtest/gtest.h>
 
-// A test of a database job: an installation under a configuration of
-// tests/data, and the reference server to log in at and send to
+// A test of a database job: a run context with a configuration of tests/data,
+// an installation, and the reference server to log in at and send to
 // (RunAfterLogin, ReceivedDocument).
 class TDbJobTest : public ::testing::Test {
 protected:
@@ -18,7 +18,7 @@ protected:
     static QString CommonData();
     static QString Customer(const QString& cid);
 
-    TScopedConfiguration Config;
+    TTestRunContext Context;
     TInstallation Install;
     TTestServer Server;
 };

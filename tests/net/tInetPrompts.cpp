@@ -56,15 +56,16 @@ TEST_F(PromptThreadTest, ProxyAuthenticationIsAnsweredAndEachDocumentSentAgainWh
     // Only the proxy serves this name.
     const QString url = QStringLiteral("http://migration.test/index.php/migration");
     std::vector<std::unique_ptr<TJob>> jobs;
-    jobs.push_back(LoginJob(url));
-    jobs.push_back(std::make_unique<TTestDataJob>(url, QStringLiteral("archive"), QString(3000, QLatin1Char('o'))));
+    jobs.push_back(LoginJob(Context, url));
+    jobs.push_back(
+        std::make_unique<TTestDataJob>(Context, url, QStringLiteral("archive"), QString(3000, QLatin1Char('o'))));
     const TWorkerOutcome outcome = RunThroughWorker(std::move(jobs));
     EXPECT_EQ(outcome.Codes, (QList<int>{0, 0}));
     // One question per transfer, each on the GUI thread.
     EXPECT_EQ(prompt.Attempts, (QList<int>{1, 1}));
     EXPECT_EQ(prompt.OnGuiThread, (QList<bool>{true, true}));
 
-    const QString session = CredManager().SessionId();
+    const QString session = Context.Credentials.SessionId();
     const QStringList journal = proxy.Journal();
     ASSERT_EQ(journal.size(), 4);
     const QString loginTarget = url, dataTarget = url + QStringLiteral("/__nvid=") + session;
@@ -111,8 +112,8 @@ TEST_F(PromptThreadTest, OfflineQuestionOfTheConnectionJobAndOfTheTransfer)
         SetConnectivity(&fake);
         SetOfflinePrompt(&prompt);
         std::vector<std::unique_ptr<TJob>> jobs;
-        jobs.push_back(std::make_unique<TJobGoOnline>());
-        jobs.push_back(LoginJob(server.Url()));
+        jobs.push_back(std::make_unique<TJobGoOnline>(Context));
+        jobs.push_back(LoginJob(Context, server.Url()));
         jobs.push_back(std::make_unique<TJobGoOffline>());
         const TWorkerOutcome outcome = RunThroughWorker(std::move(jobs));
         SetConnectivity(nullptr);

@@ -5,6 +5,7 @@
 #include "net/uJobGoOffline.h"
 #include "net/uJobGoOnline.h"
 #include "tests/support/uFakeConnectivity.h"
+#include "tests/support/uTestRunContext.h"
 #include "tests/support/uTestSupport.h"
 #include <QFile>
 #include <QTemporaryDir>
@@ -134,7 +135,8 @@ TEST(ConnectionJobs, GoOnlineLeavesOfflineModeThenDials)
         prompt.Answer = c.UserAgrees;
         SetConnectivity(&fake);
         SetOfflinePrompt(&prompt);
-        TJobGoOnline job;
+        const TTestRunContext context;
+        TJobGoOnline job(context);
         EXPECT_EQ(job.Name(), QStringLiteral("Verbindung herstellen"));
         EXPECT_TRUE(job.Cancelable());
         QStringList texts;

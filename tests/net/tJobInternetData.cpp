@@ -57,7 +57,7 @@ TEST_F(JobBaseTest, AnswerRules)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Answer.toStdString());
-        TTestDataJob job(QStringLiteral("http://127.0.0.1/x"));
+        TTestDataJob job(Context, QStringLiteral("http://127.0.0.1/x"));
         EXPECT_EQ(job.EvaluateAnswer(Answer(c.Answer)), c.Code);
         if (c.Message.endsWith(QStringLiteral(": ")))
             EXPECT_TRUE(job.ErrorMessage().startsWith(c.Message)) << job.ErrorMessage().toStdString();
@@ -75,7 +75,7 @@ TEST_F(JobBaseTest, AnswerOver64MiBCannotBeEvaluated)
     for (qint64 total = 0; total <= TAnswerBuffer::MaxSize; total += piece.size())
         buffer.Append(piece.constData(), piece.size());
     EXPECT_TRUE(buffer.Overflowed());
-    TTestDataJob job(QStringLiteral("http://127.0.0.1/x"));
+    TTestDataJob job(Context, QStringLiteral("http://127.0.0.1/x"));
     EXPECT_EQ(job.EvaluateAnswer(buffer), 3);
     EXPECT_EQ(job.ErrorMessage(), ParsePrefix + QStringLiteral("the answer is larger than 64 MiB"));
 }
@@ -93,7 +93,7 @@ TEST_F(JobBaseTest, SetUrlSplitsHostAndPath)
         {"h/p", "h", "/p", false},
     };
     for (const TCase& c : cases) {
-        TTestDataJob job(c.Url);
+        TTestDataJob job(Context, c.Url);
         EXPECT_EQ(job.Host(), c.Host);
         EXPECT_EQ(job.Path(), c.Path);
         EXPECT_EQ(job.Secure(), c.Secure);
@@ -102,10 +102,11 @@ TEST_F(JobBaseTest, SetUrlSplitsHostAndPath)
 
 TEST_F(JobBaseTest, EnvelopeBytes)
 {
-    CredManager().SetSessionId(QStringLiteral("abc123"));
+    Context.Credentials.SetSessionId(QStringLiteral("abc123"));
+    const TTestDataJob job(Context, QStringLiteral("http://127.0.0.1/x"));
     const QString version = QStringLiteral(NV_VERSION_TEXT);
     EXPECT_EQ(
-        TJobInternetData::EnvelopeHeader(QStringLiteral("extart"), true),
+        job.EnvelopeHeader(QStringLiteral("extart"), true),
         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<extart version=\"1.0\">\r\n  <client_info>\r\n    <version>" +
             version + "</version>\r\n    <authkey>abc123</authkey>\r\n  </client_info>\r\n");
     EXPECT_EQ(TJobInternetData::EnvelopeFooter(QStringLiteral("extart"), false), QStringLiteral("</extart>"));
@@ -143,11 +144,12 @@ TEST_F(JobBaseTest, UploadProgressOnlyAbove2048BytesEachPercentageOnceAtItsPosit
         {200000, PositionsShownPerChunk(200000)},
     };
     TCaptureServer server("<ok/>");
-    const QString header =
-        TJobInternetData::EnvelopeHeader(QStringLiteral("extart"), true) + QStringLiteral("</extart>");
+    const QString header = TTestDataJob(Context, server.Url()).EnvelopeHeader(QStringLiteral("extart"), true) +
+                           QStringLiteral("</extart>");
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Size);
-        TTestDataJob job(server.Url(), QStringLiteral("extart"), QString(c.Size - header.size(), QLatin1Char('x')));
+        TTestDataJob job(Context, server.Url(), QStringLiteral("extart"),
+                         QString(c.Size - header.size(), QLatin1Char('x')));
         TEventRecorder events;
         events.Attach(job);
         job.Run();
@@ -236,7 +238,7 @@ TEST_F(JobBaseTest, TransportFailuresGiveTheTransferFailedCodeAndTheirMessages)
         offline.IsOffline = true;
         if (c.Offline)
             SetConnectivity(&offline);
-        TTestDataJob job(server ? server->Url() : c.Url, QStringLiteral("archive"), c.Content);
+        TTestDataJob job(Context, server ? server->Url() : c.Url, QStringLiteral("archive"), c.Content);
         job.OnWriteRequest = c.OnWriteRequest;
         job.Run();
         SetConnectivity(nullptr);
@@ -248,7 +250,7 @@ TEST_F(JobBaseTest, TransportFailuresGiveTheTransferFailedCodeAndTheirMessages)
 TEST_F(JobBaseTest, AnswerCutAtEndOfStreamCannotBeEvaluated)
 {
     TTestServer server({"--fault", "cut-answer-eof"});
-    TTestDataJob job(server.Url());
+    TTestDataJob job(Context, server.Url());
     job.Run();
     EXPECT_EQ(job.ResultCode(), TJobInternetData::ResultServerError);
     EXPECT_TRUE(job.ErrorMessage().startsWith(ParsePrefix)) << job.ErrorMessage().toStdString();
@@ -257,7 +259,7 @@ TEST_F(JobBaseTest, AnswerCutAtEndOfStreamCannotBeEvaluated)
 TEST_F(JobBaseTest, LocalFailureIsNeverASilentSuccess)
 {
     TTestServer server;
-    TTestDataJob job(server.Url());
+    TTestDataJob job(Context, server.Url());
     job.FailInWriteRequest = true;
     job.Run();
     EXPECT_EQ(job.ResultCode(), TJobInternetData::ResultTransferFailed);
@@ -268,7 +270,7 @@ TEST_F(JobBaseTest, LocalFailureIsNeverASilentSuccess)
 
     // No temporary folder to hold the body.
     TScopedEnv missing("TMPDIR", (Tmp.path() + QStringLiteral("/missing")).toUtf8());
-    TTestDataJob noBody(server.Url());
+    TTestDataJob noBody(Context, server.Url());
     noBody.Run();
     EXPECT_EQ(noBody.ResultCode(), TJobInternetData::ResultTransferFailed);
     EXPECT_TRUE(noBody.ErrorMessage().startsWith(LocalDataFailurePrefix)) << noBody.ErrorMessage().toStdString();
@@ -280,7 +282,7 @@ TEST_F(JobBaseTest, LocalFailureIsNeverASilentSuccess)
 TEST_F(JobBaseTest, CancelledBeforeTheStartMakesNoRequest)
 {
     TTestServer server;
-    TTestDataJob job(server.Url());
+    TTestDataJob job(Context, server.Url());
     EXPECT_EQ(job.Cancel(), TCancelAnswer::NotCancelable); // not yet
     job.Run();
     EXPECT_EQ(job.ResultCode(), 0);
@@ -294,7 +296,7 @@ TEST_F(JobBaseTest, AnswerLogKeepsTheLastAnswerByteForByte)
     QTemporaryDir work;
     const QString oldCurrent = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(work.path()));
-    SetAnswerLogEnabled(true);
+    Context.AnswerLog = true;
     const QByteArray first =
         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<error>\r\n  <type>db</type>\r\n  <cause>erste</cause>\r\n</error>";
     const QByteArray second = QByteArray("<result>") + QByteArray(20000, 'z') + "</result>\r\n";
@@ -302,18 +304,17 @@ TEST_F(JobBaseTest, AnswerLogKeepsTheLastAnswerByteForByte)
         QTemporaryDir dir;
         WriteFileBytes(dir.path() + "/answer", answer);
         TTestServer server({"--answer-file", dir.path() + "/answer"});
-        TTestDataJob job(server.Url());
+        TTestDataJob job(Context, server.Url());
         job.Run();
         EXPECT_EQ(ReadFileBytes(work.path() + "/nivora_answer_TTestDataJob.xml"), answer);
     }
     {
         // An answer that is not 200 reaches neither the job nor the log.
         TTestServer server({"--status", "500"});
-        TTestDataJob job(server.Url());
+        TTestDataJob job(Context, server.Url());
         job.Run();
         EXPECT_EQ(job.ResultCode(), TJobInternetData::ResultTransferFailed);
     }
-    SetAnswerLogEnabled(false);
     const QString log = work.path() + "/nivora_answer_TTestDataJob.xml";
     EXPECT_EQ(ReadFileBytes(log), QByteArray());
     EXPECT_EQ(QFile::permissions(log) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther), 0);
@@ -329,8 +330,8 @@ TEST_F(JobBaseTest, PreviewWritesTheDocumentInsteadOfSendingIt)
     QTemporaryDir out;
     const QString file = out.path() + QStringLiteral("/extart.xml");
     WriteFileBytes(file, "an older preview");
-    CredManager().SetSessionId(QStringLiteral("s42"));
-    TTestDataJob job(QStringLiteral("http://127.0.0.1:%1/index.php/migration").arg(ClosedPort()),
+    Context.Credentials.SetSessionId(QStringLiteral("s42"));
+    TTestDataJob job(Context, QStringLiteral("http://127.0.0.1:%1/index.php/migration").arg(ClosedPort()),
                      QStringLiteral("extart"),
                      QString::fromUtf8("  <vendor name=\"M\xc3\xbcller\">\r\n") + QString(3000, QLatin1Char('v')) +
                          QStringLiteral("\r\n  </vendor>\r\n"));

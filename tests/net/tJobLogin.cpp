@@ -41,25 +41,25 @@ TEST_F(LoginTest, DocumentBytesWithAndWithoutScanner)
 {
     TCaptureServer server(
         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<login>\r\n  <session-id>s1</session-id>\r\n</login>");
-    CredManager().SetCredentials(QString::fromUtf8("J\xc3\xbcrgen <&>"), QString::fromUtf8("a\"b'c"));
+    Context.Credentials.SetCredentials(QString::fromUtf8("J\xc3\xbcrgen <&>"), QString::fromUtf8("a\"b'c"));
     {
-        TJobLogin job(QStringLiteral("0123456789ABCDEF"));
+        TJobLogin job(Context, QStringLiteral("0123456789ABCDEF"));
         // Credentials are taken when the job is made.
-        CredManager().SetCredentials(QStringLiteral("other"), QStringLiteral("other"));
+        Context.Credentials.SetCredentials(QStringLiteral("other"), QStringLiteral("other"));
         job.SetUrl(server.Url());
         job.Run();
         EXPECT_EQ(job.ResultCode(), 0);
         EXPECT_EQ(job.Name(), QStringLiteral("Login"));
     }
     {
-        TJobLogin job{QString()};
+        TJobLogin job{Context, QString()};
         job.SetUrl(server.Url());
         job.Run();
     }
     {
         // Both fields left empty are sent as empty elements.
-        CredManager().SetCredentials(QString(), QString());
-        TJobLogin job{QString()};
+        Context.Credentials.SetCredentials(QString(), QString());
+        TJobLogin job{Context, QString()};
         job.SetUrl(server.Url());
         job.Run();
     }
@@ -105,13 +105,13 @@ TEST_F(LoginTest, SessionIdFromTheAnswer)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Answer.toStdString());
-        CredManager().SetSessionId(QStringLiteral("old"));
+        Context.Credentials.SetSessionId(QStringLiteral("old"));
         TCaptureServer server(c.Answer);
-        TJobLogin job{QString()};
+        TJobLogin job{Context, QString()};
         job.SetUrl(server.Url());
         job.Run();
         EXPECT_EQ(job.ResultCode(), c.Code);
-        EXPECT_EQ(CredManager().SessionId(), c.SessionId);
+        EXPECT_EQ(Context.Credentials.SessionId(), c.SessionId);
         EXPECT_EQ(job.ErrorMessage(), c.Message);
     }
 }
@@ -123,10 +123,10 @@ TEST_F(LoginTest, LoginAndEnvelopeBytesThroughTheWorker)
     TCaptureServer server(answer);
     for (int run = 0; run < 2; ++run) {
         std::vector<std::unique_ptr<TJob>> jobs;
-        auto login = std::make_unique<TJobLogin>(run == 0 ? QStringLiteral("00000000DEADBEEF") : QString());
+        auto login = std::make_unique<TJobLogin>(Context, run == 0 ? QStringLiteral("00000000DEADBEEF") : QString());
         login->SetUrl(server.Url());
         jobs.push_back(std::move(login));
-        jobs.push_back(std::make_unique<TTestDataJob>(server.Url(), QStringLiteral("templates"),
+        jobs.push_back(std::make_unique<TTestDataJob>(Context, server.Url(), QStringLiteral("templates"),
                                                       QStringLiteral("  <template/>\r\n")));
         EXPECT_EQ(RunThroughWorker(std::move(jobs)).Codes, (QList<int>{0, 0}));
     }
@@ -160,21 +160,21 @@ TEST_F(LoginTest, RealRunThroughTheWorker)
     QTemporaryDir work;
     const QString oldCurrent = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(work.path()));
-    SetAnswerLogEnabled(true);
+    Context.AnswerLog = true;
     TTestServer server;
     const QString content =
         QString::fromUtf8("  <vendor name=\"M\xc3\xbcller &amp; S\xc3\xb6hne\">\r\n  </vendor>\r\n");
     std::vector<std::unique_ptr<TJob>> jobs;
-    auto login = std::make_unique<TJobLogin>(QStringLiteral("00000000DEADBEEF"));
+    auto login = std::make_unique<TJobLogin>(Context, QStringLiteral("00000000DEADBEEF"));
     login->SetUrl(server.Url());
     jobs.push_back(std::move(login));
     // The longer answer first: the shared log file must not keep its tail.
-    jobs.push_back(std::make_unique<TTestDataJob>(server.Url(), QStringLiteral("inventory"),
+    jobs.push_back(std::make_unique<TTestDataJob>(Context, server.Url(), QStringLiteral("inventory"),
                                                   QStringLiteral("  <item/>\r\n"), true));
-    jobs.push_back(std::make_unique<TTestDataJob>(server.Url(), QStringLiteral("extart"), content));
+    jobs.push_back(std::make_unique<TTestDataJob>(Context, server.Url(), QStringLiteral("extart"), content));
     const TWorkerOutcome outcome = RunThroughWorker(std::move(jobs));
     EXPECT_EQ(outcome.Codes, (QList<int>{0, 0, 0}));
-    const QString session = CredManager().SessionId();
+    const QString session = Context.Credentials.SessionId();
     ASSERT_EQ(session.size(), 32);
 
     const QByteArray clientInfo = "  <client_info>\r\n"
@@ -198,7 +198,6 @@ TEST_F(LoginTest, RealRunThroughTheWorker)
     EXPECT_EQ(FilesWithPrefix(server.StoreFolder() + "/" + session, QStringLiteral("login")), QStringList());
 
     // The answer log: one file per job class, holding that class's last answer.
-    SetAnswerLogEnabled(false);
     QDir::setCurrent(oldCurrent);
     const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n";
     EXPECT_EQ(ReadFileBytes(work.path() + "/nivora_answer_TJobLogin.xml"),
@@ -211,20 +210,20 @@ TEST_F(LoginTest, RealRunThroughTheWorker)
 TEST_F(LoginTest, RefusedLoginAndExpiredSessionThroughTheWorker)
 {
     TTestServer server({"--session-ttl", "1"});
-    CredManager().SetCredentials(QString::fromUtf8(TTestServer::User), QStringLiteral("falsch"));
+    Context.Credentials.SetCredentials(QString::fromUtf8(TTestServer::User), QStringLiteral("falsch"));
     {
         std::vector<std::unique_ptr<TJob>> jobs;
-        jobs.push_back(LoginJob(server.Url()));
+        jobs.push_back(LoginJob(Context, server.Url()));
         const TWorkerOutcome outcome = RunThroughWorker(std::move(jobs));
         EXPECT_EQ(outcome.Codes, (QList<int>{4}));
         EXPECT_EQ(outcome.Messages, (QStringList{"Der Server hat Benutzernamen oder Kennwort nicht akzeptiert"}));
-        EXPECT_TRUE(CredManager().SessionId().isEmpty());
+        EXPECT_TRUE(Context.Credentials.SessionId().isEmpty());
     }
     {
         // A data job with an unknown session: an error that is not "auth".
-        CredManager().SetSessionId(QStringLiteral("0123456789abcdef0123456789abcdef"));
+        Context.Credentials.SetSessionId(QStringLiteral("0123456789abcdef0123456789abcdef"));
         std::vector<std::unique_ptr<TJob>> jobs;
-        jobs.push_back(std::make_unique<TTestDataJob>(server.Url()));
+        jobs.push_back(std::make_unique<TTestDataJob>(Context, server.Url()));
         const TWorkerOutcome outcome = RunThroughWorker(std::move(jobs));
         EXPECT_EQ(outcome.Codes, (QList<int>{3}));
         EXPECT_EQ(outcome.Messages,

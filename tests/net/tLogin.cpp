@@ -228,8 +228,8 @@ TEST_F(LoginDialogTest, ProxyPasswordAskedOverTheOwnerAndRememberedForTheRun)
     // Only the proxy serves this name.
     const QString url = QStringLiteral("http://migration.test/index.php/migration");
     std::vector<std::unique_ptr<TJob>> jobs;
-    jobs.push_back(LoginJob(url));
-    jobs.push_back(std::make_unique<TTestDataJob>(url, QStringLiteral("archive"), QStringLiteral("<x/>")));
+    jobs.push_back(LoginJob(Context, url));
+    jobs.push_back(std::make_unique<TTestDataJob>(Context, url, QStringLiteral("archive"), QStringLiteral("<x/>")));
     const TWorkerOutcome outcome = RunThroughWorker(std::move(jobs));
 
     EXPECT_EQ(outcome.Codes, (QList<int>{0, 0}));
@@ -283,7 +283,7 @@ TEST_F(LoginDialogTest, ProxyPromptCancelledEndsTheJobAsCancelledAndRefusedThric
         steps << Answer(shown, QStringLiteral("proxyuser"), QStringLiteral("wrong"), c.LastClose);
         TModalAnswers answers(steps);
         std::vector<std::unique_ptr<TJob>> jobs;
-        jobs.push_back(LoginJob(QStringLiteral("http://migration.test/index.php/migration")));
+        jobs.push_back(LoginJob(Context, QStringLiteral("http://migration.test/index.php/migration")));
         const TWorkerOutcome outcome = RunThroughWorker(std::move(jobs));
 
         ASSERT_EQ(shown.size(), c.Dialogs);
@@ -321,7 +321,7 @@ TEST_F(LoginDialogTest, ProxySettingsPasswordIsTriedBeforeAnyoneIsAsked)
         QList<TShown> shown;
         TModalAnswers answers({Answer(shown, std::nullopt, QStringLiteral("proxypw"), TClose::Enter)});
         std::vector<std::unique_ptr<TJob>> jobs;
-        jobs.push_back(LoginJob(QStringLiteral("http://migration.test/index.php/migration")));
+        jobs.push_back(LoginJob(Context, QStringLiteral("http://migration.test/index.php/migration")));
         EXPECT_EQ(RunThroughWorker(std::move(jobs)).Codes, c.Codes);
         EXPECT_EQ(shown.size(), c.Questions);
         if (!shown.isEmpty()) {

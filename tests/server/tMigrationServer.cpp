@@ -91,9 +91,9 @@ QByteArray PostHead(const QByteArray& lengthHeader, const QByteArray& more = {})
 
 class ServerTest : public TNetTest {
 protected:
-    static quint8 Login(const TTestServer& server)
+    quint8 Login(const TTestServer& server)
     {
-        TJobLogin job{QString()};
+        TJobLogin job{Context, QString()};
         job.SetUrl(server.Url());
         job.Run();
         return job.ResultCode();
@@ -120,9 +120,9 @@ TEST_F(ServerTest, AccountsHoldNoClearPasswordAndCanBeReplaced)
 TEST_F(ServerTest, LoginAtAnOldSessionsPathIsAccepted)
 {
     TTestServer server;
-    CredManager().SetSessionId(QStringLiteral("stale0123"));
+    Context.Credentials.SetSessionId(QStringLiteral("stale0123"));
     EXPECT_EQ(Login(server), 0);
-    EXPECT_NE(CredManager().SessionId(), QStringLiteral("stale0123"));
+    EXPECT_NE(Context.Credentials.SessionId(), QStringLiteral("stale0123"));
     EXPECT_TRUE(server.Journal().first().startsWith(QStringLiteral("POST /index.php/migration/__nvid=stale0123 200")));
 }
 
@@ -130,9 +130,9 @@ TEST_F(ServerTest, DataNeedsTheSameLiveSessionInPathAndAuthkey)
 {
     TTestServer server;
     ASSERT_EQ(Login(server), 0);
-    const QString session = CredManager().SessionId();
+    const QString session = Context.Credentials.SessionId();
     {
-        TTestDataJob job(server.Url());
+        TTestDataJob job(Context, server.Url());
         job.Run();
         EXPECT_EQ(job.ResultCode(), 0);
     }
@@ -145,7 +145,7 @@ TEST_F(ServerTest, DataNeedsTheSameLiveSessionInPathAndAuthkey)
                 QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<extart version=\"1.0\">\r\n"
                                "  <client_info>\r\n    <authkey>other</authkey>\r\n  </client_info>\r\n</extart>"));
         }
-    } other(server.Url());
+    } other(Context, server.Url());
     other.Run();
     EXPECT_EQ(other.ResultCode(), TJobInternetData::ResultServerError);
     EXPECT_EQ(other.ErrorMessage(),
@@ -162,13 +162,13 @@ TEST_F(ServerTest, MalformedDocumentsAndUnknownPaths)
         {
             transfer.WriteText(QStringLiteral("<extart><oops></extart>"));
         }
-    } broken(server.Url());
+    } broken(Context, server.Url());
     broken.Run();
     EXPECT_EQ(broken.ResultCode(), TJobInternetData::ResultServerError);
     EXPECT_TRUE(broken.ErrorMessage().startsWith(QString::fromUtf8("Das Dokument ist kein gültiges XML")))
         << broken.ErrorMessage().toStdString();
 
-    TTestDataJob wrongPath(QStringLiteral("http://%1/anderswo").arg(server.HostPort()));
+    TTestDataJob wrongPath(Context, QStringLiteral("http://%1/anderswo").arg(server.HostPort()));
     wrongPath.Run();
     EXPECT_EQ(wrongPath.ResultCode(), TJobInternetData::ResultTransferFailed);
     EXPECT_TRUE(wrongPath.ErrorMessage().contains(QStringLiteral("Protokollfehler 404")));
@@ -177,7 +177,7 @@ TEST_F(ServerTest, MalformedDocumentsAndUnknownPaths)
 TEST_F(ServerTest, BodyLimit)
 {
     TTestServer server({"--max-body", "4000"});
-    TTestDataJob job(server.Url(), QStringLiteral("archive"), QString(5000, QLatin1Char('a')));
+    TTestDataJob job(Context, server.Url(), QStringLiteral("archive"), QString(5000, QLatin1Char('a')));
     job.Run();
     EXPECT_EQ(job.ResultCode(), TJobInternetData::ResultTransferFailed);
     EXPECT_TRUE(job.ErrorMessage().contains(QStringLiteral("Protokollfehler 413"))) << job.ErrorMessage().toStdString();
@@ -270,7 +270,7 @@ TEST_F(ServerTest, LargeUploadIsStoredByteForByteInLittleMemory)
 {
     TTestServer server;
     ASSERT_EQ(Login(server), 0);
-    const QString session = CredManager().SessionId();
+    const QString session = Context.Credentials.SessionId();
     QByteArray document =
         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<archive version=\"1.0\">\r\n  <client_info>\r\n"
         "    <authkey>" +
@@ -376,17 +376,17 @@ TEST_F(ServerTest, PublicPageListsUploadsEscaped)
     const int port = process.readLine().trimmed().toInt();
     const QString url = QStringLiteral("http://127.0.0.1:%1/index.php/migration").arg(port);
 
-    CredManager().SetCredentials(odd, QStringLiteral("pw"));
-    TJobLogin login{QString()};
+    Context.Credentials.SetCredentials(odd, QStringLiteral("pw"));
+    TJobLogin login{Context, QString()};
     login.SetUrl(url);
     login.Run();
     ASSERT_EQ(login.ResultCode(), 0);
-    TTestDataJob upload(url, QStringLiteral("archive"), QStringLiteral("  <order/>\r\n"));
+    TTestDataJob upload(Context, url, QStringLiteral("archive"), QStringLiteral("  <order/>\r\n"));
     upload.Run();
     ASSERT_EQ(upload.ResultCode(), 0);
 
     httplib::Client client("127.0.0.1", port);
-    const auto page = client.Get(("/index.php/__nvid=" + CredManager().SessionId()).toStdString());
+    const auto page = client.Get(("/index.php/__nvid=" + Context.Credentials.SessionId()).toStdString());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
     const QString html = QString::fromStdString(page->body);
@@ -404,8 +404,8 @@ TEST_F(ServerTest, ExpiredSessionIsRefusedButNotAsAuth)
 {
     TTestServer server({"--session-ttl", "0"}); // every session has expired by its next request
     ASSERT_EQ(Login(server), 0);
-    const QString first = CredManager().SessionId();
-    TTestDataJob job(server.Url());
+    const QString first = Context.Credentials.SessionId();
+    TTestDataJob job(Context, server.Url());
     job.Run();
     EXPECT_EQ(job.ResultCode(), TJobInternetData::ResultServerError);
     EXPECT_EQ(job.ErrorMessage(),
@@ -416,7 +416,7 @@ TEST_F(ServerTest, ExpiredSessionIsRefusedButNotAsAuth)
     EXPECT_EQ(page->status, 404);
     // A new login at the expired session's path opens a new session.
     EXPECT_EQ(Login(server), 0);
-    EXPECT_NE(CredManager().SessionId(), first);
+    EXPECT_NE(Context.Credentials.SessionId(), first);
     EXPECT_TRUE(
         server.Journal().last().startsWith(QStringLiteral("POST /index.php/migration/__nvid=") + first + " 200"));
 }

@@ -9,11 +9,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-TConfiguration TestConfiguration(const QString& testDataFile)
-{
-    return TConfiguration(TestDataPath(testDataFile));
-}
-
 void ExpectNothingSent(const TTestServer& server, int logins)
 {
     const QStringList journal = server.Journal();
@@ -22,7 +17,7 @@ void ExpectNothingSent(const TTestServer& server, int logins)
 
 TJobOutcome RunJob(std::unique_ptr<TJobInternetData> job, const QString& url, TTestServer* loginServer)
 {
-    TJob* const watched = job.get();
+    TJobInternetData* const watched = job.get();
     job->SetUrl(url);
     TJobOutcome outcome;
     bool done = false;
@@ -51,8 +46,9 @@ TJobOutcome RunJob(std::unique_ptr<TJobInternetData> job, const QString& url, TT
         loop.quit();
     };
     if (loginServer) {
-        CredManager().SetCredentials(QString::fromUtf8(TTestServer::User), QString::fromUtf8(TTestServer::Password));
-        auto login = std::make_unique<TJobLogin>(QStringLiteral("0123456789ABCDEF"));
+        watched->Context().CredManager->SetCredentials(QString::fromUtf8(TTestServer::User),
+                                                       QString::fromUtf8(TTestServer::Password));
+        auto login = std::make_unique<TJobLogin>(watched->Context(), QStringLiteral("0123456789ABCDEF"));
         login->SetUrl(loginServer->Url());
         worker.AddJob(std::move(login));
     }
@@ -73,20 +69,20 @@ TJobOutcome RunAfterLogin(TTestServer& server, std::unique_ptr<TJobInternetData>
     return RunJob(std::move(job), server.Url(), &server);
 }
 
-QByteArray ReceivedDocument(const TTestServer& server, const QString& kind)
+QByteArray ReceivedDocument(const TTestServer& server, const TRunContext& context, const QString& kind)
 {
-    return server.Received(CredManager().SessionId(), kind);
+    return server.Received(context.CredManager->SessionId(), kind);
 }
 
-QString ExpectedEnvelopeText(const QString& kind)
+QString ExpectedEnvelopeText(const TRunContext& context, const QString& kind)
 {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<") + kind +
            QStringLiteral(" version=\"1.0\">\r\n  <client_info>\r\n    <version>") + TJobInternetData::VersionText() +
-           QStringLiteral("</version>\r\n    <authkey>") + CredManager().SessionId() +
+           QStringLiteral("</version>\r\n    <authkey>") + context.CredManager->SessionId() +
            QStringLiteral("</authkey>\r\n  </client_info>\r\n");
 }
 
-QByteArray ExpectedEnvelope(const QString& kind)
+QByteArray ExpectedEnvelope(const TRunContext& context, const QString& kind)
 {
-    return ToAnsi(ExpectedEnvelopeText(kind));
+    return ToAnsi(ExpectedEnvelopeText(context, kind));
 }

@@ -1,6 +1,6 @@
 #pragma once
-#include "config/uConfiguration.h"
 #include "net/uJobInternetData.h"
+#include "tests/support/uTestRunContext.h"
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -17,23 +17,21 @@ struct TJobOutcome {
     QStringList Warnings; // texts of its warnings about data left out, in order
 };
 
-// The configuration in a file of tests/data, to install with a TScopedConfiguration.
-TConfiguration TestConfiguration(const QString& testDataFile);
-
 // Logs in at loginServer (when given) and runs job after it, both on a real
-// worker, processing Qt events until the queue is done. url: where the job posts.
+// worker, processing Qt events until the queue is done; the login is made with
+// the job's context and the test account. url: where the job posts.
 TJobOutcome RunJob(std::unique_ptr<TJobInternetData> job, const QString& url, TTestServer* loginServer);
 
 // Logs in at the server and runs job after it, posting to the same server.
 TJobOutcome RunAfterLogin(TTestServer& server, std::unique_ptr<TJobInternetData> job);
 
-// The data document of kind the server received in the current session.
-QByteArray ReceivedDocument(const TTestServer& server, const QString& kind);
+// The data document of kind the server received in the context's current session.
+QByteArray ReceivedDocument(const TTestServer& server, const TRunContext& context, const QString& kind);
 
 // Only the logins of that many runs reached the server: nothing was sent.
 void ExpectNothingSent(const TTestServer& server, int logins);
 
 // The envelope's head of a data document of kind (declaration, root, client_info)
-// for the current session, written out from the protocol.
-QString ExpectedEnvelopeText(const QString& kind);
-QByteArray ExpectedEnvelope(const QString& kind); // in Windows-1252
+// for the context's current session, written out from the protocol.
+QString ExpectedEnvelopeText(const TRunContext& context, const QString& kind);
+QByteArray ExpectedEnvelope(const TRunContext& context, const QString& kind); // in Windows-1252

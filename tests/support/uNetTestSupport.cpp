@@ -13,8 +13,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-TTestDataJob::TTestDataJob(const QString& url, const QString& kind, const QString& content, bool lineBreakAtEnd)
-    : TJobInternetData(QStringLiteral("TTestDataJob")), FKind(kind), FContent(content), FLineBreakAtEnd(lineBreakAtEnd)
+TTestDataJob::TTestDataJob(const TRunContext& context, const QString& url, const QString& kind, const QString& content,
+                           bool lineBreakAtEnd)
+    : TJobInternetData(QStringLiteral("TTestDataJob"), context),
+      FKind(kind),
+      FContent(content),
+      FLineBreakAtEnd(lineBreakAtEnd)
 {
     SetUrl(url);
     SetName(QStringLiteral("Testdaten"));
@@ -112,14 +116,12 @@ QList<QByteArray> TCaptureServer::HeaderValues(const QByteArray& name) const
 
 void TNetTest::SetUp()
 {
-    CredManager().SetSessionId(QString());
-    CredManager().SetCredentials(QString::fromUtf8(TTestServer::User), QString::fromUtf8(TTestServer::Password));
+    Context.Credentials.SetCredentials(QString::fromUtf8(TTestServer::User), QString::fromUtf8(TTestServer::Password));
 }
 
 void TNetTest::TearDown()
 {
     EXPECT_TRUE(FilesWithPrefix(Tmp.path(), QStringLiteral("nvul")).isEmpty());
-    CredManager().SetSessionId(QString());
     SetProxyCredentialsPrompt(nullptr);
     SetOfflinePrompt(nullptr);
     SetConnectivity(nullptr);
@@ -159,9 +161,9 @@ int ClosedPort()
     return ntohs(address.sin_port);
 }
 
-std::unique_ptr<TJob> LoginJob(const QString& url)
+std::unique_ptr<TJob> LoginJob(const TRunContext& context, const QString& url)
 {
-    auto login = std::make_unique<TJobLogin>(QString());
+    auto login = std::make_unique<TJobLogin>(context, QString());
     login->SetUrl(url);
     return login;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "net/uJobInternetData.h"
+#include "tests/support/uTestRunContext.h"
 #include "tests/support/uTestSupport.h"
 #include <QByteArray>
 #include <QList>
@@ -14,14 +15,16 @@
 #include <vector>
 
 // A test with a temporary folder of its own, so that no "nvul" body file can
-// hide, and without the proxy settings of the environment. Each test starts
-// without a session and with the test account's credentials; afterwards no
-// body file is left and the prompts, connectivity and time-outs are the defaults again.
+// hide, and without the proxy settings of the environment. Each test has a run
+// context of its own (Run), without a session and with the test account's
+// credentials; afterwards no body file is left and the prompts, connectivity
+// and time-outs are the defaults again.
 class TNetTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
+    TTestRunContext Context;
     QTemporaryDir Tmp;
     TScopedEnv TmpDir{"TMPDIR", Tmp.path().toUtf8()};
     TScopedEnv NoHttpProxy{"http_proxy", std::nullopt};
@@ -39,8 +42,8 @@ class Server;
 // A data job for tests: sends the envelope of kind around fixed content lines.
 class TTestDataJob : public TJobInternetData {
 public:
-    TTestDataJob(const QString& url, const QString& kind = QStringLiteral("extart"), const QString& content = QString(),
-                 bool lineBreakAtEnd = false);
+    TTestDataJob(const TRunContext& context, const QString& url, const QString& kind = QStringLiteral("extart"),
+                 const QString& content = QString(), bool lineBreakAtEnd = false);
 
     QString Document() const;
     int WriteRequestCalls = 0;
@@ -113,5 +116,5 @@ struct TWorkerOutcome {
 };
 TWorkerOutcome RunThroughWorker(std::vector<std::unique_ptr<TJob>> jobs);
 
-// A login job that posts to url.
-std::unique_ptr<TJob> LoginJob(const QString& url);
+// A login job made with context that posts to url.
+std::unique_ptr<TJob> LoginJob(const TRunContext& context, const QString& url);

@@ -26,8 +26,6 @@ namespace {
 
 // A sample made in a temporary folder, with the program pointed at it.
 class TSample {
-    TScopedConfiguration FConfig{TestConfiguration(QStringLiteral("migration/config-db.ini"))};
-
 public:
     explicit TSample(const TSampleSize& size, int comPort = 0) : Catalogue(size)
     {
@@ -53,6 +51,7 @@ public:
 
     const TSampleCatalogue Catalogue;
     QString Installation;
+    TTestRunContext Context{TestConfiguration(QStringLiteral("migration/config-db.ini"))};
 
 private:
     QTemporaryDir FDir;
@@ -72,16 +71,17 @@ QStringList Captures(const QByteArray& document, const char* pattern)
 
 QByteArray RunJob(TTestServer& server, std::unique_ptr<TJobInternetData> job, const QString& kind)
 {
+    const TRunContext context = job->Context();
     const TJobOutcome outcome = RunAfterLogin(server, std::move(job));
     EXPECT_TRUE(outcome.Ended);
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
-    return ReceivedDocument(server, kind);
+    return ReceivedDocument(server, context, kind);
 }
 
 template <typename TJobClass>
-std::unique_ptr<TJobInternetData> JobFor(const QStringList& cids)
+std::unique_ptr<TJobInternetData> JobFor(const TRunContext& context, const QStringList& cids)
 {
-    auto job = std::make_unique<TJobClass>();
+    auto job = std::make_unique<TJobClass>(context);
     for (const QString& cid : cids)
         job->AddCustomer(cid);
     return job;
@@ -149,7 +149,7 @@ TEST_P(SampleSizes, EveryJobFindsAndSendsTheSampleData)
         frenchOrders << OrderEntryNames(*c, catalogue, QStringLiteral("fr"));
     }
 
-    const QByteArray extart = RunJob(Server, JobFor<TJobExtart>(cids), QStringLiteral("extart"));
+    const QByteArray extart = RunJob(Server, JobFor<TJobExtart>(sample.Context, cids), QStringLiteral("extart"));
     const qsizetype products = GetParam().Vendors * GetParam().Products;
     EXPECT_EQ(Captures(extart, "<vendor id=\"(\\d+)\">").size(), GetParam().Vendors);
     EXPECT_EQ(Captures(extart, "<product id=\"(\\d+)\">").size(), products);
@@ -159,7 +159,7 @@ TEST_P(SampleSizes, EveryJobFindsAndSendsTheSampleData)
     for (const char* left : {"(<note>)", "(<created>)", "(<organic>)"})
         EXPECT_EQ(Captures(extart, left).size(), 0) << left;
 
-    const QByteArray tmpl = RunJob(Server, JobFor<TJobTemplates>(cids), QStringLiteral("templates"));
+    const QByteArray tmpl = RunJob(Server, JobFor<TJobTemplates>(sample.Context, cids), QStringLiteral("templates"));
     QStringList sent = Captures(tmpl, "<template name=\"([^\"]*)\">");
     for (QString& name : sent)
         name.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
@@ -169,7 +169,8 @@ TEST_P(SampleSizes, EveryJobFindsAndSendsTheSampleData)
     EXPECT_EQ(sent, templates);
     EXPECT_EQ(Captures(tmpl, "<orderset key=\"\" ").size(), 0);
 
-    const QByteArray inventory = RunJob(Server, JobFor<TJobInventory>(cids), QStringLiteral("inventory"));
+    const QByteArray inventory =
+        RunJob(Server, JobFor<TJobInventory>(sample.Context, cids), QStringLiteral("inventory"));
     EXPECT_EQ(Captures(inventory, "<storloc id=\"(\\d+)\"").size(), storageLocations);
     EXPECT_EQ(Captures(inventory, "<record id=\"(\\d+)\"").size(), inventories);
     EXPECT_EQ(Captures(inventory, "(<set>)").size(),
@@ -178,7 +179,7 @@ TEST_P(SampleSizes, EveryJobFindsAndSendsTheSampleData)
         EXPECT_GT(Captures(inventory, "<vendname>([^<]+)</vendname>").size(), 0);
     }
 
-    const QByteArray archive = RunJob(Server, JobFor<TJobArchive>(cids), QStringLiteral("archive"));
+    const QByteArray archive = RunJob(Server, JobFor<TJobArchive>(sample.Context, cids), QStringLiteral("archive"));
     QStringList orders = Captures(archive, "<order name=\"([^\"]*)\"");
     QStringList expectedOrders = germanOrders + frenchOrders;
     orders.sort();

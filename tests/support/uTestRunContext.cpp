@@ -1,0 +1,12 @@
+#include "tests/support/uTestRunContext.h"
+#include "tests/support/uTestSupport.h"
+
+TConfiguration TestConfiguration(const QString& testDataFile)
+{
+    return TConfiguration(TestDataPath(testDataFile));
+}
+
+TTestRunContext::TTestRunContext(TConfiguration configuration)
+    : TRunContext{&OwnConfiguration, &Credentials}, OwnConfiguration(std::move(configuration))
+{
+}
