@@ -13,7 +13,6 @@
 #include "app/uTranslations.h"
 #include "app/uVersion.h"
 #include "config/uConfiguration.h"
-#include "jobs/uJobWorker.h"
 #include "jobs/uProgressReport.h"
 #include "migration/uDataJobKinds.h"
 #include "resources/uArtwork.h"
@@ -51,19 +50,6 @@ int PrintOut(const QString& text)
     return BatchUnexpectedError;
 }
 
-// Ends the run while the windows still exist: no job may be freed while its
-// thread runs, and a running job may be waiting for a window.
-class TWindowsEnd {
-public:
-    explicit TWindowsEnd(TJobWorker& worker) : FWorker(worker) {}
-    ~TWindowsEnd() { FWorker.Shutdown(); }
-    TWindowsEnd(const TWindowsEnd&) = delete;
-    TWindowsEnd& operator=(const TWindowsEnd&) = delete;
-
-private:
-    TJobWorker& FWorker;
-};
-
 // Start-up and shut-down of the wizard with its windows.
 int RunWizard(TNivoraApplication& app, bool answerLog)
 {
@@ -72,26 +58,22 @@ int RunWizard(TNivoraApplication& app, bool answerLog)
     // Wayland shows the icon of the desktop entry the windows name.
     app.setDesktopFileName(QStringLiteral("nivora-migration"));
     InstallTranslations();
-    const TProcessObjects processObjects(answerLog);
     try {
-        // Each data kind asks the configuration whether it is enabled; the
-        // configuration must exist before the guard even when none registers.
+        // The configuration first: without it there is nothing to guard or show.
+        TProcessObjects processObjects({.AnswerLog = answerLog});
         RegisterDataJobKinds(processObjects.JobRepository());
-        Configuration();
 
         if (RunningOfflineInstances() > 0) {
-            const TGuardMessage message = GuardMessage();
+            const TGuardMessage message = GuardMessage(processObjects.Configuration());
             ShowMessageBox(nullptr, message.Caption, message.Text, QMessageBox::Information);
             return BatchOfflineApplicationRuns;
         }
 
-        app.setApplicationName(ApplicationTitle());
+        app.setApplicationName(ApplicationTitle(processObjects.Configuration()));
         // Only the main window's close ends the program (TfrmMain::closeEvent).
         app.setQuitOnLastWindowClosed(false);
-        // The windows go in reverse: the worker's run has ended before either.
-        TfrmProgressReport progressReport(processObjects.JobWorker());
-        TfrmMain mainWindow(processObjects, progressReport);
-        const TWindowsEnd windowsEnd(processObjects.JobWorker());
+        auto& progressReport = processObjects.MakeWindow<TfrmProgressReport>(processObjects.JobWorker());
+        auto& mainWindow = processObjects.MakeWindow<TfrmMain>(processObjects, progressReport);
         mainWindow.show();
         WatchForTest(&mainWindow, QStringLiteral("main"), QString());
         return app.exec();

@@ -7,17 +7,17 @@
 #include "ui_uAbout.h"
 #include <QKeyEvent>
 
-TfrmAbout::TfrmAbout(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TfrmAbout>())
+TfrmAbout::TfrmAbout(const TConfiguration& configuration, QWidget* owner)
+    : QDialog(owner), ui(std::make_unique<Ui::TfrmAbout>())
 {
     ui->setupUi(this);
-    FormCreate();
+    FormCreate(configuration);
 }
 
 TfrmAbout::~TfrmAbout() = default;
 
-void TfrmAbout::FormCreate()
+void TfrmAbout::FormCreate(const TConfiguration& config)
 {
-    const TConfiguration& config = Configuration();
     const QString appName = config.GetString(QStringLiteral("appname"));
     const QString appNameOnline = config.GetString(QStringLiteral("appnameonline"));
 
@@ -59,8 +59,8 @@ void TfrmAbout::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void ShowAboutDialog(QWidget* owner)
+void ShowAboutDialog(const TConfiguration& configuration, QWidget* owner)
 {
-    TfrmAbout dialog(owner);
+    TfrmAbout dialog(configuration, owner);
     dialog.exec();
 }

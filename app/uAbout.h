@@ -2,6 +2,8 @@
 #include <QDialog>
 #include <memory>
 
+class TConfiguration;
+
 namespace Ui {
 class TfrmAbout;
 }
@@ -10,17 +12,17 @@ class TfrmAbout;
 class TfrmAbout : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmAbout(QWidget* owner = nullptr);
+    explicit TfrmAbout(const TConfiguration& configuration, QWidget* owner = nullptr);
     ~TfrmAbout() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void FormCreate();
+    void FormCreate(const TConfiguration& config);
 
     std::unique_ptr<Ui::TfrmAbout> ui;
 };
 
 // Shows the about dialog modally over owner ("Info...").
-void ShowAboutDialog(QWidget* owner);
+void ShowAboutDialog(const TConfiguration& configuration, QWidget* owner);

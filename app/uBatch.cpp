@@ -25,10 +25,10 @@
 namespace {
 
 // The customers to migrate, in the order of the installation's list.
-QStringList SelectCustomers(const TBatchOptions& options)
+QStringList SelectCustomers(const TBatchOptions& options, const QString& modname)
 {
     // Batch mode shows no descriptions: only the numbers are read.
-    const QStringList installed = CustomerNumbers(Configuration().ModName());
+    const QStringList installed = CustomerNumbers(modname);
     if (!options.Customers)
         return installed;
     for (const QString& cid : *options.Customers)
@@ -124,7 +124,7 @@ private:
 };
 
 // False (and told) when the browser could not be given the page.
-bool OpenPublicPage(TBatchProgress& progress, const TBatchRun& run)
+bool OpenPublicPage(TBatchProgress& progress, const TBatchRun& run, const TConfiguration& configuration)
 {
     const QString url = run.PublicPageUrl();
     if (url.isEmpty())
@@ -132,7 +132,7 @@ bool OpenPublicPage(TBatchProgress& progress, const TBatchRun& run)
     try {
         OpenInBrowser(url);
     } catch (const EPublicPageError&) {
-        progress.Error(PublicPageFailureMessage(Configuration().PublicUrl()));
+        progress.Error(PublicPageFailureMessage(configuration.PublicUrl()));
         return false;
     }
     return true;
@@ -146,23 +146,18 @@ namespace {
 int RunBatchSteps(const TBatchOptions& options, const std::optional<QString>& environmentPassword,
                   TBatchProgress& progress, TBatchReport& report, const TProcessObjects& objects)
 {
-    try {
-        RegisterDataJobKinds(objects.JobRepository());
-        Configuration();
-    } catch (const ENoConfigurationResource& e) {
-        progress.Error(QStringLiteral("Die Konfiguration kann nicht gelesen werden: %1").arg(e.Message()));
-        return BatchNoConfiguration;
-    }
+    const TConfiguration& configuration = objects.Configuration();
+    RegisterDataJobKinds(objects.JobRepository());
     if (RunningOfflineInstances() > 0) {
-        progress.Error(GuardMessage().Text);
+        progress.Error(GuardMessage(configuration).Text);
         return BatchOfflineApplicationRuns;
     }
 
     const bool preview = options.Mode == TBatchOptions::TMode::Preview;
     TRunSelection selection;
     try {
-        selection.Customers = SelectCustomers(options);
-        for (const QString& folder : CustomerFoldersLeftOut(Configuration().ModName())) {
+        selection.Customers = SelectCustomers(options, configuration.ModName());
+        for (const QString& folder : CustomerFoldersLeftOut(configuration.ModName())) {
             const QString text = QCoreApplication::translate("TBatch", "Der Kundenordner %1 wurde ausgelassen, weil "
                                                                        "sein Name kein g\u00fcltiges UTF-8 ist.")
                                      .arg(folder);
@@ -170,9 +165,9 @@ int RunBatchSteps(const TBatchOptions& options, const std::optional<QString>& en
             report.Warning(text);
         }
         selection.Kinds = SelectKinds(options, objects.JobRepository());
-        TMigrationRun::CheckCustomers(selection, Configuration().ModName());
+        TMigrationRun::CheckCustomers(selection, configuration.ModName());
         if (!preview)
-            CredManager().SetCredentials(options.User, ReadBatchPassword(options, environmentPassword));
+            objects.CredManager().SetCredentials(options.User, ReadBatchPassword(options, environmentPassword));
         if (preview && !QDir().mkpath(options.PreviewFolder))
             throw EUsageError(QStringLiteral("Der Ordner %1 kann nicht angelegt werden").arg(options.PreviewFolder));
     } catch (const Exception& e) {
@@ -188,7 +183,7 @@ int RunBatchSteps(const TBatchOptions& options, const std::optional<QString>& en
     selection.ScannerSerial = options.ScannerSerial;
     if (options.ReadScanner) {
         try {
-            selection.ScannerSerial = ReadConfiguredScannerSerial(Configuration().ModName());
+            selection.ScannerSerial = ReadConfiguredScannerSerial(configuration.ModName());
         } catch (const std::exception& e) {
             progress.Failure(QStringLiteral("Scanner"), ExceptionMessage(e));
             return BatchJobFailed;
@@ -198,7 +193,7 @@ int RunBatchSteps(const TBatchOptions& options, const std::optional<QString>& en
     TBatchRun run(progress, report, objects.JobWorker(), objects.RunContext());
     const int exitCode = run.Run(selection);
     if (exitCode == BatchOk && options.OpenBrowser && !preview && run.EndedWithServerJob() &&
-        !OpenPublicPage(progress, run))
+        !OpenPublicPage(progress, run, configuration))
         return BatchJobFailed;
     return exitCode;
 }
@@ -262,10 +257,13 @@ int RunBatch(const TBatchOptions& options)
     TBatchReport report(options.Mode == TBatchOptions::TMode::Preview);
     int exitCode = BatchUnexpectedError;
     {
-        // Gone before the report is written: no job outlives the run.
-        const TProcessObjects processObjects(options.Log);
         try {
+            // Gone before the report is written: no job outlives the run.
+            const TProcessObjects processObjects({.AnswerLog = options.Log});
             exitCode = RunBatchSteps(options, environmentPassword, progress, report, processObjects);
+        } catch (const ENoConfigurationResource& e) {
+            progress.Error(QStringLiteral("Die Konfiguration kann nicht gelesen werden: %1").arg(e.Message()));
+            exitCode = BatchNoConfiguration;
         } catch (const std::exception& e) {
             progress.Unexpected(ExceptionClassName(e), ExceptionMessage(e));
         } catch (...) {

@@ -68,6 +68,8 @@ TfrmMain::TfrmMain(const TProcessObjects& objects, TfrmProgressReport& progress,
       ui(std::make_unique<Ui::TfrmMain>()),
       FWorker(objects.JobWorker()),
       FRepository(objects.JobRepository()),
+      FConfiguration(objects.Configuration()),
+      FCredManager(objects.CredManager()),
       FRunContext(objects.RunContext()),
       FProgress(progress)
 {
@@ -87,9 +89,9 @@ void TfrmMain::FormCreate()
 {
     FLoginPrompt = std::make_unique<TLoginPrompt>(this);
     FProxyPrompt = std::make_unique<TProxyLoginPrompt>(this);
-    CredManager().SetPrompt(FLoginPrompt.get());
-    SetProxyCredentialsPrompt(FProxyPrompt.get());
-    FScannerManager = std::make_unique<TScannerManager>(Configuration().ModName());
+    FCredManager.SetPrompt(FLoginPrompt.get());
+    FRunContext.Transfer.ProxyPrompt = FProxyPrompt.get();
+    FScannerManager = std::make_unique<TScannerManager>(FConfiguration.ModName());
 
     FCustomers = new TCustomerListModel(this);
     ui->clbCids->setModel(FCustomers);
@@ -140,7 +142,7 @@ void TfrmMain::FormCreate()
     ui->cblJobs->viewport()->installEventFilter(this);
     LayOutKindColumns();
 
-    setWindowTitle(windowTitle().replace(QStringLiteral("%s"), Configuration().GetString(QStringLiteral("appname"))));
+    setWindowTitle(windowTitle().replace(QStringLiteral("%s"), FConfiguration.GetString(QStringLiteral("appname"))));
 
     connect(ui->cblJobs, &QListWidget::itemChanged, this, &TfrmMain::UpdateSendButton);
     connect(ui->btnSend, &QPushButton::clicked, this, &TfrmMain::btnSendClick);
@@ -157,10 +159,8 @@ void TfrmMain::FormDestroy()
     FCidEnumerator.reset();
     FScannerManager.reset();
     // The worker has been shut down before the window goes: no job asks any more.
-    if (&ProxyCredentialsPrompt() == FProxyPrompt.get())
-        SetProxyCredentialsPrompt(nullptr);
-    if (CredManager().Prompt() == FLoginPrompt.get())
-        CredManager().SetPrompt(nullptr);
+    if (FCredManager.Prompt() == FLoginPrompt.get())
+        FCredManager.SetPrompt(nullptr);
 }
 
 void TfrmMain::FitToScreen()
@@ -283,7 +283,7 @@ void TfrmMain::keyPressEvent(QKeyEvent* event)
 void TfrmMain::FillCustomers()
 {
     if (!FCidEnumerator)
-        FCidEnumerator = std::make_unique<TCidEnumerator>(Configuration().ModName());
+        FCidEnumerator = std::make_unique<TCidEnumerator>(FConfiguration.ModName());
     std::vector<TCustomerLine> lines;
     lines.reserve(size_t(FCidEnumerator->Refresh()));
     for (auto cursor = FCidEnumerator->GetEnumerator(); cursor->MoveNext();) {
@@ -307,8 +307,8 @@ void TfrmMain::ShowNoCustomers()
     ui->labNoCustomers->setVisible(none);
     if (!none)
         return;
-    const QString modname = Configuration().ModName();
-    const QString appName = Configuration().GetString(QStringLiteral("appname"));
+    const QString modname = FConfiguration.ModName();
+    const QString appName = FConfiguration.GetString(QStringLiteral("appname"));
     const QString installation = QDir::toNativeSeparators(InstallationFolder(modname));
     QString text;
     if (!QFileInfo(InstallationFolder(modname)).isDir())
@@ -381,7 +381,7 @@ void TfrmMain::btnSendClick()
 
 void TfrmMain::SendSelection(const TRunSelection& selection)
 {
-    if (!CredManager().AskCredentials())
+    if (!FCredManager.AskCredentials())
         return;
     FSelection = selection;
     FLastFailure.clear();
@@ -464,7 +464,7 @@ void TfrmMain::RunEnded()
         SendSelection(again);
         return;
     }
-    if (run == TfrmRunSummary::TRun::Completed && FRun->EndedWithServerJob() && !Configuration().PublicUrl().isEmpty())
+    if (run == TfrmRunSummary::TRun::Completed && FRun->EndedWithServerJob() && !FConfiguration.PublicUrl().isEmpty())
         AskToOpenThePublicPage();
 }
 
@@ -482,7 +482,7 @@ void TfrmMain::AskToOpenThePublicPage()
     const QString question =
         QCoreApplication::translate("TfrmMain", "Die Daten wurden an den Server \u00fc"
                                                 "bertragen. Wollen Sie nun Ihren Webbrowser starten und %1 besuchen?")
-            .arg(Configuration().GetString(QStringLiteral("appnameonline")));
+            .arg(FConfiguration.GetString(QStringLiteral("appnameonline")));
     const auto answer =
         ShowMessageBox(this,
                        QCoreApplication::translate("TfrmMain", "\u00dc"
@@ -499,8 +499,7 @@ void TfrmMain::OpenBrowser()
     try {
         OpenInBrowser(FRun->PublicPageUrl());
     } catch (const EPublicPageError&) {
-        ShowMessageBox(this, windowTitle(), PublicPageFailureMessage(Configuration().PublicUrl()),
-                       QMessageBox::Warning);
+        ShowMessageBox(this, windowTitle(), PublicPageFailureMessage(FConfiguration.PublicUrl()), QMessageBox::Warning);
     }
     close(); // which ends the program
 }
@@ -555,5 +554,5 @@ void TfrmMain::btnCancelClick()
 
 void TfrmMain::ShowInfo()
 {
-    ShowAboutDialog(this);
+    ShowAboutDialog(FConfiguration, this);
 }

@@ -8,6 +8,8 @@ class TfrmMain;
 }
 class TBatchReport;
 class TCidEnumerator;
+class TConfiguration;
+class TCredManager;
 class TCustomerListModel;
 class TfrmProgressReport;
 class TJob;
@@ -73,7 +75,9 @@ private:
     std::unique_ptr<Ui::TfrmMain> ui;
     TJobWorker& FWorker;
     TJobRepository& FRepository;
-    // The process's context: every run's jobs are made with it.
+    const TConfiguration& FConfiguration;
+    TCredManager& FCredManager;
+    // The process's context with the window's own proxy prompt: every run's jobs are made with it.
     TRunContext FRunContext;
     TfrmProgressReport& FProgress;
     std::unique_ptr<TCidEnumerator> FCidEnumerator;

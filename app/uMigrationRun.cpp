@@ -46,7 +46,7 @@ void TMigrationRun::Queue(const TRunSelection& selection)
 {
     const bool preview = !selection.PreviewFolder.isEmpty();
     if (!preview) {
-        if (!InternetConnected())
+        if (!FContext.Transfer.Connectivity->Connected())
             FWorker.AddJob(std::make_unique<TJobGoOnline>(FContext));
         FWorker.AddJob(std::make_unique<TJobLogin>(FContext, selection.ScannerSerial));
     }
@@ -63,8 +63,8 @@ void TMigrationRun::Queue(const TRunSelection& selection)
         FWorker.AddJob(std::move(job));
     }
     // Asked again: a line that was dialled is hung up after the last job.
-    if (!preview && !InternetConnected())
-        FWorker.AddJob(std::make_unique<TJobGoOffline>());
+    if (!preview && !FContext.Transfer.Connectivity->Connected())
+        FWorker.AddJob(std::make_unique<TJobGoOffline>(FContext));
 }
 
 TJobVerdict TMigrationRun::JobEnded(TJob& job)

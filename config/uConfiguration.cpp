@@ -1,7 +1,5 @@
 #include "config/uConfiguration.h"
 #include <QFile>
-#include <atomic>
-#include <memory>
 #include <mutex>
 
 // A .qrc inside a static library is dropped by the linker unless registered.
@@ -132,38 +130,4 @@ bool TConfiguration::IsModuleEnabled(const QString& key) const
         if (item.compare(key, Qt::CaseInsensitive) == 0)
             return true;
     return false;
-}
-
-namespace {
-
-std::atomic<TConfiguration*> InstalledConfiguration{nullptr};
-std::mutex TheConfigurationLock; // job threads read the configuration too
-std::unique_ptr<TConfiguration> TheConfiguration;
-} // namespace
-
-TConfiguration& Configuration()
-{
-    if (TConfiguration* const installed = InstalledConfiguration.load(std::memory_order_acquire))
-        return *installed;
-    std::lock_guard lock(TheConfigurationLock);
-    if (!TheConfiguration)
-        TheConfiguration = std::make_unique<TConfiguration>();
-    return *TheConfiguration;
-}
-
-void FreeConfiguration()
-{
-    std::lock_guard lock(TheConfigurationLock);
-    TheConfiguration.reset();
-}
-
-TScopedConfiguration::TScopedConfiguration(TConfiguration configuration)
-    : FConfiguration(std::move(configuration)),
-      FPrevious(InstalledConfiguration.exchange(&FConfiguration, std::memory_order_acq_rel))
-{
-}
-
-TScopedConfiguration::~TScopedConfiguration()
-{
-    InstalledConfiguration.store(FPrevious, std::memory_order_release);
 }

@@ -35,26 +35,3 @@ private:
     QString FModules;
     std::optional<QHash<QString, QString>> FStrings;
 };
-
-// The process-wide configuration, created on first call (from any thread);
-// while a TScopedConfiguration lives, the one it holds.
-TConfiguration& Configuration();
-// Frees the created one, if it exists: at the very end, once nothing reads it
-// any more.
-void FreeConfiguration();
-
-// Makes a configuration the one Configuration() answers with until the end of
-// the scope, then restores the one before; for tests, which choose their
-// settings this way. Install it before a job thread starts and end it after
-// the last one has ended.
-class TScopedConfiguration {
-public:
-    explicit TScopedConfiguration(TConfiguration configuration);
-    ~TScopedConfiguration();
-    TScopedConfiguration(const TScopedConfiguration&) = delete;
-    TScopedConfiguration& operator=(const TScopedConfiguration&) = delete;
-
-private:
-    TConfiguration FConfiguration;
-    TConfiguration* FPrevious;
-};

@@ -8,11 +8,6 @@ TJobRegistration::TJobRegistration(qint32 order, const QString& moduleKey, const
 {
 }
 
-TJobRepository::TJobRepository()
-    : FFilter([](const QString& moduleKey) { return Configuration().IsModuleEnabled(moduleKey); })
-{
-}
-
 TJobRepository::TJobRepository(const TConfiguration& configuration)
     : FFilter([&configuration](const QString& moduleKey) { return configuration.IsModuleEnabled(moduleKey); })
 {

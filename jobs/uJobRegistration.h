@@ -43,8 +43,6 @@ class TJobRepository {
 public:
     using TModuleFilter = std::function<bool(const QString& moduleKey)>;
 
-    // Filters with the process-wide configuration, created on the first registration.
-    TJobRepository();
     // Filters with the given configuration, which must outlive the repository.
     explicit TJobRepository(const TConfiguration& configuration);
     explicit TJobRepository(TModuleFilter filter);

@@ -2,9 +2,9 @@
 #include "config/uConfiguration.h"
 #include "platform/uGuiThread.h"
 #include <QCoreApplication>
-#include <memory>
-#include <mutex>
 #include <sys/prctl.h>
+
+TCredManager::TCredManager(const TConfiguration& configuration) : FConfiguration(configuration) {}
 
 TCredManager::~TCredManager()
 {
@@ -27,7 +27,7 @@ bool TCredManager::AskCredentials()
             return;
         QString userName = FUserName;
         QString password = FPassword;
-        confirmed = FPrompt->AskCredentials(PromptText(Configuration().GetString(QStringLiteral("appnameonline"))),
+        confirmed = FPrompt->AskCredentials(PromptText(FConfiguration.GetString(QStringLiteral("appnameonline"))),
                                             userName, password);
         if (confirmed)
             SetCredentials(userName, password);
@@ -54,23 +54,4 @@ void TCredManager::ClearPassword()
     if (FPassword.isDetached())
         FPassword.fill(QChar(0));
     FPassword.clear();
-}
-
-namespace {
-std::mutex TheCredManagerLock; // job threads reach the holder too
-std::unique_ptr<TCredManager> TheCredManager;
-} // namespace
-
-TCredManager& CredManager()
-{
-    std::lock_guard lock(TheCredManagerLock);
-    if (!TheCredManager)
-        TheCredManager = std::make_unique<TCredManager>();
-    return *TheCredManager;
-}
-
-void FreeCredManager()
-{
-    std::lock_guard lock(TheCredManagerLock);
-    TheCredManager.reset();
 }

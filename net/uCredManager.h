@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+class TConfiguration;
+
 // Asks the user for the online user name and password (the login dialog, or
 // batch mode's own source). description: the dialog's prompt text.
 class TCredentialsPrompt {
@@ -13,7 +15,8 @@ public:
 // User name, password and session id of this process, in memory only.
 class TCredManager {
 public:
-    TCredManager() = default;
+    // The prompt names the configuration's online service; configuration outlives the holder.
+    explicit TCredManager(const TConfiguration& configuration);
     ~TCredManager();
     TCredManager(const TCredManager&) = delete;
     TCredManager& operator=(const TCredManager&) = delete;
@@ -38,13 +41,9 @@ public:
     static QString PromptText(const QString& appNameOnline);
 
 private:
+    const TConfiguration& FConfiguration;
     TCredentialsPrompt* FPrompt = nullptr;
     QString FUserName;
     QString FPassword;
     QString FSessionId;
 };
-
-// The process-wide holder, created on first use.
-TCredManager& CredManager();
-// Frees it (wiping the password), if it exists: at shut-down, after the job worker.
-void FreeCredManager();

@@ -9,7 +9,6 @@
 #include <QUrl>
 #include <QtGlobal>
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -21,11 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::atomic<int> GConnectSeconds{TTransferTimeouts().ConnectSeconds};
-std::atomic<int> GStallSeconds{TTransferTimeouts().StallSeconds};
-std::atomic<int> GSlowSeconds{TTransferTimeouts().SlowSeconds};
-std::atomic<int> GSlowBytesPerSecond{TTransferTimeouts().SlowBytesPerSecond};
 
 void InitCurlOnce()
 {
@@ -87,11 +81,11 @@ QString ProxySetting(bool secure)
 
 // The limits that end an exchange which cannot connect or barely moves; the stall
 // time is watched by the progress callback.
-void SetTimeouts(CURL* curl)
+void SetTimeouts(CURL* curl, const TTransferTimeouts& timeouts)
 {
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(GConnectSeconds.load()));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, long(GSlowBytesPerSecond.load()));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(GSlowSeconds.load()));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(timeouts.ConnectSeconds));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, long(timeouts.SlowBytesPerSecond));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(timeouts.SlowSeconds));
 }
 
 } // namespace
@@ -121,24 +115,6 @@ QString WinInetErrorText(quint32 code)
     default:
         return {};
     }
-}
-
-bool WorkingOffline()
-{
-    return Connectivity().WorkingOffline();
-}
-
-TTransferTimeouts TransferTimeouts()
-{
-    return {GConnectSeconds.load(), GStallSeconds.load(), GSlowSeconds.load(), GSlowBytesPerSecond.load()};
-}
-
-void SetTransferTimeouts(const TTransferTimeouts& timeouts)
-{
-    GConnectSeconds.store(timeouts.ConnectSeconds);
-    GStallSeconds.store(timeouts.StallSeconds);
-    GSlowSeconds.store(timeouts.SlowSeconds);
-    GSlowBytesPerSecond.store(timeouts.SlowBytesPerSecond);
 }
 
 // What one Send shares with the curl callbacks.
@@ -368,7 +344,7 @@ struct TWinInetTransfer::TState {
             s->LastMove = now;
             return 0;
         }
-        if (now - s->LastMove >= std::chrono::seconds(GStallSeconds.load())) {
+        if (now - s->LastMove >= std::chrono::seconds(s->Self->FSettings.Timeouts.StallSeconds)) {
             s->Stalled = true;
             return 1;
         }
@@ -398,7 +374,8 @@ struct TWinInetTransfer::TCurlHandle {
     TCurlHandle& operator=(const TCurlHandle&) = delete;
 };
 
-TWinInetTransfer::TWinInetTransfer(void* context) : Context(context)
+TWinInetTransfer::TWinInetTransfer(void* context, const TTransferSettings& settings)
+    : Context(context), FSettings(settings)
 {
     InitCurlOnce();
 }
@@ -412,9 +389,9 @@ TWinInetTransfer::~TWinInetTransfer()
 
 void TWinInetTransfer::Open(const QString& contentType)
 {
-    if (PreviewFile.isEmpty() && WorkingOffline()) {
+    if (PreviewFile.isEmpty() && FSettings.Connectivity->WorkingOffline()) {
         const QString url = (Secure ? QStringLiteral("https://") : QStringLiteral("http://")) + Host + Path;
-        if (!AskGoOnlineOnGuiThread(url) || !Connectivity().GoOnline())
+        if (!AskGoOnlineOnGuiThread(*FSettings.OfflinePrompt, url) || !FSettings.Connectivity->GoOnline())
             throw EOfflineException();
     }
     FContentType = contentType;
@@ -545,7 +522,8 @@ bool TWinInetTransfer::AskProxyCredentials()
     if (FProxyAttempts >= MaxProxyAttempts)
         throw EWinInetProtocolError(EWinInetProtocolError::ProxyAuthenticationRequired);
     ++FProxyAttempts;
-    const auto credentials = AskProxyCredentialsOnGuiThread(ProxySetting(Secure), FProxyAttempts);
+    const auto credentials =
+        AskProxyCredentialsOnGuiThread(*FSettings.ProxyPrompt, ProxySetting(Secure), FProxyAttempts);
     if (!credentials)
         throw EProxyLoginCancelled();
     FProxyUser = credentials->User.toUtf8();
@@ -595,7 +573,7 @@ void TWinInetTransfer::SetUpExchange(TCurlHandle& handle, TState& state) const
     state.AttachAnswerCapture();
     state.AttachStatusEvents();
     state.AttachStallWatch();
-    SetTimeouts(handle.Curl);
+    SetTimeouts(handle.Curl, FSettings.Timeouts);
     SetProxyCredentials(handle);
 }
 

@@ -6,6 +6,10 @@
 #include <QString>
 #include <functional>
 
+class TConnectivity;
+class TOfflinePrompt;
+class TProxyCredentialsPrompt;
+
 // WinInet error codes the transport reports (curl failures are mapped onto them).
 namespace WinInetError {
 constexpr quint32 Timeout = 12002;
@@ -78,9 +82,6 @@ public:
 // A German text for a WinInet code; empty for 0 and for codes it does not know.
 QString WinInetErrorText(quint32 code);
 
-// True when the system is set to work offline (the connectivity backend decides).
-bool WorkingOffline();
-
 // How one exchange ended, as curl leaves it.
 struct TExchangeEnd {
     int CurlResult = 0;     // a CURLcode; 0 is success
@@ -113,8 +114,17 @@ struct TTransferTimeouts {
     int SlowSeconds = 60;
     int SlowBytesPerSecond = 100;
 };
-TTransferTimeouts TransferTimeouts();
-void SetTransferTimeouts(const TTransferTimeouts& timeouts);
+
+// What a transfer is handed by its owner: its limits, what the system knows about
+// the network (the connectivity decides whether it works offline and leaves
+// offline mode) and the two questions it may ask the user, on the GUI thread.
+// Not owned; they outlive the transfer.
+struct TTransferSettings {
+    TTransferTimeouts Timeouts{};
+    TConnectivity* Connectivity = nullptr;
+    TOfflinePrompt* OfflinePrompt = nullptr;
+    TProxyCredentialsPrompt* ProxyPrompt = nullptr;
+};
 
 // Status moments handed to OnStatus (the WinInet numbers).
 namespace InternetStatus {
@@ -137,7 +147,7 @@ public:
     using TReceiveProgressEvent = std::function<void(quint32 received)>;
     using TSendProgressEvent = std::function<void(quint64 sent, quint64 total)>;
 
-    explicit TWinInetTransfer(void* context);
+    TWinInetTransfer(void* context, const TTransferSettings& settings);
     ~TWinInetTransfer();
     TWinInetTransfer(const TWinInetTransfer&) = delete;
     TWinInetTransfer& operator=(const TWinInetTransfer&) = delete;
@@ -201,6 +211,7 @@ private:
 
     static constexpr qsizetype BodyBufferSize = 64 * 1024;
 
+    TTransferSettings FSettings;
     QString FContentType;
     TFileDescriptor FBodyFd;
     qint64 FBodySize = 0;

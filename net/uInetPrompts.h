@@ -3,8 +3,8 @@
 #include <optional>
 
 // Questions the transport asks the user. They run on the GUI thread (the job
-// thread blocks meanwhile); the windows install their own, batch mode and tests
-// keep the defaults or install their own.
+// thread blocks meanwhile); the wizard's windows bring their own, batch mode
+// and tests the defaults below or their own.
 
 struct TProxyCredentials {
     QString User;
@@ -25,16 +25,20 @@ public:
     virtual bool AskGoOnline(const QString& url) = 0;
 };
 
-// The installed prompts (never null: the defaults when none is installed).
-// Defaults: proxy credentials from the user:password of the proxy setting
-// (http_proxy / HTTP_PROXY / https_proxy), offered once per transfer, else none;
-// the offline question is answered with no.
-TProxyCredentialsPrompt& ProxyCredentialsPrompt();
-TOfflinePrompt& OfflinePrompt();
-// Not owned; nullptr restores the default. Install before jobs run.
-void SetProxyCredentialsPrompt(TProxyCredentialsPrompt* prompt);
-void SetOfflinePrompt(TOfflinePrompt* prompt);
+// Without anyone to ask: the user:password of the proxy setting (http_proxy /
+// HTTP_PROXY / https_proxy), offered once per transfer, else none.
+class TSettingsProxyPrompt : public TProxyCredentialsPrompt {
+public:
+    std::optional<TProxyCredentials> AskProxyCredentials(const QString& proxy, int attempt) override;
+};
+
+// Without anyone to ask: the offline question is answered with no.
+class TRefusingOfflinePrompt : public TOfflinePrompt {
+public:
+    bool AskGoOnline(const QString&) override { return false; }
+};
 
 // Both ask on the GUI thread and return there the answer.
-std::optional<TProxyCredentials> AskProxyCredentialsOnGuiThread(const QString& proxy, int attempt);
-bool AskGoOnlineOnGuiThread(const QString& url);
+std::optional<TProxyCredentials> AskProxyCredentialsOnGuiThread(TProxyCredentialsPrompt& prompt, const QString& proxy,
+                                                                int attempt);
+bool AskGoOnlineOnGuiThread(TOfflinePrompt& prompt, const QString& url);

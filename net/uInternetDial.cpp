@@ -2,13 +2,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
-#include <atomic>
 #include <csignal>
 #include <unistd.h>
 
 namespace {
-
-std::atomic<TConnectivity*> GConnectivity{nullptr};
 
 // How long a dial-up or hang-up command may take: NIVORA_COMMAND_TIMEOUT
 // seconds, 120 unless set to a positive number.
@@ -110,31 +107,4 @@ void TLinuxConnectivity::HangUp()
     const QString command = qEnvironmentVariable("NIVORA_HANGUP_COMMAND").trimmed();
     if (!command.isEmpty())
         RunCommand(command);
-}
-
-TConnectivity& Connectivity()
-{
-    static TLinuxConnectivity linuxBackend;
-    TConnectivity* installed = GConnectivity.load();
-    return installed ? *installed : linuxBackend;
-}
-
-void SetConnectivity(TConnectivity* connectivity)
-{
-    GConnectivity.store(connectivity);
-}
-
-bool InternetConnected()
-{
-    return Connectivity().Connected();
-}
-
-bool DialUp()
-{
-    return Connectivity().DialUp();
-}
-
-void HangUp()
-{
-    Connectivity().HangUp();
 }

@@ -3,7 +3,7 @@
 
 // What the system knows about the network: connection state, offline mode,
 // dial-up and hang-up. The Linux backend runs commands from the settings; tests
-// install a fake.
+// hand a fake to the jobs they make.
 class TConnectivity {
 public:
     virtual ~TConnectivity() = default;
@@ -37,12 +37,3 @@ private:
     QString FRouteFile;
     QString FIpv6RouteFile;
 };
-
-// The installed connectivity (the Linux backend unless one is installed).
-TConnectivity& Connectivity();
-// Not owned; nullptr restores the Linux backend.
-void SetConnectivity(TConnectivity* connectivity);
-
-bool InternetConnected();
-bool DialUp();
-void HangUp();

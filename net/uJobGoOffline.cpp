@@ -2,7 +2,8 @@
 #include "net/uInternetDial.h"
 #include <QCoreApplication>
 
-TJobGoOffline::TJobGoOffline() : TJob(QStringLiteral("TJobGoOffline"))
+TJobGoOffline::TJobGoOffline(const TRunContext& context)
+    : TJob(QStringLiteral("TJobGoOffline")), FConnectivity(*context.Transfer.Connectivity)
 {
     SetName(QCoreApplication::translate("TJob", "Verbindung trennen"));
     SetCancelable(true);
@@ -12,5 +13,5 @@ void TJobGoOffline::Execute()
 {
     DoTaskEvent(TaskEventStep, QCoreApplication::translate("TJob", "Trennen"), -1, -1);
     if (!Cancelled())
-        HangUp();
+        FConnectivity.HangUp();
 }

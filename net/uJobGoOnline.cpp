@@ -1,12 +1,11 @@
 #include "net/uJobGoOnline.h"
 #include "config/uConfiguration.h"
-#include "net/uInetDl.h"
 #include "net/uInetPrompts.h"
 #include "net/uInternetDial.h"
 #include <QCoreApplication>
 
 TJobGoOnline::TJobGoOnline(const TRunContext& context)
-    : TJob(QStringLiteral("TJobGoOnline")), FUrl(context.Configuration->Url())
+    : TJob(QStringLiteral("TJobGoOnline")), FTransfer(context.Transfer), FUrl(context.Configuration->Url())
 {
     SetName(QCoreApplication::translate("TJob", "Verbindung herstellen"));
     SetCancelable(true);
@@ -17,11 +16,12 @@ void TJobGoOnline::Execute()
     DoTaskEvent(TaskEventStep, QCoreApplication::translate("TJob", "Einwahl"), -1, -1);
     if (Cancelled())
         return;
-    if (WorkingOffline()) {
-        if (!AskGoOnlineOnGuiThread(FUrl) || !Connectivity().GoOnline()) {
+    TConnectivity& connectivity = *FTransfer.Connectivity;
+    if (connectivity.WorkingOffline()) {
+        if (!AskGoOnlineOnGuiThread(*FTransfer.OfflinePrompt, FUrl) || !connectivity.GoOnline()) {
             SetErrorMessage(QCoreApplication::translate("TJob", "Das Wechseln in den Online-Modus ist fehlgeschlagen"));
             return;
         }
     }
-    DialUp(); // a failed dial shows at the login
+    connectivity.DialUp(); // a failed dial shows at the login
 }

@@ -11,5 +11,6 @@ public:
     const QString& Url() const { return FUrl; }
 
 private:
+    TTransferSettings FTransfer;
     QString FUrl;
 };

@@ -218,7 +218,7 @@ void TJobInternetData::Execute()
     if (!Cancelled()) {
         try {
             FAnswerLogBegun = false;
-            TWinInetTransfer transfer(this);
+            TWinInetTransfer transfer(this, FContext.Transfer);
             transfer.Host = FHost;
             transfer.Path = RequestPath();
             transfer.Secure = FSecure;

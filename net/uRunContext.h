@@ -1,4 +1,5 @@
 #pragma once
+#include "net/uInetDl.h"
 
 class TConfiguration;
 class TCredManager;
@@ -11,6 +12,7 @@ class TCredManager;
 struct TRunContext {
     const TConfiguration* Configuration = nullptr;
     TCredManager* CredManager = nullptr;
+    TTransferSettings Transfer{};
     // Keep each server answer in a file ("/log", batch --log).
     bool AnswerLog = false;
 };

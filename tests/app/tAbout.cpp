@@ -15,6 +15,7 @@ namespace {
 
 struct AboutTest : ::testing::Test {
     void SetUp() override { InitArtwork(); }
+    const TConfiguration Config;
 };
 
 QLabel* Label(QWidget& dialog, const char* name)
@@ -30,7 +31,7 @@ TEST_F(AboutTest, TextsVersionAddressAndBoldTitles)
 {
     QWidget owner;
     owner.show();
-    TfrmAbout dialog(&owner);
+    TfrmAbout dialog(Config, &owner);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
 
@@ -97,7 +98,7 @@ TEST_F(AboutTest, EnterEscapeAndTheButtonCloseWithOk)
             QObject::connect(dialog, &QDialog::finished, [&](int r) { result = r; });
             c.Step(w);
         }});
-        ShowAboutDialog(&owner);
+        ShowAboutDialog(Config, &owner);
         EXPECT_EQ(answers.Answered(), 1);
         EXPECT_EQ(result, QDialog::Accepted);
     }

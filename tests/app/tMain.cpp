@@ -88,7 +88,7 @@ protected:
 TEST_F(MainWindow, ListsTheCustomersAndTheEditionsKindsAllTicked)
 {
     QStringList customers;
-    TCidEnumerator enumerator(Configuration().ModName());
+    TCidEnumerator enumerator(World->Objects().Configuration().ModName());
     enumerator.Refresh();
     for (auto cursor = enumerator.GetEnumerator(); cursor->MoveNext();)
         customers << cursor->Current().Description() + QStringLiteral(" [") + cursor->Current().Cid() +

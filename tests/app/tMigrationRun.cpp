@@ -4,8 +4,8 @@
 #include "app/uMain.h"
 #include "jobs/uJobWorker.h"
 #include "jobs/uProgressReport.h"
+#include "migration/uDataJobKinds.h"
 #include "net/uCredManager.h"
-#include "net/uInternetDial.h"
 #include "tests/app/uWizardTestSupport.h"
 #include "tests/support/uFakeBrowser.h"
 #include "tests/support/uFakeConnectivity.h"
@@ -58,7 +58,6 @@ protected:
     void TearDown() override
     {
         ASSERT_TRUE(WaitUntil([] { return !World->Objects().JobWorker().Running(); }));
-        SetConnectivity(nullptr);
     }
 
     QPushButton* Send() const { return Window->findChild<QPushButton*>(QStringLiteral("btnSend")); }
@@ -130,12 +129,12 @@ TEST_F(MigrationRunWindow, ACompletedRunOpensThePublicPageWithTheSessionOnYes)
               QStringLiteral("Die Daten wurden an den Server \u00fcbertragen. Wollen Sie nun Ihren Webbrowser "
                              "starten und Brisko Online besuchen?"));
     ASSERT_TRUE(WaitUntil([&] { return browser.Opened(); }));
-    EXPECT_FALSE(CredManager().SessionId().isEmpty());
-    const QString expected = World->Server().Url().replace(QStringLiteral("/migration"), QString()) +
-                             QStringLiteral("/__nvid=") + CredManager().SessionId();
+    const QString session = World->Objects().CredManager().SessionId();
+    EXPECT_FALSE(session.isEmpty());
+    const QString expected =
+        World->Server().Url().replace(QStringLiteral("/migration"), QString()) + QStringLiteral("/__nvid=") + session;
     EXPECT_EQ(browser.Browser().ForwardedTo(), expected);
-    EXPECT_FALSE(browser.Browser().HandedAddress().contains(CredManager().SessionId()))
-        << "the id is in no process's arguments";
+    EXPECT_FALSE(browser.Browser().HandedAddress().contains(session)) << "the id is in no process's arguments";
     EXPECT_TRUE(WaitUntil([&] { return !Window->isVisible(); })) << "the program ends";
 
     const QStringList journal = NewJournal();
@@ -161,10 +160,10 @@ TEST_F(MigrationRunWindow, TheQueueOnlineAndOnADialUpMachine)
 {
     // The progress dialog lists the queue as the worker holds it.
     QStringList listed;
-    auto recordQueue = [&] {
-        if (listed.isEmpty() && World->Objects().JobWorker().Running()) {
+    auto recordQueue = [&](const TJobWorker& worker) {
+        if (listed.isEmpty() && worker.Running()) {
             QList<TJobListItem> items;
-            World->Objects().JobWorker().ListJobs(items);
+            worker.ListJobs(items);
             for (const TJobListItem& item : items)
                 listed << item.Job->ClassName();
         }
@@ -175,7 +174,7 @@ TEST_F(MigrationRunWindow, TheQueueOnlineAndOnADialUpMachine)
         QTest::mouseClick(Send(), Qt::LeftButton);
         WaitUntil(
             [&] {
-                recordQueue();
+                recordQueue(World->Objects().JobWorker());
                 return answers.Answered() >= 3 && !World->Objects().JobWorker().Running();
             },
             60000);
@@ -185,18 +184,21 @@ TEST_F(MigrationRunWindow, TheQueueOnlineAndOnADialUpMachine)
     }
 
     Window.reset();
-    Window = std::make_unique<TfrmMain>(World->Objects(), World->ProgressReport());
-    Window->show();
-    listed.clear();
+    // A machine that has to dial: the wizard's objects of its own, with a connectivity that says so.
     TFakeConnectivity offline;
     offline.IsConnected = false;
-    SetConnectivity(&offline);
+    TProcessObjects dialUp({.Connectivity = &offline});
+    RegisterDataJobKinds(dialUp.JobRepository());
+    auto& progress = dialUp.MakeWindow<TfrmProgressReport>(dialUp.JobWorker());
+    auto& window = dialUp.MakeWindow<TfrmMain>(dialUp, progress);
+    window.show();
+    listed.clear();
     TModalAnswers answers({LoginStep(User, Password, true), SummaryStep(false)});
-    QTest::mouseClick(Send(), Qt::LeftButton);
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnSend")), Qt::LeftButton);
     WaitUntil(
         [&] {
-            recordQueue();
-            return answers.Answered() >= 2 && !World->Objects().JobWorker().Running();
+            recordQueue(dialUp.JobWorker());
+            return answers.Answered() >= 2 && !dialUp.JobWorker().Running();
         },
         60000);
     EXPECT_EQ(listed.value(0), QStringLiteral("TJobGoOnline"));
@@ -207,7 +209,7 @@ TEST_F(MigrationRunWindow, TheQueueOnlineAndOnADialUpMachine)
     EXPECT_EQ(offline.HangUpCalls, 1);
     QTest::qWait(200);
     EXPECT_EQ(answers.Unexpected(), 0) << "the last job was no server job: no question";
-    EXPECT_TRUE(Window->isVisible());
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST_F(MigrationRunWindow, SendDuringARunShowsAPlainMessageAndAProxyAsksForItsPassword)

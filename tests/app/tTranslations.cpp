@@ -113,7 +113,8 @@ TEST(Translations, EveryWindowSpeaksFrenchThatFitsItsControls)
         QString Title;
     };
     const TWindow windows[] = {
-        {"about", [] { return std::make_unique<TfrmAbout>(); }, QString::fromUtf8("À propos de Muster Migration")},
+        {"about", [&] { return std::make_unique<TfrmAbout>(objects.Configuration()); },
+         QString::fromUtf8("À propos de Muster Migration")},
         {"crash-report", [] { return std::make_unique<TfrmCrashReport>(CrashInfoFor(nullptr)); },
          QStringLiteral("Erreur inattendue")},
         {"login", [] { return std::make_unique<TfrmLogin>(); }, QStringLiteral("Connexion")},
@@ -146,7 +147,8 @@ TEST(Translations, EveryWindowSpeaksFrenchThatFitsItsControls)
     ASSERT_FALSE(kinds.isEmpty());
     EXPECT_EQ(kinds.first().Registration->JobClass(objects.RunContext())->Name(),
               QStringLiteral("Transfert des articles externes..."));
-    EXPECT_EQ(GuardMessage().Text, QString::fromUtf8("Muster Bestellung est déjà en cours d'exécution. "
-                                                     "Veuillez quitter Muster Bestellung pour effectuer la migration"));
+    EXPECT_EQ(GuardMessage(objects.Configuration()).Text,
+              QString::fromUtf8("Muster Bestellung est déjà en cours d'exécution. "
+                                "Veuillez quitter Muster Bestellung pour effectuer la migration"));
     QCoreApplication::removeTranslator(&french);
 }

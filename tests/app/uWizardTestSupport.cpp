@@ -61,14 +61,14 @@ TWizardWorld::TWizardWorld()
     // As the wizard starts: its pictures and Qt's German buttons.
     InitArtwork();
     InstallTranslations();
-    RegisterDataJobKinds(FObjects.JobRepository());
-    Configuration();
-    FProgressReport = std::make_unique<TfrmProgressReport>(FObjects.JobWorker());
+    FObjects = std::make_unique<TProcessObjects>();
+    RegisterDataJobKinds(FObjects->JobRepository());
+    FProgressReport = std::make_unique<TfrmProgressReport>(FObjects->JobWorker());
 }
 
 TWizardWorld::~TWizardWorld()
 {
-    FObjects.JobWorker().Shutdown();
+    FObjects->JobWorker().Shutdown();
 }
 
 TWizardWorld* World = nullptr;

@@ -26,7 +26,7 @@ public:
     TTestServer& Server() { return FServer; }
     TCs1504Simulator& Scanner() { return FScanner; }
     // The wizard's objects and its progress dialog, for the main windows the tests make.
-    const TProcessObjects& Objects() const { return FObjects; }
+    const TProcessObjects& Objects() const { return *FObjects; }
     TfrmProgressReport& ProgressReport() const { return *FProgressReport; }
 
 private:
@@ -35,8 +35,9 @@ private:
     TCs1504Simulator FScanner;
     QString FAppData;
     std::vector<std::unique_ptr<TScopedEnv>> FEnv;
-    // Last, so that they go first, as the wizard's do.
-    TProcessObjects FObjects;
+    // Last, so that they go first, as the wizard's do; made once the
+    // environment names the configuration.
+    std::unique_ptr<TProcessObjects> FObjects;
     std::unique_ptr<TfrmProgressReport> FProgressReport;
 };
 

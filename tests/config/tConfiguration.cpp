@@ -133,11 +133,3 @@ TEST_F(ConfigurationTest, AnUnusableTemporaryFolderDoesNotHideTheConfiguration)
     EXPECT_EQ(config.ModName(), "custom_aw");
     EXPECT_EQ(config.GetString("appname"), "Ardenwald Brisko");
 }
-
-TEST_F(ConfigurationTest, SingletonIsCreatedOnce)
-{
-    Override.emplace("NIVORA_MIGRATION_CONFIG", std::nullopt);
-    TConfiguration& first = Configuration();
-    EXPECT_EQ(&first, &Configuration());
-    EXPECT_EQ(first.ModName(), "custom_aw");
-}

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // One context for the whole fuzzing run: the embedded configuration is read once.
     static const TConfiguration configuration;
-    static TCredManager credentials;
+    static TCredManager credentials(configuration);
     credentials.SetSessionId(QString());
     TFuzzLogin job(TRunContext{&configuration, &credentials});
     // In two pieces, as the transfer hands an answer on.

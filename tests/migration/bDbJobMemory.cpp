@@ -137,7 +137,7 @@ void Generate(const QString& installation, int size, bool indexes)
 int Measure(const QString& kind, const TRunContext& context)
 {
     std::unique_ptr<TJobDataUpload> job;
-    TWinInetTransfer transfer(nullptr);
+    TWinInetTransfer transfer(nullptr, context.Transfer);
     transfer.Open(QStringLiteral("text/xml"));
     const long before = PeakRssKib();
     QElapsedTimer clock;

@@ -34,7 +34,7 @@ QStringList RegisteredKinds(const TConfiguration& configuration,
     registerKinds(repository);
     QList<TJobKindItem> items;
     repository.FillList(items);
-    TCredManager credentials;
+    TCredManager credentials(configuration);
     const TRunContext context{&configuration, &credentials};
     QStringList lines;
     for (const TJobKindItem& item : items) {

@@ -116,7 +116,7 @@ void ExpectTimeout(TWinInetTransfer& t)
 TEST_F(TransferTest, BodyGoesOutInPiecesWithProgressAndStatusOrder)
 {
     TCaptureServer server("<ok/>");
-    TWinInetTransfer t(nullptr);
+    TWinInetTransfer t(nullptr, Context.Transfer);
     Prepare(t, QStringLiteral("127.0.0.1:%1").arg(server.Port()));
     TRecordedTransfer r;
     r.Attach(t);
@@ -150,7 +150,7 @@ TEST_F(TransferTest, BodyGoesOutInPiecesWithProgressAndStatusOrder)
 TEST_F(TransferTest, ProgressOfALargeBodyAtEvery1500Bytes)
 {
     TCaptureServer server("<ok/>");
-    TWinInetTransfer t(nullptr);
+    TWinInetTransfer t(nullptr, Context.Transfer);
     Prepare(t, QStringLiteral("127.0.0.1:%1").arg(server.Port()));
     TRecordedTransfer r;
     r.Attach(t);
@@ -172,7 +172,7 @@ TEST_F(TransferTest, ProgressOfALargeBodyAtEvery1500Bytes)
 TEST_F(TransferTest, EmptyBodyAndEmptyAnswer)
 {
     TCaptureServer server("");
-    TWinInetTransfer t(nullptr);
+    TWinInetTransfer t(nullptr, Context.Transfer);
     Prepare(t, QStringLiteral("127.0.0.1:%1").arg(server.Port()));
     TRecordedTransfer r;
     r.Attach(t);
@@ -189,7 +189,7 @@ TEST_F(TransferTest, AnswerWithoutContentLengthIsReadToItsEnd)
 {
     // The transfer cannot tell an answer ended by closing from a cut one; the parse can.
     TTestServer server({"--fault", "cut-answer-eof"});
-    TWinInetTransfer t(nullptr);
+    TWinInetTransfer t(nullptr, Context.Transfer);
     Prepare(t, server.HostPort());
     TRecordedTransfer r;
     r.Attach(t);
@@ -209,7 +209,7 @@ TEST_F(TransferTest, LargeAnswerArrivesInPiecesOfAtMost8192)
     const QByteArray answer = Bytes(50000);
     WriteFileBytes(dir.path() + "/answer", answer);
     TTestServer server({"--answer-file", dir.path() + "/answer"});
-    TWinInetTransfer t(nullptr);
+    TWinInetTransfer t(nullptr, Context.Transfer);
     Prepare(t, server.HostPort());
     TRecordedTransfer r;
     r.Attach(t);
@@ -243,7 +243,7 @@ TEST_F(TransferTest, FailuresMapOntoWinInetCodes)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Fault);
         TTestServer server({"--fault", c.Fault});
-        TWinInetTransfer t(nullptr);
+        TWinInetTransfer t(nullptr, Context.Transfer);
         Prepare(t, server.HostPort());
         TRecordedTransfer r;
         r.Attach(t);
@@ -277,7 +277,7 @@ TEST_F(TransferTest, EndlessAnswersAndHugeHeadersEndWithAClearError)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Fault);
         TTestServer server({"--fault", c.Fault});
-        TWinInetTransfer t(nullptr);
+        TWinInetTransfer t(nullptr, Context.Transfer);
         Prepare(t, server.HostPort());
         TRecordedTransfer r;
         r.Attach(t);
@@ -303,7 +303,7 @@ TEST_F(TransferTest, RefusedAndUnresolvedHosts)
     };
     for (const auto& [host, code] : cases) {
         SCOPED_TRACE(host.toStdString());
-        TWinInetTransfer t(nullptr);
+        TWinInetTransfer t(nullptr, Context.Transfer);
         Prepare(t, host);
         t.Open(QStringLiteral("text/xml"));
         t.WriteText(QStringLiteral("<a/>"));
@@ -325,7 +325,7 @@ TEST_F(TransferTest, StatusOtherThan200IsAProtocolErrorAndItsBodyIsNotHandedOn)
     for (const auto& [arguments, status] : cases) {
         SCOPED_TRACE(status);
         TTestServer server(arguments);
-        TWinInetTransfer t(nullptr);
+        TWinInetTransfer t(nullptr, Context.Transfer);
         Prepare(t, server.HostPort());
         TRecordedTransfer r;
         r.Attach(t);
@@ -426,8 +426,8 @@ private:
 
 TEST(TransferTimeoutDefaults, SlowTransferEndsAfterSixtySeconds)
 {
-    EXPECT_EQ(TransferTimeouts().SlowSeconds, 60);
-    EXPECT_EQ(TransferTimeouts().StallSeconds, 60);
+    EXPECT_EQ(TTransferSettings().Timeouts.SlowSeconds, 60);
+    EXPECT_EQ(TTransferSettings().Timeouts.StallSeconds, 60);
 }
 
 TEST_F(TransferTest, TricklingPeerEndsWithTimeout)
@@ -436,11 +436,11 @@ TEST_F(TransferTest, TricklingPeerEndsWithTimeout)
     TTransferTimeouts timeouts;
     timeouts.StallSeconds = 30;
     timeouts.SlowSeconds = 3;
-    SetTransferTimeouts(timeouts);
+    Context.Transfer.Timeouts = timeouts;
     for (const auto mode : {TTrickleServer::TMode::Answer, TTrickleServer::TMode::Upload}) {
         SCOPED_TRACE(mode == TTrickleServer::TMode::Answer ? "answer" : "upload");
         TTrickleServer server(mode);
-        TWinInetTransfer t(nullptr);
+        TWinInetTransfer t(nullptr, Context.Transfer);
         Prepare(t, server.HostPort());
         TRecordedTransfer r;
         r.Attach(t);
@@ -455,9 +455,9 @@ TEST_F(TransferTest, TricklingPeerEndsWithTimeout)
 
 TEST_F(TransferTest, StalledServerEndsWithTimeout)
 {
-    SetTransferTimeouts({5, 1});
+    Context.Transfer.Timeouts = {5, 1};
     TTestServer server({"--delay-ms", "4000"});
-    TWinInetTransfer t(nullptr);
+    TWinInetTransfer t(nullptr, Context.Transfer);
     Prepare(t, server.HostPort());
     t.Open(QStringLiteral("text/xml"));
     t.WriteText(QStringLiteral("<a/>"));
@@ -502,8 +502,9 @@ TEST_F(TransferTest, ProxyAuthenticationSendsTheWholeDocumentAgain)
     for (const TCase& c : cases) {
         TScriptedProxyPrompt prompt;
         prompt.Answers = c.Answers;
-        SetProxyCredentialsPrompt(&prompt);
-        TWinInetTransfer t(nullptr);
+        TTransferSettings settings = Context.Transfer;
+        settings.ProxyPrompt = &prompt;
+        TWinInetTransfer t(nullptr, settings);
         // Only the proxy knows this name: the request must go through it.
         Prepare(t, QStringLiteral("migration.test"));
         TRecordedTransfer r;
@@ -555,8 +556,9 @@ TEST_F(TransferTest, ProxyRefusingTheHttpsTunnelCountsAs407)
     for (const TCase& c : cases) {
         TScriptedProxyPrompt prompt;
         prompt.Answers = c.Answers;
-        SetProxyCredentialsPrompt(&prompt);
-        TWinInetTransfer t(nullptr);
+        TTransferSettings settings = Context.Transfer;
+        settings.ProxyPrompt = &prompt;
+        TWinInetTransfer t(nullptr, settings);
         Prepare(t, QStringLiteral("migration.test"));
         t.Secure = true;
         t.Open(QStringLiteral("text/xml"));
@@ -583,7 +585,7 @@ TEST_F(TransferTest, ProxyRefusingTheHttpsTunnelCountsAs407)
 
 TEST(ProxyPromptDefault, TakesTheProxySettingsCredentialsOnce)
 {
-    auto& prompt = ProxyCredentialsPrompt();
+    TSettingsProxyPrompt prompt;
     const auto first = prompt.AskProxyCredentials(QStringLiteral("http://us%40er:p%3Aw@proxy:3128"), 1);
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->User, QStringLiteral("us@er"));
@@ -597,11 +599,11 @@ TEST(TransferOffline, OfflineModeThatIsNotLeftFailsOpen)
 {
     TFakeConnectivity fake;
     fake.IsOffline = true;
-    SetConnectivity(&fake);
-    TWinInetTransfer t(nullptr);
+    TTestRunContext context;
+    context.Transfer.Connectivity = &fake;
+    TWinInetTransfer t(nullptr, context.Transfer);
     t.Host = QStringLiteral("127.0.0.1:1");
     t.Path = QStringLiteral("/x");
     EXPECT_THROW(t.Open(QStringLiteral("text/xml")), EOfflineException); // the default prompt says no
     EXPECT_EQ(fake.GoOnlineCalls, 0);
-    SetConnectivity(nullptr);
 }

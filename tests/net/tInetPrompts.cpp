@@ -52,7 +52,7 @@ TEST_F(PromptThreadTest, ProxyAuthenticationIsAnsweredAndEachDocumentSentAgainWh
     TTestServer proxy({"--proxy-auth", "proxyuser:proxypw"});
     TScopedEnv viaProxy("http_proxy", QStringLiteral("http://%1").arg(proxy.HostPort()).toUtf8());
     TGuiProxyPrompt prompt;
-    SetProxyCredentialsPrompt(&prompt);
+    Context.Transfer.ProxyPrompt = &prompt;
     // Only the proxy serves this name.
     const QString url = QStringLiteral("http://migration.test/index.php/migration");
     std::vector<std::unique_ptr<TJob>> jobs;
@@ -109,15 +109,14 @@ TEST_F(PromptThreadTest, OfflineQuestionOfTheConnectionJobAndOfTheTransfer)
         fake.IsOffline = true;
         TGuiOfflinePrompt prompt;
         prompt.Answer = c.Agrees;
-        SetConnectivity(&fake);
-        SetOfflinePrompt(&prompt);
+        TRunContext context = Context;
+        context.Transfer.Connectivity = &fake;
+        context.Transfer.OfflinePrompt = &prompt;
         std::vector<std::unique_ptr<TJob>> jobs;
-        jobs.push_back(std::make_unique<TJobGoOnline>(Context));
-        jobs.push_back(LoginJob(Context, server.Url()));
-        jobs.push_back(std::make_unique<TJobGoOffline>());
+        jobs.push_back(std::make_unique<TJobGoOnline>(context));
+        jobs.push_back(LoginJob(context, server.Url()));
+        jobs.push_back(std::make_unique<TJobGoOffline>(context));
         const TWorkerOutcome outcome = RunThroughWorker(std::move(jobs));
-        SetConnectivity(nullptr);
-        SetOfflinePrompt(nullptr);
         EXPECT_EQ(outcome.Codes, c.Codes);
         EXPECT_EQ(outcome.Messages, c.Messages);
         EXPECT_EQ(prompt.Urls.size(), c.Questions);
@@ -140,7 +139,7 @@ TEST_F(PromptThreadTest, CredentialsPromptRunsOnTheGuiThread)
             return true;
         }
     } prompt;
-    TCredManager creds;
+    TCredManager creds(Context.OwnConfiguration);
     creds.SetPrompt(&prompt);
     std::atomic<bool> done{false};
     bool confirmed = false;

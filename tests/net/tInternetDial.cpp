@@ -133,9 +133,9 @@ TEST(ConnectionJobs, GoOnlineLeavesOfflineModeThenDials)
         fake.IsOffline = c.Offline;
         TScriptedOfflinePrompt prompt;
         prompt.Answer = c.UserAgrees;
-        SetConnectivity(&fake);
-        SetOfflinePrompt(&prompt);
-        const TTestRunContext context;
+        TTestRunContext context;
+        context.Transfer.Connectivity = &fake;
+        context.Transfer.OfflinePrompt = &prompt;
         TJobGoOnline job(context);
         EXPECT_EQ(job.Name(), QStringLiteral("Verbindung herstellen"));
         EXPECT_TRUE(job.Cancelable());
@@ -145,8 +145,6 @@ TEST(ConnectionJobs, GoOnlineLeavesOfflineModeThenDials)
             EXPECT_EQ(job.Cancel(), TCancelAnswer::WillStop);
         }
         job.Run();
-        SetConnectivity(nullptr);
-        SetOfflinePrompt(nullptr);
         EXPECT_EQ(texts, (QStringList{"", "Einwahl"}));
         EXPECT_EQ(fake.DialUpCalls, c.Dials);
         EXPECT_EQ(job.ErrorMessage(), c.Message);
@@ -161,15 +159,15 @@ TEST(ConnectionJobs, GoOfflineHangsUpUnlessCancelled)
 {
     for (const bool cancelled : {false, true}) {
         TFakeConnectivity fake;
-        SetConnectivity(&fake);
-        TJobGoOffline job;
+        TTestRunContext context;
+        context.Transfer.Connectivity = &fake;
+        TJobGoOffline job(context);
         EXPECT_EQ(job.Name(), QStringLiteral("Verbindung trennen"));
         QStringList texts;
         job.OnTaskEvent = [&](TJob&, const TTaskEventInfo& info) { texts << info.Text; };
         if (cancelled)
             job.Cancel();
         job.Run();
-        SetConnectivity(nullptr);
         EXPECT_EQ(texts, (QStringList{"", "Trennen"}));
         EXPECT_EQ(fake.HangUpCalls, cancelled ? 0 : 1);
         EXPECT_TRUE(job.ErrorMessage().isEmpty());
@@ -178,7 +176,8 @@ TEST(ConnectionJobs, GoOfflineHangsUpUnlessCancelled)
 
 TEST(CredManager, PromptsArePrefilledAndCancelChangesNothing)
 {
-    TCredManager creds;
+    const TConfiguration configuration;
+    TCredManager creds(configuration);
     TScriptedCredentialsPrompt prompt;
     creds.SetPrompt(&prompt);
     prompt.Confirm = false;

@@ -236,12 +236,12 @@ TEST_F(JobBaseTest, TransportFailuresGiveTheTransferFailedCodeAndTheirMessages)
             server.emplace(*c.Server);
         TFakeConnectivity offline;
         offline.IsOffline = true;
+        TRunContext context = Context;
         if (c.Offline)
-            SetConnectivity(&offline);
-        TTestDataJob job(Context, server ? server->Url() : c.Url, QStringLiteral("archive"), c.Content);
+            context.Transfer.Connectivity = &offline;
+        TTestDataJob job(context, server ? server->Url() : c.Url, QStringLiteral("archive"), c.Content);
         job.OnWriteRequest = c.OnWriteRequest;
         job.Run();
-        SetConnectivity(nullptr);
         EXPECT_EQ(job.ResultCode(), TJobInternetData::ResultTransferFailed);
         EXPECT_EQ(job.ErrorMessage(), c.Message);
     }
@@ -326,7 +326,7 @@ TEST_F(JobBaseTest, PreviewWritesTheDocumentInsteadOfSendingIt)
     // Offline and no server: a preview asks nothing and connects nowhere.
     TFakeConnectivity offline;
     offline.IsOffline = true;
-    SetConnectivity(&offline);
+    Context.Transfer.Connectivity = &offline;
     QTemporaryDir out;
     const QString file = out.path() + QStringLiteral("/extart.xml");
     WriteFileBytes(file, "an older preview");
@@ -339,7 +339,6 @@ TEST_F(JobBaseTest, PreviewWritesTheDocumentInsteadOfSendingIt)
     TEventRecorder events;
     events.Attach(job);
     job.Run();
-    SetConnectivity(nullptr);
     EXPECT_EQ(job.ResultCode(), 0);
     EXPECT_TRUE(job.ErrorMessage().isEmpty());
     EXPECT_EQ(offline.GoOnlineCalls, 0);

@@ -236,7 +236,8 @@ TEST_F(LoginTest, RefusedLoginAndExpiredSessionThroughTheWorker)
 TEST(CredentialsHolder, APasswordMakesTheProcessUndumpable)
 {
     ASSERT_EQ(::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0), 0);
-    TCredManager holder;
+    const TConfiguration configuration;
+    TCredManager holder(configuration);
     holder.SetCredentials(QStringLiteral("user"), QString());
     EXPECT_EQ(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 1) << "no password, nothing to hide";
     holder.SetCredentials(QStringLiteral("user"), QStringLiteral("secret"));

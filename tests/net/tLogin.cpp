@@ -188,7 +188,7 @@ TEST_F(LoginDialogTest, AnswersAndWhatTheyLeaveInTheCredentialsHolder)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TCredManager creds;
+        TCredManager creds(Context.OwnConfiguration);
         creds.SetCredentials(c.OldUser, c.OldPassword);
         TLoginPrompt prompt(&Owner);
         creds.SetPrompt(&prompt);
@@ -216,7 +216,7 @@ TEST_F(LoginDialogTest, ProxyPasswordAskedOverTheOwnerAndRememberedForTheRun)
     // The setting names the user but no password.
     TScopedEnv viaProxy("http_proxy", QStringLiteral("http://proxyuser@%1").arg(proxy.HostPort()).toUtf8());
     TProxyLoginPrompt prompt(&Owner);
-    SetProxyCredentialsPrompt(&prompt);
+    Context.Transfer.ProxyPrompt = &prompt;
     QList<TShown> shown;
     TModalAnswers answers({
         [&](QWidget& dialog) {
@@ -275,7 +275,7 @@ TEST_F(LoginDialogTest, ProxyPromptCancelledEndsTheJobAsCancelledAndRefusedThric
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TProxyLoginPrompt prompt(&Owner);
-        SetProxyCredentialsPrompt(&prompt);
+        Context.Transfer.ProxyPrompt = &prompt;
         QList<TShown> shown;
         QList<TModalAnswers::TStep> steps;
         for (int i = 0; i < c.Refusals; ++i)
@@ -317,7 +317,7 @@ TEST_F(LoginDialogTest, ProxySettingsPasswordIsTriedBeforeAnyoneIsAsked)
         TScopedEnv viaProxy("http_proxy",
                             QStringLiteral("http://%1@%2").arg(QLatin1String(c.Setting), proxy.HostPort()).toUtf8());
         TProxyLoginPrompt prompt(&Owner);
-        SetProxyCredentialsPrompt(&prompt);
+        Context.Transfer.ProxyPrompt = &prompt;
         QList<TShown> shown;
         TModalAnswers answers({Answer(shown, std::nullopt, QStringLiteral("proxypw"), TClose::Enter)});
         std::vector<std::unique_ptr<TJob>> jobs;

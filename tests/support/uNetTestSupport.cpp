@@ -1,8 +1,6 @@
 #include "tests/support/uNetTestSupport.h"
 #include "jobs/uJobWorker.h"
 #include "net/uCredManager.h"
-#include "net/uInetPrompts.h"
-#include "net/uInternetDial.h"
 #include "net/uJobLogin.h"
 #include "tests/support/uTestServer.h"
 #include "tests/support/uTestSupport.h"
@@ -122,10 +120,6 @@ void TNetTest::SetUp()
 void TNetTest::TearDown()
 {
     EXPECT_TRUE(FilesWithPrefix(Tmp.path(), QStringLiteral("nvul")).isEmpty());
-    SetProxyCredentialsPrompt(nullptr);
-    SetOfflinePrompt(nullptr);
-    SetConnectivity(nullptr);
-    SetTransferTimeouts({});
 }
 
 TWorkerOutcome RunThroughWorker(std::vector<std::unique_ptr<TJob>> jobs)

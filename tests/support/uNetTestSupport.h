@@ -16,9 +16,8 @@
 
 // A test with a temporary folder of its own, so that no "nvul" body file can
 // hide, and without the proxy settings of the environment. Each test has a run
-// context of its own (Run), without a session and with the test account's
-// credentials; afterwards no body file is left and the prompts, connectivity
-// and time-outs are the defaults again.
+// context of its own (Context), without a session and with the test account's
+// credentials and batch mode's transfer settings; afterwards no body file is left.
 class TNetTest : public ::testing::Test {
 protected:
     void SetUp() override;

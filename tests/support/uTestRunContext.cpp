@@ -7,6 +7,11 @@ TConfiguration TestConfiguration(const QString& testDataFile)
 }
 
 TTestRunContext::TTestRunContext(TConfiguration configuration)
-    : TRunContext{&OwnConfiguration, &Credentials}, OwnConfiguration(std::move(configuration))
+    : TRunContext{&OwnConfiguration, &Credentials,
+                  TTransferSettings{.Connectivity = &LinuxConnectivity,
+                                    .OfflinePrompt = &RefusingOfflinePrompt,
+                                    .ProxyPrompt = &SettingsProxyPrompt}},
+      OwnConfiguration(std::move(configuration)),
+      Credentials(OwnConfiguration)
 {
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include "config/uConfiguration.h"
 #include "net/uCredManager.h"
+#include "net/uInetPrompts.h"
+#include "net/uInternetDial.h"
 #include "net/uRunContext.h"
 #include <QString>
 
@@ -8,9 +10,10 @@
 TConfiguration TestConfiguration(const QString& testDataFile);
 
 // A test's own run context with the objects it points to: a configuration (the
-// embedded one unless given) and a credentials holder without credentials. A
-// test may change the settings before it makes its jobs, and the context must
-// outlive them.
+// embedded one unless given), a credentials holder without credentials, and
+// batch mode's transfer settings (the Linux connectivity, the default prompts
+// and time-outs). A test changes what it needs (Transfer.Connectivity = &fake)
+// before it makes its jobs; the context must outlive them.
 class TTestRunContext : public TRunContext {
 public:
     explicit TTestRunContext(TConfiguration configuration = TConfiguration());
@@ -19,4 +22,7 @@ public:
 
     TConfiguration OwnConfiguration;
     TCredManager Credentials;
+    TLinuxConnectivity LinuxConnectivity;
+    TSettingsProxyPrompt SettingsProxyPrompt;
+    TRefusingOfflinePrompt RefusingOfflinePrompt;
 };
