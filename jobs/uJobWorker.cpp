@@ -20,24 +20,10 @@ bool IsItemMessage(const TTaskEventInfo& info)
     return info.Kind == TaskEventProgress && info.Position == 0 && info.Max == -1;
 }
 
-// The GUI repaints about this often: item messages that follow one handed over
-// within this time are only queued.
-std::atomic<std::chrono::steady_clock::rep> GItemInterval{
-    std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::milliseconds(16)).count()};
 // Item messages waiting at most; beyond that the job waits for the GUI.
 constexpr size_t MaxQueuedItems = 4096;
 
-std::chrono::steady_clock::duration ItemInterval()
-{
-    return std::chrono::steady_clock::duration(GItemInterval.load());
-}
-
 } // namespace
-
-void SetItemMessageInterval(std::chrono::milliseconds interval)
-{
-    GItemInterval.store(std::chrono::duration_cast<std::chrono::steady_clock::duration>(interval).count());
-}
 
 // What the job thread shares with the item messages it handed over without
 // waiting: those calls may outlive the thread object.
@@ -49,7 +35,8 @@ struct TWorkerThread::TShared {
     TWorkerThread* Thread = nullptr;
 };
 
-TWorkerThread::TWorkerThread(TJob& job) : FJob(job), FShared(std::make_shared<TShared>())
+TWorkerThread::TWorkerThread(TJob& job, std::chrono::steady_clock::duration itemInterval)
+    : FJob(job), FItemInterval(itemInterval), FShared(std::make_shared<TShared>())
 {
     FShared->Thread = this;
     FJob.OnTaskEvent = [this](TJob&, const TTaskEventInfo& info) { TaskEvent(info); };
@@ -109,7 +96,7 @@ void TWorkerThread::TaskEvent(const TTaskEventInfo& info)
     }
     RethrowListenerFailure();
     const auto now = std::chrono::steady_clock::now();
-    const auto nextFrame = FLastItemHandOver + ItemInterval();
+    const auto nextFrame = FLastItemHandOver + FItemInterval;
     if (IsItemMessage(info) && now < nextFrame) {
         std::unique_lock lock(FShared->Mutex);
         if (FShared->QueuedItems < MaxQueuedItems) {
@@ -199,7 +186,7 @@ void TWorkerThread::SyncCall(quint32 arg, const TJob::TMainThreadCallback& callb
 // ---------------------------------------------------------------------------
 // TJobWorker
 
-TJobWorker::TJobWorker() = default;
+TJobWorker::TJobWorker(std::chrono::milliseconds itemMessageInterval) : FItemMessageInterval(itemMessageInterval) {}
 
 TJobWorker::~TJobWorker()
 {
@@ -291,7 +278,7 @@ void TJobWorker::StartNext()
     } catch (...) {
         failure = std::current_exception();
     }
-    FCurrentThread = std::make_unique<TWorkerThread>(job);
+    FCurrentThread = std::make_unique<TWorkerThread>(job, FItemMessageInterval);
     FCurrentThread->OnEnded = [this](TWorkerThread& thread) { ThreadEnded(thread); };
     FCurrentThread->OnProgress = [this](TWorkerThread& thread, const TTaskEventInfo& info) {
         RelayProgress(thread, info);

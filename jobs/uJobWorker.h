@@ -34,9 +34,10 @@ public:
     using TProgressHandler = std::function<void(TWorkerThread& thread, const TTaskEventInfo& info)>;
     using TEndedHandler = std::function<void(TWorkerThread& thread)>;
 
-    // Hooks the job's OnTaskEvent and RunInMainThread to this thread.
+    // Hooks the job's OnTaskEvent and RunInMainThread to this thread. Item
+    // messages that follow one handed over within itemInterval are queued.
     // The destructor joins the thread if it was started and not joined yet.
-    explicit TWorkerThread(TJob& job);
+    TWorkerThread(TJob& job, std::chrono::steady_clock::duration itemInterval);
     TWorkerThread(const TWorkerThread&) = delete;
     TWorkerThread& operator=(const TWorkerThread&) = delete;
 
@@ -68,6 +69,7 @@ private:
     static void DeliverItem(const std::shared_ptr<TShared>& shared, const TTaskEventInfo& copy);
 
     TJob& FJob;
+    const std::chrono::steady_clock::duration FItemInterval;
     std::shared_ptr<TShared> FShared;
     // Of the last item message the job waited for; read and written on the job thread.
     std::chrono::steady_clock::time_point FLastItemHandOver;
@@ -86,7 +88,11 @@ public:
     using TWorkerHandler = std::function<void(TJobWorker& worker)>;
     using TProgressHandler = std::function<void(TJobWorker& worker, const TTaskEventInfo& info)>;
 
-    TJobWorker();
+    // The frame of coalesced item messages: the GUI repaints about every 16 ms;
+    // tests lengthen it.
+    static constexpr std::chrono::milliseconds DefaultItemMessageInterval{16};
+
+    explicit TJobWorker(std::chrono::milliseconds itemMessageInterval = DefaultItemMessageInterval);
     // Shuts down (see Shutdown), then frees the queue.
     ~TJobWorker();
     TJobWorker(const TJobWorker&) = delete;
@@ -140,6 +146,7 @@ private:
     void SweepEndedThreads();
     void JoinEndedThreads();
 
+    const std::chrono::milliseconds FItemMessageInterval;
     bool FRunning = false;
     bool FCancelled = false;
     int FNextIndex = -1;
@@ -153,6 +160,3 @@ private:
     // Context of calls posted to the GUI thread: they are dropped with the worker.
     QObject FContext;
 };
-
-// The frame of coalesced item messages (16 ms); tests lengthen it.
-void SetItemMessageInterval(std::chrono::milliseconds interval);

@@ -23,6 +23,10 @@ static void InitCspResource()
 
 namespace {
 
+// The loaded library and its bound entry points. The dynamic loader's handle
+// is the process's, so the binding is too: one library per process, as the
+// functions of csp2.h promise. Made before anything runs (constinit), never
+// on first use.
 struct TBinding {
     std::mutex Lock;
     void* Handle = nullptr;
@@ -30,15 +34,11 @@ struct TBinding {
     std::array<std::atomic<csp2_entry>, CSP2_ORDINAL_COUNT> Entries{};
 };
 
-TBinding& Binding()
-{
-    static TBinding binding;
-    return binding;
-}
+constinit TBinding TheBinding;
 
 csp2_entry BindEntry(int ordinal)
 {
-    TBinding& b = Binding();
+    TBinding& b = TheBinding;
     std::atomic<csp2_entry>& slot = b.Entries[ordinal - CSP2_ORDINAL_BASE];
     csp2_entry entry = slot.load(std::memory_order_acquire);
     if (entry)
@@ -109,7 +109,7 @@ bool LoadCspLibrary(const QString& path)
     void* handle = OnNoExecMount(file) ? LoadFromMemoryFile(file) : ::dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         return false;
-    TBinding& b = Binding();
+    TBinding& b = TheBinding;
     std::lock_guard lock(b.Lock);
     b.Handle = handle;
     b.Table = static_cast<const csp2_ordinal_table*>(::dlsym(handle, CSP2_TABLE_SYMBOL));
@@ -118,7 +118,7 @@ bool LoadCspLibrary(const QString& path)
 
 void FreeCspLibrary()
 {
-    TBinding& b = Binding();
+    TBinding& b = TheBinding;
     std::lock_guard lock(b.Lock);
     for (auto& entry : b.Entries)
         entry.store(nullptr, std::memory_order_release);

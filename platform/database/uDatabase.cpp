@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -63,15 +62,7 @@ QString QueryText(sqlite3* handle, const QByteArray& sql)
     return value;
 }
 
-// A file as it was when it was found whole: the same path, size and
-// modification time are not checked again in this run.
-struct TFileState {
-    qint64 Size = -1;
-    qint64 ModifiedNs = -1;
-    bool operator==(const TFileState&) const = default;
-};
-
-TFileState StateOf(const QString& file)
+TDbFileState StateOf(const QString& file)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(file).constData(), &st) != 0)
@@ -79,38 +70,13 @@ TFileState StateOf(const QString& file)
     return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
-class TCheckedFiles {
-public:
-    bool Known(const QString& file, const TFileState& state)
-    {
-        const std::lock_guard<std::mutex> lock(FMutex);
-        const auto found = FWhole.constFind(file);
-        return found != FWhole.constEnd() && *found == state;
-    }
-    void Remember(const QString& file, const TFileState& state)
-    {
-        const std::lock_guard<std::mutex> lock(FMutex);
-        FWhole.insert(file, state);
-    }
-
-private:
-    std::mutex FMutex; // jobs of one run open databases on threads of their own
-    QHash<QString, TFileState> FWhole;
-};
-
-TCheckedFiles& CheckedFiles()
-{
-    static TCheckedFiles files;
-    return files;
-}
-
 // SQLite only notices a foreign or damaged file when it reads it, so look at
 // every page now: a broken database must be reported, not taken as empty.
-// A file found whole is not read through again for every attach.
-void CheckDatabase(sqlite3* handle, const QString& schema, const QString& file)
+// A file the session found whole is not read through again for every attach.
+void CheckDatabase(TDbSession& session, sqlite3* handle, const QString& schema, const QString& file)
 {
-    const TFileState state = StateOf(file);
-    if (state.Size >= 0 && CheckedFiles().Known(file, state))
+    const TDbFileState state = StateOf(file);
+    if (state.Size >= 0 && session.FoundWhole(file, state))
         return;
     QString verdict;
     try {
@@ -121,7 +87,7 @@ void CheckDatabase(sqlite3* handle, const QString& schema, const QString& file)
     if (verdict != QLatin1String("ok"))
         throw EDatabaseOpenError(QStringLiteral("The database file \"%1\" is damaged: %2").arg(file, verdict));
     if (state.Size >= 0)
-        CheckedFiles().Remember(file, state);
+        session.RememberWhole(file, state);
 }
 
 } // namespace
@@ -180,7 +146,7 @@ void TDatabase::Open()
     sqlite3_busy_timeout(opened, 5000);
     QueryText(opened, "PRAGMA query_only = 1");
     if (!empty)
-        CheckDatabase(opened, QStringLiteral("main"), file);
+        CheckDatabase(FSession, opened, QStringLiteral("main"), file);
     FHandle = std::move(connection);
 }
 
@@ -229,7 +195,7 @@ QString TDatabase::AttachFolder(const QString& folder)
         throw EDatabaseQueryError(message); // too many attached databases, say
     }
     try {
-        CheckDatabase(handle, schema, file);
+        CheckDatabase(FSession, handle, schema, file);
     } catch (const EDatabaseOpenError&) {
         try {
             QueryText(handle, "DETACH DATABASE " + schema.toUtf8());

@@ -482,14 +482,15 @@ TEST_F(JobWorkerTest, FailingProgressListenerFailsTheJobOnly)
 // Per-item messages come by the thousand: those within the frame of the one
 // before are handed over without waiting for the GUI thread, and every one
 // still arrives, in order with the rest.
-TEST_F(JobWorkerTest, ItemMessagesArriveInOrderWithoutStoppingTheJob)
+class JobWorkerOneFrameTest : public JobWorkerTest {
+protected:
+    // One frame for the whole test, however slow the machine.
+    JobWorkerOneFrameTest() { Worker = std::make_unique<TJobWorker>(60s); }
+};
+
+TEST_F(JobWorkerOneFrameTest, ItemMessagesArriveInOrderWithoutStoppingTheJob)
 {
     constexpr int ItemCount = 1000;
-    // One frame for the whole test, however slow the machine.
-    SetItemMessageInterval(60s);
-    struct TRestore {
-        ~TRestore() { SetItemMessageInterval(16ms); }
-    } restore;
     std::atomic<bool> firstShown{false};
     std::atomic<bool> go{false};
     std::atomic<int> emitted{0};
