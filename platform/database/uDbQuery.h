@@ -15,7 +15,7 @@ struct sqlite3_stmt;
 // always bound, never spliced. Open runs it and stands on the first row;
 // Next steps on; Eof tells the end. Column names are found without regard to
 // case, the first column of a name winning. The database must outlive the query.
-class TQuery : public TDbStatementUser {
+class TQuery final : public TDbStatementUser {
 public:
     TQuery(TDatabase& database, const QString& sql);
     ~TQuery();
