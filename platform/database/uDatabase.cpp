@@ -23,12 +23,26 @@ QByteArray ReadOnlyUri(const QString& path)
     return prefix + encoded + QByteArrayLiteral("?mode=ro");
 }
 
+// The opened database file has a -wal file beside it but no -shm file.
+bool WalWithoutShm(sqlite3* handle)
+{
+    const char* file = sqlite3_db_filename(handle, "main");
+    if (!file || !*file)
+        return false;
+    const QByteArray path(file);
+    struct stat info {};
+    return ::stat((path + "-wal").constData(), &info) == 0 && ::stat((path + "-shm").constData(), &info) != 0 &&
+           errno == ENOENT;
+}
+
 } // namespace
 
 QString SqliteMessage(sqlite3* handle)
 {
     // SQLite says "attempt to write a readonly database" for what a reader
     // cannot do in a folder it may not write: say what that is.
+    const QString walMode = QStringLiteral("the database is in WAL mode, which cannot be read in a read-only folder "
+                                           "without its -shm file; open it once where it may be written");
     switch (sqlite3_extended_errcode(handle)) {
     case SQLITE_READONLY_ROLLBACK:
         return QStringLiteral("the database holds an interrupted write (a hot journal) that cannot be undone in a "
@@ -36,8 +50,13 @@ QString SqliteMessage(sqlite3* handle)
     case SQLITE_READONLY_RECOVERY:
     case SQLITE_READONLY_CANTINIT:
     case SQLITE_READONLY_CANTLOCK:
-        return QStringLiteral("the database is in WAL mode, which cannot be read in a read-only folder without its "
-                              "-shm file; open it once where it may be written");
+    case SQLITE_READONLY_DIRECTORY: // the -shm file cannot be made beside the database
+        return walMode;
+    case SQLITE_CANTOPEN:
+        // A WAL left by a crash, whose -shm file cannot be made beside it.
+        if (WalWithoutShm(handle))
+            return walMode;
+        [[fallthrough]];
     default:
         return QString::fromUtf8(sqlite3_errmsg(handle));
     }

@@ -3,15 +3,19 @@
 #include "platform/database/uDbTableRef.h"
 #include "tests/support/uDbTestFiles.h"
 #include "tests/support/uTestSupport.h"
+#include "tests/support/uUnprivilegedChild.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -347,4 +351,116 @@ TEST_F(DbFolders, ALinkLoopOrAHotJournalIsToldAsWhatItIs)
         q.Open();
     });
     EXPECT_TRUE(hotMessage.contains(QStringLiteral("hot journal"))) << hotMessage.toStdString();
+}
+
+// A reader in a folder it may not write (here a child without privileges, so
+// that the folder is read-only even when the tests run as root) cannot make a
+// WAL database's -shm file nor undo a hot journal: the message says which,
+// not "attempt to write a readonly database".
+TEST_F(DbFolders, AWalDatabaseOrAHotJournalInAReadOnlyFolderIsToldAsWhatItIs)
+{
+    // Copies of the database file (and of its -wal or -journal) while a
+    // writer holds a change open, so that the copy is what a crash leaves.
+    auto copyWhileWriting = [&](const QString& name, const char* setUp, const char* change, const char* companion) {
+        const QString source = Folder(name + QStringLiteral("-source"));
+        CreatePagesOfRows(source);
+        sqlite3* writer = nullptr;
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(DatabaseFileOf(source)).constData(), &writer), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(writer, setUp, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(writer);
+        EXPECT_EQ(sqlite3_exec(writer, change, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(writer);
+        const QString copy = Folder(name);
+        EXPECT_TRUE(QDir().mkpath(copy));
+        WriteFileBytes(DatabaseFileOf(copy), ReadFileBytes(DatabaseFileOf(source)));
+        if (companion)
+            WriteFileBytes(DatabaseFileOf(copy) + QLatin1String(companion),
+                           ReadFileBytes(DatabaseFileOf(source) + QLatin1String(companion)));
+        sqlite3_close(writer);
+        return copy;
+    };
+    struct TCase {
+        const char* Name;
+        QString Folder;
+        const char* Says;
+    };
+    const TCase cases[] = {
+        {.Name = "WAL database closed cleanly",
+         .Folder = copyWhileWriting(QStringLiteral("wal"), "PRAGMA journal_mode = WAL", "", nullptr),
+         .Says = "is in WAL mode"},
+        {.Name = "WAL database with the log of a crash",
+         .Folder =
+             copyWhileWriting(QStringLiteral("wal-log"), "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0",
+                              "UPDATE t SET a = upper(a)", "-wal"),
+         .Says = "is in WAL mode"},
+        {.Name = "hot journal",
+         .Folder = copyWhileWriting(QStringLiteral("hot"), "PRAGMA cache_size = 1", "BEGIN; UPDATE t SET a = upper(a)",
+                                    "-journal"),
+         .Says = "hot journal"},
+    };
+    ASSERT_EQ(::chmod(QFile::encodeName(Dir.path()).constData(), 0755), 0);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const QString& file : QDir(c.Folder).entryList(QDir::Files))
+            ASSERT_EQ(::chmod(QFile::encodeName(c.Folder + QLatin1Char('/') + file).constData(), 0444), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(c.Folder).constData(), 0555), 0);
+        const QStringList before = QDir(c.Folder).entryList(QDir::Files);
+
+        const QString message = QString::fromUtf8(InUnprivilegedChild([&] {
+            if (::access(QFile::encodeName(c.Folder).constData(), W_OK) == 0)
+                return QByteArrayLiteral("the folder is writable");
+            TDatabase db(Session, QStringLiteral("Test"));
+            db.SetDirectory(c.Folder);
+            return MessageOf<EDatabaseOpenError>([&] {
+                       TQuery q(db, QStringLiteral("select * from t"));
+                       q.Open();
+                   })
+                .toUtf8();
+        }));
+        EXPECT_TRUE(message.contains(QLatin1String(c.Says))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("read-only folder"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(DatabaseFileOf(c.Folder))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("attempt to write"))) << message.toStdString();
+        EXPECT_EQ(QDir(c.Folder).entryList(QDir::Files), before);
+        ::chmod(QFile::encodeName(c.Folder).constData(), 0755); // for the clean-up
+    }
+}
+
+// A FIFO, a device or a folder where the database file belongs is refused at
+// once: a FIFO without a writer would block the open for ever, a device be
+// read as endless garbage.
+TEST_F(DbFolders, ADatabaseFileThatIsNoRegularFileIsRefusedWithoutBlocking)
+{
+    struct TCase {
+        const char* Name;
+        std::function<bool(const QByteArray&)> Make; // false: cannot be made here
+    };
+    const TCase cases[] = {
+        {.Name = "fifo", .Make = [](const QByteArray& path) { return ::mkfifo(path.constData(), 0600) == 0; }},
+        // A node like /dev/zero in this private folder; making one needs root.
+        {.Name = "device",
+         .Make = [](const QByteArray& path) { return ::mknod(path.constData(), S_IFCHR | 0666, makedev(1, 5)) == 0; }},
+        {.Name = "folder", .Make = [](const QByteArray& path) { return ::mkdir(path.constData(), 0700) == 0; }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString folder = Folder(QString::fromLatin1(c.Name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QByteArray file = QFile::encodeName(DatabaseFileOf(folder));
+        if (!c.Make(file))
+            continue;
+        auto opening = std::async(std::launch::async, [&] {
+            TDatabase db(Session, QStringLiteral("Test"));
+            db.SetDirectory(folder);
+            return MessageOf<EDatabaseOpenError>([&] { db.Open(); });
+        });
+        if (opening.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Let a blocked open of the FIFO go on, so that the test can end.
+            const int writer = ::open(file.constData(), O_RDWR | O_NONBLOCK);
+            ADD_FAILURE() << "the open blocks";
+            opening.wait();
+            ::close(writer);
+            continue;
+        }
+        const QString message = opening.get();
+        EXPECT_EQ(message, QStringLiteral("The database file \"%1\" is no regular file").arg(DatabaseFileOf(folder)));
+    }
 }
