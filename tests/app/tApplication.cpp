@@ -159,6 +159,38 @@ TEST_F(StartupTest, WithoutADisplayTheWizardSaysSoInGerman)
                                          "--batch.\nMehr mit: nivora-migration --help\n"));
 }
 
+// The wizard asks for the password itself: one given in NIVORA_PASSWORD is
+// taken out of its environment and wiped where the process's first
+// environment block holds it (what /proc/PID/environ shows every process of
+// the user, and what a core dump would keep), before any window is up.
+TEST_F(StartupTest, TheWizardWipesAPasswordGivenInTheEnvironment)
+{
+    const QByteArray secret = "Wizard-Secret-1f3a";
+    QProcessEnvironment env = Environment();
+    env.insert(QStringLiteral("NIVORA_PASSWORD"), QString::fromLatin1(secret));
+    auto process = Start({}, env);
+    const QString environ = QStringLiteral("/proc/%1/environ").arg(process->processId());
+    // Read again and again while the wizard runs: its block is readable (it
+    // holds what this test gave it) and no longer holds the password.
+    bool wipedWhileRunning = false;
+    while (!wipedWhileRunning && process->state() == QProcess::Running) {
+        QFile file(environ);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray block = file.readAll();
+            wipedWhileRunning =
+                block.contains("NIVORA_OFFLINE_EXE=nv-startup-test-offline-app.exe") && !block.contains(secret);
+        }
+        process->waitForFinished(5);
+    }
+    const TRunResult result = process->state() == QProcess::NotRunning
+                                  ? TRunResult{process->exitCode(), QString::fromUtf8(process->readAllStandardOutput()),
+                                               QString::fromUtf8(process->readAllStandardError())}
+                                  : Finish(*process);
+    EXPECT_TRUE(wipedWhileRunning) << "the password stayed in the environment while the wizard ran";
+    EXPECT_EQ(result.ExitCode, 0) << result.Err.toStdString();
+    EXPECT_TRUE(result.Out.startsWith(QStringLiteral("[main] "))) << result.Out.toStdString();
+}
+
 // Qt does not let exceptions cross its event loop: the application object
 // catches what a handler throws, shows the report, and the program goes on.
 TEST_F(StartupTest, FailingGuiHandlerShowsTheCrashReport)
