@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -28,6 +29,33 @@ QString PageFolder()
 // How long xdg-open may take to say that it failed; one still running then
 // has handed the page on.
 constexpr auto OpenerVerdictTime = std::chrono::seconds(5);
+
+// Starts a shell of its own session, on nothing of this process's standard
+// channels (whoever waits for their end does not wait for it), that removes
+// page after lifetime. When it cannot start, the page stays (owner-only).
+void RemovePageLater(const QByteArray& page, std::chrono::seconds lifetime)
+{
+    posix_spawn_file_actions_t channels;
+    if (::posix_spawn_file_actions_init(&channels) != 0)
+        return;
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        ::posix_spawn_file_actions_addopen(&channels, fd, "/dev/null", O_RDWR, 0);
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    const QByteArray seconds = QByteArray::number(qint64(lifetime.count()));
+    char shell[] = "/bin/sh";
+    char dashC[] = "-c";
+    char script[] = "PATH=/usr/bin:/bin; sleep \"$1\"; rm -f -- \"$2\"";
+    char name[] = "nivora-migration-page-remover";
+    char* argv[] = {
+        shell,  dashC, script, name, const_cast<char*>(seconds.constData()), const_cast<char*>(page.constData()),
+        nullptr};
+    pid_t pid = 0;
+    ::posix_spawn(&pid, shell, &channels, &attributes, argv, environ);
+    ::posix_spawnattr_destroy(&attributes);
+    ::posix_spawn_file_actions_destroy(&channels);
+}
 
 } // namespace
 
@@ -53,15 +81,16 @@ QString WriteForwardingPage(const QString& url)
     return QUrl::fromLocalFile(QFile::decodeName(name)).toString(QUrl::FullyEncoded);
 }
 
-void OpenInBrowser(const QString& url)
+void OpenInBrowser(const QString& url, std::chrono::seconds pageLifetime)
 {
     const QByteArray page = WriteForwardingPage(url).toUtf8();
+    const QByteArray pageFile = QFile::encodeName(QUrl(QString::fromUtf8(page)).toLocalFile());
     char program[] = "xdg-open";
     char* argv[] = {program, const_cast<char*>(page.constData()), nullptr};
     pid_t pid = 0;
     const int spawned = ::posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
     if (spawned != 0) {
-        ::unlink(QFile::encodeName(QUrl(QString::fromUtf8(page)).toLocalFile()).constData());
+        ::unlink(pageFile.constData());
         throw EPublicPageError(
             QStringLiteral("Cannot start xdg-open: %1").arg(QString::fromLocal8Bit(std::strerror(spawned))));
     }
@@ -71,14 +100,15 @@ void OpenInBrowser(const QString& url)
         const pid_t ended = ::waitpid(pid, &status, WNOHANG);
         if (ended == pid) {
             if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-                return;
-            ::unlink(QFile::encodeName(QUrl(QString::fromUtf8(page)).toLocalFile()).constData());
+                break;
+            ::unlink(pageFile.constData());
             throw EPublicPageError(QStringLiteral("xdg-open failed (status %1)").arg(status));
         }
         if (ended < 0 && errno != EINTR)
-            return;
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    RemovePageLater(pageFile, pageLifetime);
 }
 
 QString PublicPageFailureMessage(const QString& publicUrl)

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/uException.h"
 #include <QString>
+#include <chrono>
 
 // The public page opens with the session id in its address. A browser is
 // handed a local page instead, in a file only the user can read, that
@@ -15,11 +16,16 @@ public:
 // EPublicPageError when it cannot be written.
 QString WriteForwardingPage(const QString& url);
 
-// Opens url in the user's browser through xdg-open and a forwarding page.
-// Throws EPublicPageError when the page cannot be written, xdg-open cannot be
+// How long a handed forwarding page stays: the browser may read it only once
+// it has started, after this program has ended.
+constexpr std::chrono::seconds ForwardingPageLifetime{120};
+
+// Opens url in the user's browser through xdg-open and a forwarding page,
+// which a detached remover takes away pageLifetime later. Throws
+// EPublicPageError when the page cannot be written, xdg-open cannot be
 // started, or it ends with a failure within a few seconds; its message names
 // neither url nor the page.
-void OpenInBrowser(const QString& url);
+void OpenInBrowser(const QString& url, std::chrono::seconds pageLifetime = ForwardingPageLifetime);
 
 // The German message for a public page that could not be opened: it names
 // the page without the session.
