@@ -456,8 +456,8 @@ TEST_F(DbFolders, ADatabaseFileThatIsNoRegularFileIsRefusedWithoutBlocking)
             // Let a blocked open of the FIFO go on, so that the test can end.
             const int writer = ::open(file.constData(), O_RDWR | O_NONBLOCK);
             ADD_FAILURE() << "the open blocks";
+            ::close(writer); // the reader sees the end then
             opening.wait();
-            ::close(writer);
             continue;
         }
         const QString message = opening.get();
