@@ -1,6 +1,7 @@
 // The server job base: answer rules, messages, progress, cancel, answer log.
 #include "config/uVersionInfo.h"
 #include "net/uCredManager.h"
+#include "net/uInetDl.h"
 #include "net/uInternetDial.h"
 #include "net/uJobInternetData.h"
 #include "tests/support/uFakeConnectivity.h"
@@ -9,6 +10,7 @@
 #include "tests/support/uTestSupport.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
@@ -318,6 +320,29 @@ TEST_F(JobBaseTest, AnswerLogKeepsTheLastAnswerByteForByte)
     const QString log = work.path() + "/nivora_answer_TTestDataJob.xml";
     EXPECT_EQ(ReadFileBytes(log), QByteArray());
     EXPECT_EQ(QFile::permissions(log) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther), 0);
+    QDir::setCurrent(oldCurrent);
+}
+
+// An answer without end stops at the cap, and so does its copy in the answer
+// log: the job fails instead of filling the disk.
+TEST_F(JobBaseTest, AnEndlessAnswerEndsTheJobAndItsAnswerLogAtTheCap)
+{
+    QTemporaryDir work;
+    const QString oldCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    Context.AnswerLog = true;
+    const QString log = work.path() + "/nivora_answer_TTestDataJob.xml";
+    for (const char* fault : {"endless-chunked", "endless-eof"}) {
+        SCOPED_TRACE(fault);
+        TTestServer server({"--fault", fault});
+        TTestDataJob job(Context, server.Url());
+        job.Run();
+        EXPECT_EQ(job.ResultCode(), TJobInternetData::ResultTransferFailed);
+        EXPECT_TRUE(job.ErrorMessage().contains(QStringLiteral("l\u00e4nger als 64 MiB")))
+            << job.ErrorMessage().toStdString();
+        EXPECT_GT(QFileInfo(log).size(), 0) << "the answer was logged as it came";
+        EXPECT_LE(QFileInfo(log).size(), MaxAnswerBytes);
+    }
     QDir::setCurrent(oldCurrent);
 }
 
