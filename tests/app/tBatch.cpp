@@ -216,14 +216,14 @@ TEST_F(BatchTest, OpenBrowserShowsThePublicPageOfTheSessionAfterASuccessfulRun)
     const QString session = Sessions().value(0);
     ASSERT_FALSE(session.isEmpty());
     const QString publicPage = QString(FServer.Url()).replace(QStringLiteral("/migration"), QString());
+    EXPECT_FALSE(browser.Environment().contains("NIVORA_PASSWORD")) << browser.Environment().toStdString();
+    EXPECT_FALSE(browser.Environment().contains(TTestServer::Password));
+    EXPECT_FALSE(result.Err.contains(session));
     EXPECT_EQ(browser.ForwardedTo(), publicPage + QStringLiteral("/__nvid=") + session);
     EXPECT_FALSE(browser.HandedAddress().contains(session)) << browser.HandedAddress().toStdString();
     struct stat page {};
     ASSERT_EQ(::stat(QFile::encodeName(QUrl(browser.HandedAddress()).toLocalFile()).constData(), &page), 0);
     EXPECT_EQ(page.st_mode & 0777, 0600u);
-    EXPECT_FALSE(browser.Environment().contains("NIVORA_PASSWORD")) << browser.Environment().toStdString();
-    EXPECT_FALSE(browser.Environment().contains(TTestServer::Password));
-    EXPECT_FALSE(result.Err.contains(session));
 }
 
 // A browser that cannot be started or fails: the run says so, naming the
