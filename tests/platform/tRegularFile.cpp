@@ -2,11 +2,13 @@
 #include "platform/uRegistry.h"
 #include "platform/uRegularFile.h"
 #include "tests/support/uTestSupport.h"
+#include "tests/support/uUnprivilegedChild.h"
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 // What is no regular file is not read, and a FIFO without a writer does not
 // block the open: the readers of the registry and INI files pass it over.
@@ -51,4 +53,22 @@ TEST(RegularFile, OnlyRegularFilesAreReadAndNothingBlocks)
     QByteArray content;
     EXPECT_EQ(ReadRegularFile(regular, content, nullptr, 4), TFileRead::TooLarge);
     EXPECT_TRUE(content.isEmpty());
+}
+
+// A file the user may not read (as a user sees it: a child without
+// privileges, since root reads anything) is told as not permitted, not read.
+TEST(RegularFile, AFileTheUserMayNotReadIsToldAsSuch)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString locked = dir.filePath(QStringLiteral("locked.nvtmpl"));
+    WriteFileBytes(locked, "<t/>");
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    const QByteArray answer = InUnprivilegedChild([&] {
+        QByteArray content("old");
+        int error = 0;
+        const TFileRead read = ReadRegularFile(locked, content, &error);
+        return QByteArray::number(int(read)) + ' ' + QByteArray::number(error) + ' ' + content;
+    });
+    EXPECT_EQ(answer, QByteArray::number(int(TFileRead::Failed)) + ' ' + QByteArray::number(EACCES) + ' ');
 }

@@ -1,5 +1,6 @@
 #include "platform/uReplacingFile.h"
 #include "tests/support/uTestSupport.h"
+#include "tests/support/uUnprivilegedChild.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -116,6 +117,52 @@ TEST_F(ReplacingFileTest, AFolderThatTakesNoFileIsFoundOutByTheCheck)
     const QString missing = Path("no/such/folder/report.json");
     EXPECT_THROW(CheckReplaceable(missing), EReplaceFileError);
     EXPECT_FALSE(QFileInfo::exists(Path("no")));
+}
+
+// A report in a folder of another user, or in a read-only one, as a user
+// sees it (a child without privileges: root writes anywhere): the check says
+// so before anything is written, and a replacement keeps the earlier report.
+TEST_F(ReplacingFileTest, AFolderTheUserMayNotWriteIsFoundOutByTheCheck)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(FDir.path()).constData(), 0755), 0);
+    struct TCase {
+        const char* Name;
+        mode_t Mode;
+    };
+    const TCase cases[] = {
+        {.Name = "another user's", .Mode = 0755},
+        {.Name = "read-only", .Mode = 0555},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString folder = Path(c.Name);
+        const QString report = folder + QStringLiteral("/report.json");
+        WriteFileBytes(report, "an earlier report\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(report).constData(), 0644), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.Mode), 0);
+        for (const QString& target : {report, folder + QStringLiteral("/new.json")}) {
+            const QByteArray answer = InUnprivilegedChild([&] {
+                QByteArray said;
+                for (const bool checkOnly : {true, false}) {
+                    try {
+                        if (checkOnly)
+                            CheckReplaceable(target);
+                        else
+                            ReplaceFile(target, "overwritten\n");
+                        said += "accepted;";
+                    } catch (const EReplaceFileError&) {
+                        said += "refused;";
+                    }
+                }
+                return said;
+            });
+            EXPECT_EQ(answer, "refused;refused;") << target.toStdString();
+        }
+        EXPECT_EQ(ReadFileBytes(report), "an earlier report\n");
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("report.json")});
+        ::chmod(QFile::encodeName(folder).constData(), 0755); // for the clean-up
+    }
 }
 
 } // namespace
