@@ -31,8 +31,6 @@ public:
     TfrmMain(const TProcessObjects& objects, TfrmProgressReport& progress, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    TReadProgressForm& ReadProgressForm() const { return *FReadProgress; }
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

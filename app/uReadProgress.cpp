@@ -84,11 +84,6 @@ void TReadProgressForm::Prepare(const QString& caption, const QString& text, con
     }
 }
 
-QString TReadProgressForm::Text() const
-{
-    return ui->labWhat->text();
-}
-
 void TReadProgressForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

@@ -45,7 +45,6 @@ public:
 
     // Caption, text and the looping animation (a resource name such as "NV_SCAN").
     void Prepare(const QString& caption, const QString& text, const QString& animation);
-    QString Text() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -21,7 +21,6 @@ public:
     const QString& ModName() const { return FModName; }
     const QString& Url() const { return FUrl; }
     const QString& PublicUrl() const { return FPublicUrl; }
-    const QString& Modules() const { return FModules; }
     const TIniFile& Ini() const { return FIni; }
 
     QString GetString(const QString& key) const;

@@ -191,8 +191,3 @@ QString FormatPlain(const char* format, std::initializer_list<TFormatArg> args)
 {
     return Format(format, args, UserDecimalPoint());
 }
-
-QString FormatWithDot(const char* format, std::initializer_list<TFormatArg> args)
-{
-    return Format(format, args, QStringLiteral("."));
-}

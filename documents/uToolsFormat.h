@@ -48,12 +48,11 @@ public:
 
 // The printf conversions the documents and captions use: "%s" (text), "%d"
 // (an integer) and "%.Nf" (a number with N fractional digits, rounded on the
-// exact binary value half away from zero). FormatPlain takes the decimal
-// separator of the user's locale (LC_ALL, LC_NUMERIC, LANG), read through
-// QLocale, never through the C library's locale; FormatWithDot uses "." on
-// every locale.
+// exact binary value half away from zero), with the decimal separator of the
+// user's locale (LC_ALL, LC_NUMERIC, LANG), read through QLocale, never
+// through the C library's locale. Documents write a "." on every locale with
+// AppendFixed.
 QString FormatPlain(const char* format, std::initializer_list<TFormatArg> args);
-QString FormatWithDot(const char* format, std::initializer_list<TFormatArg> args);
 
 // The decimal separator FormatPlain uses. It cannot change during a run: a job
 // that writes many numbers looks it up once per document.

@@ -53,8 +53,6 @@ public:
     // otherwise drops it and answers null.
     const TJobRegistration* Register(TJobRegistration registration);
 
-    const std::vector<std::unique_ptr<TJobRegistration>>& Registrations() const { return FRegistrations; }
-
     // Sorts the registrations by Order and replaces the list's contents with
     // one item per registration.
     void FillList(QList<TJobKindItem>& items);

@@ -128,7 +128,6 @@ public:
     // The queue's last job. Valid only while the queue is not empty.
     TJob& LastJob() const;
     bool Running() const { return FRunning; }
-    int JobCount() const { return int(FJobs.size()); }
 
     TJobHandler OnJobStart;
     TJobHandler OnJobEnd;

@@ -77,11 +77,6 @@ QString CommonDataFolder(const QString& modname)
     return InstallationFolder(modname) + QStringLiteral("/CommonData");
 }
 
-QString PrefsRegistryKey(const QString& modname)
-{
-    return QStringLiteral("\\Software\\Corvent\\Nivora\\") + modname + QStringLiteral("\\Prefs");
-}
-
 QString CustomerRegistryKey(const QString& modname, const QString& cid)
 {
     return QStringLiteral("\\Software\\Corvent\\Nivora\\") + modname + QStringLiteral("\\CID\\") + cid;
@@ -118,9 +113,10 @@ TCustomerInfo::TCustomerInfo(const QString& modname, const QString& cid, const T
         return;
     }
     FDescription = UnknownDescription;
-    const std::optional<TRegValue> value = registry().Value(CustomerRegistryKey(modname, cid), QStringLiteral("CName"));
-    if (value && (value->Type == TRegDataType::String || value->Type == TRegDataType::ExpandString))
-        FDescription = value->Text; // REG_EXPAND_SZ as stored, not expanded
+    // REG_EXPAND_SZ as stored, not expanded.
+    if (const std::optional<QString> name =
+            registry().ReadString(CustomerRegistryKey(modname, cid), QStringLiteral("CName")))
+        FDescription = *name;
 }
 
 // --- TCidEnumerator ---

@@ -13,8 +13,7 @@ QString InstallationFolder(const QString& modname);                 // AppDataFo
 QString CidFolder(const QString& modname);                          // installation folder + "/CID/"
 QString CustomerFolder(const QString& modname, const QString& cid); // + "/CID/" + cid
 QString CommonDataFolder(const QString& modname);                   // installation folder + "/CommonData"
-// Registry key (HKEY_CURRENT_USER) of the offline application's preferences.
-QString PrefsRegistryKey(const QString& modname); // "\Software\Corvent\Nivora\" + modname + "\Prefs"
+// Registry key (HKEY_CURRENT_USER) of one customer of the offline application.
 QString CustomerRegistryKey(const QString& modname, const QString& cid);
 // Folders of the CID folder that would be customers but for being read-only.
 int ReadOnlyCustomerFolders(const QString& modname);
@@ -65,8 +64,6 @@ public:
     const TCustomerInfo& Items(int index) const;
     // A new cursor before the first customer; owned by the caller.
     std::unique_ptr<TCustInfoEnumerator> GetEnumerator() const;
-
-    const QString& ModName() const { return FModName; }
 
 private:
     QString FModName;

@@ -43,12 +43,6 @@ void TAnswerBuffer::Append(const char* data, qint64 count)
     FBytes.append(data, qsizetype(count));
 }
 
-void TAnswerBuffer::Clear()
-{
-    FBytes = QByteArray();
-    FOverflowed = false;
-}
-
 QString LocalDataFailureMessage(const QString& detail)
 {
     return LocalDataFailurePrefixShown() + detail;

@@ -20,7 +20,6 @@ public:
     void Append(const char* data, qint64 count);
     const QByteArray& Bytes() const { return FBytes; }
     bool Overflowed() const { return FOverflowed; }
-    void Clear();
 
 private:
     QByteArray FBytes;

@@ -69,11 +69,6 @@ int CompareWindowsOrder(const TWindowsOrderKey& a, const TWindowsOrderKey& b)
     return a.Bytes < b.Bytes ? -1 : (b.Bytes < a.Bytes ? 1 : 0);
 }
 
-int CompareWindowsOrder(const QString& a, const QString& b)
-{
-    return CompareWindowsOrder(WindowsOrderKey(a), WindowsOrderKey(b));
-}
-
 QString DecodeFileName(const QByteArray& raw)
 {
     return raw.isValidUtf8() ? QFile::decodeName(raw) : DecodeText(raw, TCodePage::Windows1252);

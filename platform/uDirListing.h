@@ -38,9 +38,8 @@ std::vector<TDirEntry> ListFolderOrThrow(const QString& folder, const QString& m
 // The same for a folder given as the bytes of its path.
 std::vector<TDirEntry> ListFolderOrThrowAt(const QByteArray& folder, const QString& mask);
 
-// The Windows listing order of two names (negative, zero, positive).
-int CompareWindowsOrder(const QString& a, const QString& b);
-// The same from keys made once per name, for sorting many names.
+// The Windows listing order of two names (negative, zero, positive), from
+// keys made once per name, for sorting many names.
 struct TWindowsOrderKey {
     QString Upper;
     QByteArray Bytes;

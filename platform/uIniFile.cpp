@@ -151,11 +151,6 @@ QString TIniFile::ReadString(const QString& section, const QString& key, const Q
     return entry ? entry->Value : defaultValue;
 }
 
-bool TIniFile::ValueExists(const QString& section, const QString& key) const
-{
-    return D->Find(section, key) != nullptr;
-}
-
 QStringList TIniFile::ReadSection(const QString& section) const
 {
     QStringList keys;
@@ -163,12 +158,4 @@ QStringList TIniFile::ReadSection(const QString& section) const
         for (const TEntry& entry : found->Entries)
             keys.append(entry.Key);
     return keys;
-}
-
-QStringList TIniFile::ReadSections() const
-{
-    QStringList names;
-    for (const TSection& section : D->Sections)
-        names.append(section.Name);
-    return names;
 }

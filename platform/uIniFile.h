@@ -22,9 +22,7 @@ public:
 
     bool SectionExists(const QString& section) const;
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue = {}) const;
-    bool ValueExists(const QString& section, const QString& key) const;
     QStringList ReadSection(const QString& section) const; // key names, in file order
-    QStringList ReadSections() const;                      // section names, in file order
 
 private:
     struct TData;

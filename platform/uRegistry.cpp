@@ -533,14 +533,6 @@ void ReadValueLine(TKey& key, QStringView line, TLineReader& lines, TFormat form
 struct TRegistryView::TData {
     QHash<QString, TKey> Keys;
 
-    // The key, and every key above it, exist.
-    TKey& AddKey(const QStringList& components)
-    {
-        for (qsizetype n = 1; n < components.size(); ++n)
-            Keys[KeyId(components.first(n))];
-        return Keys[KeyId(components)];
-    }
-
     // The key a "[...]" line opens; none when it cannot be read or lies outside the hive.
     TKey* OpenKey(QStringView line, TFormat format)
     {
@@ -554,7 +546,7 @@ struct TRegistryView::TData {
                 return nullptr;
             components.removeFirst();
         }
-        return &AddKey(components);
+        return &Keys[KeyId(components)];
     }
 
     void Parse(const QString& text, TFormat format)
@@ -607,11 +599,6 @@ TRegistryView TRegistryView::CurrentUser()
     return {};
 }
 
-bool TRegistryView::KeyExists(const QString& key) const
-{
-    return D->Keys.contains(KeyId(KeyComponents(key)));
-}
-
 std::optional<TRegValue> TRegistryView::Value(const QString& key, const QString& name) const
 {
     const auto found = D->Keys.constFind(KeyId(KeyComponents(key)));
@@ -621,17 +608,6 @@ std::optional<TRegValue> TRegistryView::Value(const QString& key, const QString&
     if (!value)
         return std::nullopt;
     return value->Value;
-}
-
-QStringList TRegistryView::ValueNames(const QString& key) const
-{
-    QStringList names;
-    const auto found = D->Keys.constFind(KeyId(KeyComponents(key)));
-    if (found != D->Keys.cend())
-        for (const TNamedValue& value : found->Values)
-            if (!value.Deleted)
-                names.append(value.Name);
-    return names;
 }
 
 std::optional<QString> TRegistryView::ReadString(const QString& key, const QString& name) const

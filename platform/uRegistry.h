@@ -50,11 +50,8 @@ public:
 
     // Key paths are relative to the hive, "\" separated, a leading "\" optional,
     // compared without regard to case ("Software\\Corvent\\Nivora\\custom_aw\\Prefs").
-    // A key exists when the file names it or one of its subkeys.
-    bool KeyExists(const QString& key) const;
     // name "" is the key's default value ("@" in the file).
     std::optional<TRegValue> Value(const QString& key, const QString& name) const;
-    QStringList ValueNames(const QString& key) const; // in file order
 
     // As the registry's typed reads: the text of a REG_SZ or REG_EXPAND_SZ value,
     // the number of a REG_DWORD value (as signed 32 bits); none when the value is

@@ -35,7 +35,6 @@ public:
     virtual bool Probe() = 0;
 
     qint32 Port() const { return FPort; }
-    const TDeviceId& DeviceId() const { return FDeviceId; }
 
     TTryPortEvent OnTryPort;
     TNotifyEvent OnBeginOperation;

@@ -9,19 +9,13 @@ namespace {
 qint32 ReadComPort(const QString& moduleName)
 {
     const QString key = QStringLiteral("Software\\Corvent\\Nivora\\") + moduleName + QStringLiteral("\\Prefs");
-    const std::optional<TRegValue> value = TRegistryView::CurrentUser().Value(key, QStringLiteral("ComPort"));
-    if (!value || value->Type != TRegDataType::DWord)
-        return -1;
-    const qint32 index = static_cast<qint32>(value->DWord);
-    return index < 0 ? -1 : index;
+    const std::optional<qint32> index = TRegistryView::CurrentUser().ReadInteger(key, QStringLiteral("ComPort"));
+    return index && *index >= 0 ? *index : -1;
 }
 
 } // namespace
 
-TScannerManager::TScannerManager(const QString& moduleName)
-    : FModuleName(moduleName), FComPortIndex(ReadComPort(moduleName))
-{
-}
+TScannerManager::TScannerManager(const QString& moduleName) : FComPortIndex(ReadComPort(moduleName)) {}
 
 QString TScannerManager::PortText() const
 {

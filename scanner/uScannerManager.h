@@ -9,8 +9,6 @@ public:
     // Reads the port from the offline application's preferences, once.
     explicit TScannerManager(const QString& moduleName);
 
-    const QString& ModuleName() const { return FModuleName; }
-    qint32 ComPortIndex() const { return FComPortIndex; }
     // "COM<n+1>", or "(kein Scanner eingetragen)" without a port.
     QString PortText() const;
     bool HasPort() const { return FComPortIndex != -1; }
@@ -23,7 +21,6 @@ public:
     QString ScannerSerial() const;
 
 private:
-    QString FModuleName;
     qint32 FComPortIndex = -1;
     mutable std::mutex FSerialLock;
     QString FScannerSerial;

@@ -71,35 +71,11 @@ void TQuery::Unprepare()
     FFieldIndex.clear();
 }
 
-void TQuery::SetParamInteger(const QString& name, qint32 value)
-{
-    if (FActive)
-        throw EDatabaseQueryError(QStringLiteral("The parameter \"%1\" of an open query cannot be set").arg(name));
-    if (Prepared() &&
-        sqlite3_bind_parameter_index(FStatement.get(), (QLatin1Char(':') + name).toUtf8().constData()) == 0)
-        throw EDatabaseQueryError(QStringLiteral("The query \"%1\" has no parameter \"%2\"").arg(FSql, name));
-    FParams.insert(name, value);
-}
-
-void TQuery::BindParameters()
-{
-    sqlite3_clear_bindings(FStatement.get());
-    for (auto it = FParams.constBegin(); it != FParams.constEnd(); ++it) {
-        const int index =
-            sqlite3_bind_parameter_index(FStatement.get(), (QLatin1Char(':') + it.key()).toUtf8().constData());
-        if (index == 0)
-            throw EDatabaseQueryError(QStringLiteral("The query \"%1\" has no parameter \"%2\"").arg(FSql, it.key()));
-        if (sqlite3_bind_int(FStatement.get(), index, it.value()) != SQLITE_OK)
-            Fail(QStringLiteral("Binding"));
-    }
-}
-
 void TQuery::Open()
 {
     if (FActive)
         return;
     Prepare();
-    BindParameters();
     FActive = true;
     FEof = false;
     try {
@@ -180,18 +156,6 @@ QString TQuery::AsString(const QString& name) const
 qint32 TQuery::AsInteger(const QString& name) const
 {
     return Value(name).AsInteger();
-}
-double TQuery::AsFloat(const QString& name) const
-{
-    return Value(name).AsFloat();
-}
-QDateTime TQuery::AsDateTime(const QString& name) const
-{
-    return Value(name).AsDateTime();
-}
-bool TQuery::AsBoolean(const QString& name) const
-{
-    return Value(name).AsBoolean();
 }
 bool TQuery::IsNull(int column) const
 {

@@ -11,8 +11,7 @@
 class TDbValue;
 struct sqlite3_stmt;
 
-// An SQL query on a database with named integer parameters (":vendor"),
-// always bound, never spliced. Open runs it and stands on the first row;
+// An SQL query on a database. Open runs it and stands on the first row;
 // Next steps on; Eof tells the end. Column names are found without regard to
 // case, the first column of a name winning. The database must outlive the query.
 class TQuery final : public TDbStatementUser {
@@ -29,9 +28,6 @@ public:
     void Prepare();
     bool Prepared() const { return FStatement != nullptr; }
     void Unprepare() override;
-
-    // name without the colon; kept for every later Open.
-    void SetParamInteger(const QString& name, qint32 value);
 
     void Open(); // prepares when needed; does nothing while the query is open
     void Close();
@@ -50,9 +46,6 @@ public:
     // EDatabaseValueError for a value of another kind.
     QString AsString(const QString& name) const;
     qint32 AsInteger(const QString& name) const;
-    double AsFloat(const QString& name) const;
-    QDateTime AsDateTime(const QString& name) const;
-    bool AsBoolean(const QString& name) const;
     bool IsNull(int column) const;
     QString AsString(int column) const;
     qint32 AsInteger(int column) const;
@@ -67,7 +60,6 @@ private:
     TDbValue Value(const QString& name) const;
     TDbValue Value(int column) const;
     void Step();
-    void BindParameters();
     [[noreturn]] void Fail(const QString& what) const;
 
     TDatabase& FDatabase;
@@ -76,8 +68,7 @@ private:
     TSqliteStatement FStatement;
     QList<TFieldDef> FFields;
     QHash<QString, int> FFieldIndex; // lower-case name -> first column of it
-    QHash<QString, qint32> FParams;
-    std::vector<int> FRowTypes; // storage types of the current row
+    std::vector<int> FRowTypes;      // storage types of the current row
     bool FActive = false;
     bool FEof = true;
 };

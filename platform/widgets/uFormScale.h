@@ -22,9 +22,6 @@ public:
     QRect Rect(const QRect& design) const;
     QSize Size(const QSize& design) const;
 
-    double FactorX() const { return FFactorX; }
-    double FactorY() const { return FFactorY; }
-
 private:
     double FFactorX = 1.0;
     double FFactorY = 1.0;

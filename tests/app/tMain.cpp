@@ -242,7 +242,9 @@ TEST_F(MainWindow, ReadingTheScannerShowsTheSerialThenAFailedReadsText)
 {
     auto read = Control<QPushButton>(*Window, "btnReadScanner");
     auto serial = Control<QLabel>(*Window, "labSerNbr");
-    TReadProgressForm& progress = Window->ReadProgressForm();
+    TReadProgressForm* const progressForm = Control<TReadProgressForm>(*Window, "TReadProgressForm");
+    ASSERT_NE(progressForm, nullptr);
+    TReadProgressForm& progress = *progressForm;
 
     World->Scanner().SetDeviceId(QByteArray::fromHex("0123456789ABCDEF"));
     // With the keyboard: the focus does not move on to a button that ends the program.
@@ -253,7 +255,7 @@ TEST_F(MainWindow, ReadingTheScannerShowsTheSerialThenAFailedReadsText)
     EXPECT_EQ(QApplication::focusWidget(), Control<QWidget>(*Window, "clbCids"));
     EXPECT_TRUE(progress.isVisible());
     EXPECT_EQ(progress.windowTitle(), QStringLiteral("Seriennummer auslesen"));
-    EXPECT_EQ(progress.Text(), QStringLiteral("Kontaktiere Scanner..."));
+    EXPECT_EQ(Control<QLabel>(progress, "labWhat")->text(), QStringLiteral("Kontaktiere Scanner..."));
     EXPECT_FALSE(read->isEnabled()) << "one read at a time";
     EXPECT_TRUE(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
     EXPECT_EQ(TextsThatDoNotFit(&progress), QStringList());

@@ -47,11 +47,15 @@ TEST_F(ConfigurationTest, EmbeddedResourceOfThisEdition)
 #ifdef NV_DEFAULT_SERVER_HOST
     EXPECT_TRUE(host.endsWith(".invalid")) << host.toStdString();
 #endif
-    EXPECT_EQ(config.Modules(), "extart,archive");
+    for (const char* key : {"extart", "archive"})
+        EXPECT_TRUE(config.IsModuleEnabled(key)) << key;
+    for (const char* key : {"templates", "inventory"})
+        EXPECT_FALSE(config.IsModuleEnabled(key)) << key;
     EXPECT_EQ(config.GetString("appname"), "Ardenwald Brisko");
     EXPECT_EQ(config.GetString("shortappname"), "Brisko");
     EXPECT_EQ(config.GetString("appnameonline"), "Brisko Online");
-    EXPECT_EQ(config.Ini().ReadSections(), QStringList({"config", "strings", "mod.extart.fields"}));
+    for (const char* section : {"config", "strings", "mod.extart.fields"})
+        EXPECT_TRUE(config.Ini().SectionExists(section)) << section;
     EXPECT_FALSE(config.Ini().SectionExists("mod.extart.config"));
     EXPECT_EQ(config.Ini().ReadString("mod.extart.fields", "cls"), "class");
     EXPECT_TRUE(FilesWithPrefix(TempDir, "").isEmpty());
@@ -99,7 +103,8 @@ TEST_F(ConfigurationTest, MissingKeysAndSections)
     EXPECT_EQ(config.ModName(), "x");
     EXPECT_EQ(config.Url(), "");
     EXPECT_EQ(config.PublicUrl(), "");
-    EXPECT_EQ(config.Modules(), "");
+    for (const char* key : {"extart", "archive", "templates", "inventory"})
+        EXPECT_TRUE(config.IsModuleEnabled(key)) << key;
     for (const char* key : {"appname", "shortappname", "appnameonline"})
         EXPECT_EQ(config.GetString(key), "") << key;
 

@@ -75,8 +75,9 @@ TEST_F(OrderArchiveTest, ListsTheFirstLevelInWindowsOrderWithEveryNameDecoded)
     };
     EXPECT_EQ(ReadAll(archive), expected);
     QStringList inWindowsOrder = ListedNames(archive);
-    std::sort(inWindowsOrder.begin(), inWindowsOrder.end(),
-              [](const QString& x, const QString& y) { return CompareWindowsOrder(x, y) < 0; });
+    std::sort(inWindowsOrder.begin(), inWindowsOrder.end(), [](const QString& x, const QString& y) {
+        return CompareWindowsOrder(WindowsOrderKey(x), WindowsOrderKey(y)) < 0;
+    });
     EXPECT_EQ(ListedNames(archive), inWindowsOrder);
     // Reading writes nothing.
     EXPECT_EQ(Tree(), before);

@@ -43,7 +43,9 @@ TEST(Format, DecimalSeparatorFollowsTheFirstSetLocaleVariable)
         TLocaleEnv env(c.LcAll, c.LcNumeric, c.Lang);
         EXPECT_EQ(FormatPlain("%.2f", {12.5}), QString::fromLatin1(c.Expected))
             << (c.LcAll ? c.LcAll : "-") << " " << (c.LcNumeric ? c.LcNumeric : "-") << " " << (c.Lang ? c.Lang : "-");
-        EXPECT_EQ(FormatWithDot("%.2f", {12.5}), QStringLiteral("12.50"));
+        QByteArray dotted;
+        AppendFixed(dotted, 12.5, 2, ".");
+        EXPECT_EQ(dotted, "12.50");
     }
 }
 
@@ -60,6 +62,7 @@ TEST(Format, IgnoresTheCLibraryLocale)
 
 TEST(Format, RoundsTheExactBinaryValueHalfAwayFromZero)
 {
+    const TLocaleEnv dot("C", nullptr, nullptr);
     struct TCase {
         double Value;
         const char* Format;
@@ -84,29 +87,32 @@ TEST(Format, RoundsTheExactBinaryValueHalfAwayFromZero)
         {3.0, "%.3f", "3.000"},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(FormatWithDot(c.Format, {c.Value}), QString::fromLatin1(c.Expected)) << c.Format << " " << c.Value;
+        EXPECT_EQ(FormatPlain(c.Format, {c.Value}), QString::fromLatin1(c.Expected)) << c.Format << " " << c.Value;
 }
 
 TEST(Format, TextAndIntegersInTheirPlaces)
 {
-    EXPECT_EQ(FormatWithDot("%d|%d", {-7, -9000000000LL}), QStringLiteral("-7|-9000000000"));
-    EXPECT_EQ(FormatWithDot("\u00fc %d", {1}), QStringLiteral("\u00fc 1"));
-    EXPECT_EQ(FormatWithDot("<%s>%s</%s>", {"a", "b&c", "a"}), QStringLiteral("<a>b&c</a>"));
+    const TLocaleEnv dot("C", nullptr, nullptr);
+    EXPECT_EQ(FormatPlain("%d|%d", {-7, -9000000000LL}), QStringLiteral("-7|-9000000000"));
+    EXPECT_EQ(FormatPlain("\u00fc %d", {1}), QStringLiteral("\u00fc 1"));
+    EXPECT_EQ(FormatPlain("<%s>%s</%s>", {"a", "b&c", "a"}), QStringLiteral("<a>b&c</a>"));
     EXPECT_EQ(FormatPlain("%s %s", {QStringLiteral("\u00e4\u20ac"), "x"}), QStringLiteral("\u00e4\u20ac x"));
 }
 
 TEST(Format, WrongArgumentsThrow)
 {
-    EXPECT_THROW(FormatWithDot("%d %d", {1}), EFormatError);
-    EXPECT_THROW(FormatWithDot("%d", {"text"}), EFormatError);
-    EXPECT_THROW(FormatWithDot("%s", {1.5}), EFormatError);
-    EXPECT_THROW(FormatWithDot("%q", {1}), EFormatError);
-    EXPECT_THROW(FormatWithDot("%", {}), EFormatError);
-    EXPECT_THROW(FormatWithDot("%.2f", {2}), EFormatError);
+    const TLocaleEnv dot("C", nullptr, nullptr);
+    EXPECT_THROW(FormatPlain("%d %d", {1}), EFormatError);
+    EXPECT_THROW(FormatPlain("%d", {"text"}), EFormatError);
+    EXPECT_THROW(FormatPlain("%s", {1.5}), EFormatError);
+    EXPECT_THROW(FormatPlain("%q", {1}), EFormatError);
+    EXPECT_THROW(FormatPlain("%", {}), EFormatError);
+    EXPECT_THROW(FormatPlain("%.2f", {2}), EFormatError);
 }
 
 TEST(Format, AppendedNumbersMatchTheFormatter)
 {
+    const TLocaleEnv dot("C", nullptr, nullptr);
     const double values[] = {0.0,
                              -0.0,
                              12.5,
@@ -132,7 +138,7 @@ TEST(Format, AppendedNumbersMatchTheFormatter)
             QByteArray out;
             AppendFixed(out, value, precision, ",");
             const QByteArray format = "%." + QByteArray::number(precision) + "f";
-            QByteArray expected = FormatWithDot(format.constData(), {value}).toLatin1();
+            QByteArray expected = FormatPlain(format.constData(), {value}).toLatin1();
             expected.replace('.', ',');
             EXPECT_EQ(out, expected) << value << " " << precision;
         }

@@ -85,7 +85,6 @@ TEST_F(JobRepositoryTest, ListsTheEnabledKindsSortedByOrder)
         const auto configuration = ConfigurationWithModules(c.Modules);
         TJobRepository repository(*configuration);
         RegisterKinds(repository);
-        EXPECT_EQ(int(repository.Registrations().size()), int(c.Expected.size()));
 
         QList<TJobKindItem> items{{QStringLiteral("left over"), nullptr}};
         repository.FillList(items);
@@ -113,8 +112,10 @@ TEST_F(JobRepositoryTest, RegisterAnswersWhetherTheKindWasKept)
         50, "templates", "Vorlagen", [](const TRunContext&) { return std::make_unique<TKindJob>("Vorlagen"); }));
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(dropped, nullptr);
-    ASSERT_EQ(repository.Registrations().size(), 1u);
-    EXPECT_EQ(repository.Registrations()[0].get(), kept);
+    QList<TJobKindItem> items;
+    repository.FillList(items);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].Registration, kept);
     EXPECT_EQ(kept->Order, 1);
     EXPECT_EQ(kept->ModuleKey, "extart");
     EXPECT_EQ(kept->DisplayName, "Fremdartikel");

@@ -144,7 +144,14 @@ protected:
         Worker->Run();
         ASSERT_TRUE(WaitUntil([this] { return AllDone; }));
         EXPECT_FALSE(Worker->Running());
-        EXPECT_EQ(Worker->JobCount(), 0);
+        EXPECT_EQ(QueuedJobs(), 0);
+    }
+
+    qsizetype QueuedJobs() const
+    {
+        QList<TJobListItem> items;
+        Worker->ListJobs(items);
+        return items.size();
     }
 
     void ExpectAllFreed()
@@ -340,7 +347,7 @@ TEST_F(JobWorkerTest, AbortDuringTheThirdOfFive)
         const QStringList expected =
             keepLast ? QStringList{"job1", "job2", "job3", "job5"} : QStringList{"job1", "job2", "job3"};
         EXPECT_EQ(ran, expected);
-        EXPECT_EQ(Worker->JobCount(), 0);
+        EXPECT_EQ(QueuedJobs(), 0);
         ExpectAllFreed();
     }
 }
@@ -401,7 +408,7 @@ TEST_F(JobWorkerTest, AddJobIsRefusedDuringARunAndTheJobStaysTheCallers)
         EXPECT_EQ(e.Message(), "Already Running jobs!");
     }
     ASSERT_NE(refused, nullptr) << "the refused job still belongs to the caller";
-    EXPECT_EQ(Worker->JobCount(), 1);
+    EXPECT_EQ(QueuedJobs(), 1);
     EXPECT_THROW(Worker->Run(), EAlreadyRunningException);
 
     bool refusedInAllDone = false;
@@ -422,7 +429,7 @@ TEST_F(JobWorkerTest, AddJobIsRefusedDuringARunAndTheJobStaysTheCallers)
     // Accepted once OnAllDone has returned; the next run has only the new job.
     Worker->AddJob(std::move(refused));
     EXPECT_EQ(refused, nullptr);
-    EXPECT_EQ(Worker->JobCount(), 1);
+    EXPECT_EQ(QueuedJobs(), 1);
     EXPECT_EQ(Worker->LastJob().Name(), "late");
     AllDone = false;
     Traces = {trace};
@@ -617,7 +624,7 @@ TEST_F(JobWorkerTest, ShutdownWaitsForTheRunningJob)
             } else {
                 Worker->Shutdown();
                 EXPECT_FALSE(Worker->Running());
-                EXPECT_EQ(Worker->JobCount(), 0);
+                EXPECT_EQ(QueuedJobs(), 0);
             }
             EXPECT_TRUE(Traces[0]->SawCancelled);
             EXPECT_FALSE(Traces[1]->Started);

@@ -82,7 +82,6 @@ TEST(CidLocations, ArePlainConcatenations)
     EXPECT_EQ(CustomerFolder(ModName, QStringLiteral("4711")),
               QStringLiteral("/home/u/AppData/Nivora/custom_aw/CID/4711"));
     EXPECT_EQ(CommonDataFolder(ModName), QStringLiteral("/home/u/AppData/Nivora/custom_aw/CommonData"));
-    EXPECT_EQ(PrefsRegistryKey(ModName), QStringLiteral("\\Software\\Corvent\\Nivora\\custom_aw\\Prefs"));
 }
 
 TEST(CustomerDescription, JoinsNamePostalCodeAndLocality)

@@ -68,8 +68,10 @@ TEST(DirListing, UpperCasesEachCharacterOnItsOwn)
     for (const TCase& c : cases) {
         const QString first = QString::fromUtf8(c.First);
         const QString second = QString::fromUtf8(c.Second);
-        EXPECT_LT(CompareWindowsOrder(first, second), 0) << c.First << " " << c.Second;
-        EXPECT_GT(CompareWindowsOrder(second, first), 0) << c.First << " " << c.Second;
+        EXPECT_LT(CompareWindowsOrder(WindowsOrderKey(first), WindowsOrderKey(second)), 0)
+            << c.First << " " << c.Second;
+        EXPECT_GT(CompareWindowsOrder(WindowsOrderKey(second), WindowsOrderKey(first)), 0)
+            << c.First << " " << c.Second;
     }
-    EXPECT_EQ(CompareWindowsOrder(QStringLiteral("x"), QStringLiteral("x")), 0);
+    EXPECT_EQ(CompareWindowsOrder(WindowsOrderKey(QStringLiteral("x")), WindowsOrderKey(QStringLiteral("x"))), 0);
 }

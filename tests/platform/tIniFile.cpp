@@ -30,14 +30,16 @@ const QByteArray Sample = "; comment before everything\r\n"
 TEST(IniFile, ReadsSectionsAndKeysWithoutRegardToCase)
 {
     const TIniFile ini = TIniFile::FromAnsiText(Sample);
-    EXPECT_EQ(ini.ReadSections(), QStringList({"Config", "strings", "last"}));
     EXPECT_TRUE(ini.SectionExists("config"));
+    EXPECT_TRUE(ini.SectionExists("STRINGS"));
     EXPECT_TRUE(ini.SectionExists("LAST"));
     EXPECT_FALSE(ini.SectionExists("orphan"));
+    EXPECT_FALSE(ini.SectionExists("broken"));
+    EXPECT_FALSE(ini.SectionExists("last] trailing words"));
     EXPECT_EQ(ini.ReadString("CONFIG", "modname"), "custom_aw");
     EXPECT_EQ(ini.ReadString("config", "URL"), "http://host/x = y");
     EXPECT_EQ(ini.ReadSection("config"), QStringList({"ModName", "url", "empty"}));
-    EXPECT_TRUE(ini.ValueExists("config", "EMPTY"));
+    EXPECT_EQ(ini.ReadString("config", "EMPTY", "default"), "");
     EXPECT_EQ(ini.ReadString("config", "empty", "default"), "");
     EXPECT_EQ(ini.ReadString("Strings", "appname"), QString::fromUtf16(u"Müller € Straße"));
     EXPECT_EQ(ini.ReadString("strings", "quoted"), "\"kept\"");
@@ -57,16 +59,18 @@ TEST(IniFile, ManySectionsKeepTheFirstOfEachName)
     EXPECT_EQ(ini.ReadString("s0", "K"), "0");
     EXPECT_EQ(ini.ReadString("S19999", "k"), "19999");
     EXPECT_EQ(ini.ReadString("S7", "k"), "7");
-    EXPECT_FALSE(ini.ValueExists("S7", "new"));
+    EXPECT_EQ(ini.ReadString("S7", "new", "d"), "d");
     EXPECT_EQ(ini.ReadSection("S3"), QStringList({"k"}));
     EXPECT_EQ(ini.ReadString("customerinfo", "cidext"), "Name");
     EXPECT_EQ(ini.ReadString("CustomerInfo", "key3"), "3");
     EXPECT_EQ(ini.ReadString("CustomerInfo", "Key19"), "19");
     EXPECT_EQ(ini.ReadSection("CustomerInfo").size(), 21);
-    const QStringList sections = ini.ReadSections();
-    ASSERT_EQ(sections.size(), count + 1);
-    EXPECT_EQ(sections[7], "S7");
-    EXPECT_EQ(sections.last(), "CustomerInfo");
+    int sections = 0;
+    for (int i = 0; i < count; ++i)
+        sections += ini.SectionExists("s" + QString::number(i));
+    EXPECT_EQ(sections, count);
+    EXPECT_FALSE(ini.SectionExists("S" + QString::number(count)));
+    EXPECT_TRUE(ini.SectionExists("customerinfo"));
 }
 
 TEST(IniFile, MissingKeysAndSectionsGiveTheDefault)
@@ -76,10 +80,11 @@ TEST(IniFile, MissingKeysAndSectionsGiveTheDefault)
     EXPECT_EQ(ini.ReadString("config", "orphan", "d"), "d");
     EXPECT_EQ(ini.ReadString("config", "extra", "d"), "d");
     EXPECT_EQ(ini.ReadString("nosuch", "modname", "d"), "d");
-    EXPECT_FALSE(ini.ValueExists("config", "no equals sign"));
+    EXPECT_EQ(ini.ReadString("config", "no equals sign", "d"), "d");
     EXPECT_TRUE(ini.ReadSection("nosuch").isEmpty());
     EXPECT_EQ(ini.ReadSection("last"), QStringList({"k"}));
-    EXPECT_TRUE(TIniFile().ReadSections().isEmpty());
+    EXPECT_FALSE(TIniFile().SectionExists(""));
+    EXPECT_EQ(TIniFile().ReadString("config", "modname", "d"), "d");
 }
 
 TEST(IniFile, FromFileReadsBytesAndFailsOnMissingFile)

@@ -63,7 +63,6 @@ TEST_P(RegistryFixture, NumbersBinaryAndMultiStrings)
     EXPECT_EQ(lines->Type, TRegDataType::MultiString);
     EXPECT_EQ(lines->RawType, RegMultiSzType);
     EXPECT_EQ(lines->Strings, QStringList({"Erste Zeile", "Zweite Zeile", QString::fromUtf16(u"Grüße")}));
-    EXPECT_EQ(View.ValueNames(Nivora + "\\custom_aw\\Misc"), QStringList({"Blob", "Lines"}));
 }
 
 TEST_P(RegistryFixture, WrongTypesAndMissingValuesReadAsNone)
@@ -75,7 +74,6 @@ TEST_P(RegistryFixture, WrongTypesAndMissingValuesReadAsNone)
     EXPECT_FALSE(View.ReadInteger(Nivora + "\\custom_aw\\Misc", "Blob"));
     EXPECT_FALSE(View.Value(abc, "Other"));
     EXPECT_FALSE(View.Value(Nivora + "\\custom_aw\\CID\\999", "CName"));
-    EXPECT_FALSE(View.KeyExists(Nivora + "\\custom_aw\\CID\\999"));
     EXPECT_FALSE(View.Value(Nivora + "\\custom_aw\\CID\\1234", ""));
 }
 
@@ -84,12 +82,9 @@ TEST_P(RegistryFixture, KeysAndNamesWithoutRegardToCase)
     EXPECT_EQ(View.ReadString("\\SOFTWARE\\corvent\\NIVORA\\Custom_AW\\cid\\1234", "cname"),
               QString::fromUtf16(u"Muster AG, 8000 Zürich"));
     EXPECT_EQ(View.ReadInteger("software\\corvent\\nivora\\custom_aw\\prefs", "COMPORT"), 2);
-    // Keys without values exist too (Wine writes no block for them).
-    for (const char* key : {"Software", "Software\\Corvent", "\\Software\\Corvent\\Nivora\\custom_aw",
-                            "software\\corvent\\nivora\\Custom_aw\\CID"})
-        EXPECT_TRUE(View.KeyExists(key)) << key;
-    EXPECT_FALSE(View.KeyExists("HKEY_CURRENT_USER\\Software"));
-    EXPECT_FALSE(View.KeyExists("Software\\Nivora"));
+    // The hive's name is no part of a key path, and every component counts.
+    EXPECT_FALSE(View.Value("HKEY_CURRENT_USER\\" + Nivora + "\\custom_aw\\Prefs", "ComPort"));
+    EXPECT_FALSE(View.Value("Software\\Nivora\\custom_aw\\Prefs", "ComPort"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RegistryFixture,
@@ -117,7 +112,7 @@ TEST(Registry, VersionFiveInUtf8AndDefaultValues)
     EXPECT_EQ(q->Data, QByteArray("\x01\0\0\0\0\0\0\0", 8));
     EXPECT_EQ(view.Value("Software\\A", "Empty")->Data, QByteArray());
     EXPECT_EQ(view.ReadInteger("Software\\A", "twice"), 2);
-    EXPECT_EQ(view.ValueNames("Software\\A"), QStringList({"", "Path", "Q", "Empty", "Twice"}));
+    EXPECT_FALSE(view.Value("Software\\A", "Gone"));
 }
 
 TEST(Registry, ManyValuesInOneKeyKeepTheLookupRules)
@@ -135,10 +130,10 @@ TEST(Registry, ManyValuesInOneKeyKeepTheLookupRules)
         EXPECT_EQ(view.ReadInteger("Software\\Many", "V1"), 0x99);
         EXPECT_EQ(view.ReadInteger("Software\\Many", "V5"), 7);
         EXPECT_FALSE(view.Value("Software\\Many", "V" + QString::number(count)));
-        const QStringList names = view.ValueNames("Software\\Many");
-        ASSERT_EQ(names.size(), count);
-        EXPECT_EQ(names.first(7), QStringList({"V0", "V1", "V2", "V3", "V4", "V6", "V7"}));
-        EXPECT_EQ(names.last(), "v5");
+        int found = 0;
+        for (int i = 0; i < count; ++i)
+            found += view.Value("Software\\Many", "v" + QString::number(i)).has_value();
+        EXPECT_EQ(found, count);
     }
 }
 
@@ -152,8 +147,7 @@ TEST(Registry, WineEscapes)
                                  "#time=1dd9348c89fc7ba\n"
                                  "\"T\\x20ac\"=\"a\\tb\\nc\\x20acd\\x00dfe\\101\"\n"
                                  "@=str(1):\"x\"\n");
-    EXPECT_TRUE(view.KeyExists(QString::fromUtf16(u"software\\CAFÉ\\[X]")));
-    EXPECT_EQ(view.ReadString(QString::fromUtf16(u"Software\\Café\\[x]"), QString::fromUtf16(u"T€")),
+    EXPECT_EQ(view.ReadString(QString::fromUtf16(u"software\\CAFÉ\\[X]"), QString::fromUtf16(u"T€")),
               QString::fromUtf16(u"a\tb\nc€dßeA"));
     EXPECT_EQ(view.ReadString(QString::fromUtf16(u"Software\\Café\\[x]"), ""), "x");
 }
@@ -165,9 +159,9 @@ TEST(Registry, TruncatedAndMalformedFilesKeepWhatCanBeRead)
     const QByteArray cut = whole.left(whole.indexOf("15,\\\n") + 5);
     const TRegistryView truncated = TRegistryView::FromBytes(cut);
     EXPECT_EQ(truncated.ReadInteger(Nivora + "\\custom_aw\\CID\\Abc", "CName"), 7);
-    EXPECT_TRUE(truncated.KeyExists(Nivora + "\\custom_aw\\Misc"));
     EXPECT_FALSE(truncated.Value(Nivora + "\\custom_aw\\Misc", "Blob"));
-    EXPECT_FALSE(truncated.KeyExists(Nivora + "\\custom_aw\\Prefs"));
+    EXPECT_FALSE(truncated.Value(Nivora + "\\custom_aw\\Misc", "Lines"));
+    EXPECT_FALSE(truncated.Value(Nivora + "\\custom_aw\\Prefs", "ComPort"));
 
     // Cut inside a string.
     const QByteArray cutString = whole.left(whole.indexOf("8000 Z"));
@@ -177,7 +171,7 @@ TEST(Registry, TruncatedAndMalformedFilesKeepWhatCanBeRead)
     const QByteArray wide = ReadFileBytes(TestDataPath("platform/regedit5-export.reg"));
     const TRegistryView oddCut = TRegistryView::FromBytes(wide.left(wide.indexOf(QByteArray("A\0b\0c\0", 6)) + 1));
     EXPECT_EQ(oddCut.ReadString(Nivora + "\\custom_aw\\CID\\20", "CName"), "%USERPROFILE%\\Kunde 20");
-    EXPECT_FALSE(oddCut.KeyExists(Nivora + "\\custom_aw\\CID\\Abc"));
+    EXPECT_FALSE(oddCut.Value(Nivora + "\\custom_aw\\CID\\Abc", "CName"));
 
     const TRegistryView malformed = TRegistryView::FromBytes("REGEDIT4\r\n"
                                                              "\"Orphan\"=\"before any key\"\r\n"
@@ -196,18 +190,20 @@ TEST(Registry, TruncatedAndMalformedFilesKeepWhatCanBeRead)
                                                              "\"Machine\"=dword:1\r\n"
                                                              "[-HKEY_CURRENT_USER\\Software\\Deleted]\r\n"
                                                              "\"AfterDelete\"=dword:1\r\n");
-    EXPECT_EQ(malformed.ValueNames("Software\\M"), QStringList({"Good"}));
     EXPECT_EQ(malformed.ReadString("Software\\M", "good"), QString::fromUtf16(u"Müller"));
-    EXPECT_FALSE(malformed.KeyExists("Software\\Broken"));
-    EXPECT_FALSE(malformed.KeyExists("Software\\Deleted"));
-    EXPECT_FALSE(malformed.KeyExists("Orphan"));
+    for (const char* name :
+         {"Orphan", "NoEquals", "BadDword", "LongDword", "BadHex", "WideHex", "Tail", "Unknown", "Machine"})
+        EXPECT_FALSE(malformed.Value("Software\\M", name)) << name;
+    EXPECT_FALSE(malformed.Value("", "Orphan"));
+    EXPECT_FALSE(malformed.Value("Software\\Broken", "Lost"));
+    EXPECT_FALSE(malformed.Value("Software\\Deleted", "AfterDelete"));
 
     for (const QByteArray& bytes : {QByteArray(), QByteArray("REGEDIT"),
                                     QByteArray("[HKEY_CURRENT_USER\\A]\n\"x\"=dword:1\n"), QByteArray("\xff\xfe", 2),
                                     QByteArray("\xff\xfe"
                                                "R",
                                                3)})
-        EXPECT_FALSE(TRegistryView::FromBytes(bytes).KeyExists("A")) << bytes.toHex().constData();
+        EXPECT_FALSE(TRegistryView::FromBytes(bytes).Value("A", "x")) << bytes.toHex().constData();
 }
 
 TEST(Registry, CurrentUserFollowsTheSettingsAndIsReadAnew)
@@ -217,7 +213,7 @@ TEST(Registry, CurrentUserFollowsTheSettingsAndIsReadAnew)
     TScopedEnv wine("WINEPREFIX", prefix.toLocal8Bit());
     {
         TScopedEnv named("NIVORA_REGISTRY", std::nullopt);
-        EXPECT_FALSE(TRegistryView::CurrentUser().KeyExists("Software"));
+        EXPECT_FALSE(TRegistryView::CurrentUser().Value(Nivora + "\\custom_aw\\Prefs", "ComPort"));
         WriteFileBytes(prefix + "/user.reg", ReadFileBytes(TestDataPath("platform/wine-user.reg")));
         EXPECT_EQ(TRegistryView::CurrentUser().ReadInteger(Nivora + "\\custom_aw\\Prefs", "ComPort"), 2);
         WriteFileBytes(
@@ -231,7 +227,7 @@ TEST(Registry, CurrentUserFollowsTheSettingsAndIsReadAnew)
     }
     {
         TScopedEnv named("NIVORA_REGISTRY", dir.filePath("missing.reg").toLocal8Bit());
-        EXPECT_FALSE(TRegistryView::CurrentUser().KeyExists("Software"));
+        EXPECT_FALSE(TRegistryView::CurrentUser().Value(Nivora + "\\custom_aw\\Prefs", "ComPort"));
     }
     {
         TScopedEnv named("NIVORA_REGISTRY", QByteArray(""));

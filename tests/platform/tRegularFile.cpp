@@ -47,7 +47,7 @@ TEST(RegularFile, OnlyRegularFilesAreReadAndNothingBlocks)
         }
         if (c.Read == TFileRead::Read)
             continue;
-        EXPECT_FALSE(TRegistryView::LoadFile(c.Path).KeyExists(QStringLiteral("Software")));
+        EXPECT_FALSE(TRegistryView::LoadFile(c.Path).Value(QStringLiteral("x"), QStringLiteral("y")));
         EXPECT_THROW(TIniFile::FromFile(c.Path), Exception);
     }
     QByteArray content;

@@ -72,7 +72,6 @@ TEST(ScannerManagerPort, ComesFromTheDwordPreference)
         SCOPED_TRACE(c.Prefs.toStdString());
         env.SetPrefs(c.Prefs);
         const TScannerManager manager(QString::fromLatin1(TManagerEnvironment::Module));
-        EXPECT_EQ(manager.ComPortIndex(), c.Index);
         EXPECT_EQ(manager.PortText(), QString::fromLatin1(c.Text));
         EXPECT_EQ(manager.HasPort(), c.Index != -1);
     }

@@ -132,26 +132,6 @@ TEST_F(DbFolders, ColumnsAreFoundWithoutCaseTheFirstOneWinning)
     EXPECT_THROW(q.AsString(QStringLiteral("nope")), EDatabaseFieldError);
 }
 
-TEST_F(DbFolders, ParametersAreBoundForEveryOpen)
-{
-    const QString folder = Folder(QStringLiteral("params"));
-    CreateDatabase(
-        folder, QStringLiteral(
-                    "create table p (vendor integer, name varchar(10));"
-                    "insert into p values (1, 'a1'); insert into p values (2, 'b1'); insert into p values (1, 'a2');"));
-    auto db = OpenDb(folder);
-    TQuery q(*db, QStringLiteral("select * from p where vendor = :vendor order by name"));
-    q.SetParamInteger(QStringLiteral("vendor"), 1);
-    EXPECT_EQ(Names(q, QStringLiteral("name")), (QStringList{QStringLiteral("a1"), QStringLiteral("a2")}));
-    q.SetParamInteger(QStringLiteral("vendor"), 2);
-    EXPECT_EQ(Names(q, QStringLiteral("name")), QStringList{QStringLiteral("b1")});
-    q.SetParamInteger(QStringLiteral("vendor"), 3);
-    EXPECT_EQ(Names(q, QStringLiteral("name")), QStringList{});
-    EXPECT_THROW(q.SetParamInteger(QStringLiteral("rec"), 1), EDatabaseQueryError);
-    q.Open();
-    EXPECT_THROW(q.SetParamInteger(QStringLiteral("vendor"), 1), EDatabaseQueryError);
-}
-
 TEST_F(DbFolders, AQuotedPathAttachesThatFoldersDatabaseReadOnly)
 {
     // Blanks, quotes and URI characters in the folder name stay part of the name.
@@ -167,9 +147,8 @@ TEST_F(DbFolders, AQuotedPathAttachesThatFoldersDatabaseReadOnly)
     auto db = OpenDb(customer);
     const QString sql = QStringLiteral("select *, ea.Name as vendname from rec left join ") +
                         QuoteIdentifier(common + QStringLiteral("/extvend")) +
-                        QStringLiteral(" as ea on ea.ID = rec.inv_vendor where inventory = :rec");
+                        QStringLiteral(" as ea on ea.ID = rec.inv_vendor where inventory = 1");
     TQuery q(*db, sql);
-    q.SetParamInteger(QStringLiteral("rec"), 1);
     EXPECT_EQ(Names(q, QStringLiteral("vendname")), (QStringList{QStringLiteral("Vendor Seven"), QString()}));
     EXPECT_EQ(Names(q, QStringLiteral("name")), (QStringList{QStringLiteral("art"), QStringLiteral("other")}));
 

@@ -29,22 +29,22 @@ protected:
         Db = std::make_unique<TDatabase>(*Session, QStringLiteral("Test"));
         Db->SetDirectory(Dir.path());
         Db->Open();
-        Query = std::make_unique<TQuery>(*Db, QStringLiteral("select * from v where k = :k"));
     }
 
+    // A query of its own for each read, kept while the test runs.
     TQuery& Row(int k)
     {
-        Query->Close();
-        Query->SetParamInteger(QStringLiteral("k"), k);
-        Query->Open();
-        EXPECT_FALSE(Query->Eof());
-        return *Query;
+        TQuery& query =
+            *Queries.emplace_back(std::make_unique<TQuery>(*Db, QStringLiteral("select * from v where k = %1").arg(k)));
+        query.Open();
+        EXPECT_FALSE(query.Eof());
+        return query;
     }
 
     QTemporaryDir Dir;
     std::unique_ptr<TDbSession> Session;
     std::unique_ptr<TDatabase> Db;
-    std::unique_ptr<TQuery> Query;
+    std::vector<std::unique_ptr<TQuery>> Queries;
 };
 
 } // namespace
@@ -54,10 +54,11 @@ TEST_F(DbValues, NullReadsAsTheEmptyValueOfEveryType)
     TQuery& q = Row(1);
     EXPECT_EQ(q.AsString(QStringLiteral("t")), QString());
     EXPECT_EQ(q.AsInteger(QStringLiteral("i")), 0);
-    EXPECT_EQ(q.AsFloat(QStringLiteral("f")), 0.0);
-    EXPECT_EQ(q.AsFloat(QStringLiteral("m")), 0.0);
-    EXPECT_EQ(q.AsDateTime(QStringLiteral("d")).toString(Qt::ISODate), QStringLiteral("1899-12-30T00:00:00Z"));
-    EXPECT_FALSE(q.AsBoolean(QStringLiteral("b")));
+    EXPECT_EQ(q.AsFloat(q.FieldIndex(QStringLiteral("f"))), 0.0);
+    EXPECT_EQ(q.AsFloat(q.FieldIndex(QStringLiteral("m"))), 0.0);
+    EXPECT_EQ(q.AsDateTime(q.FieldIndex(QStringLiteral("d"))).toString(Qt::ISODate),
+              QStringLiteral("1899-12-30T00:00:00Z"));
+    EXPECT_FALSE(q.AsBoolean(q.FieldIndex(QStringLiteral("b"))));
 }
 
 TEST_F(DbValues, ValuesOfTheirOwnTypeReadBack)
@@ -65,21 +66,21 @@ TEST_F(DbValues, ValuesOfTheirOwnTypeReadBack)
     TQuery& q = Row(2);
     EXPECT_EQ(q.AsString(QStringLiteral("t")), QStringLiteral("M\u00fcller & S\u00f6hne"));
     EXPECT_EQ(q.AsInteger(QStringLiteral("i")), 2147483647);
-    EXPECT_EQ(q.AsFloat(QStringLiteral("f")), 2.675);
-    EXPECT_EQ(q.AsFloat(QStringLiteral("m")), 12.5);
-    EXPECT_EQ(q.AsDateTime(QStringLiteral("d")).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+    EXPECT_EQ(q.AsFloat(q.FieldIndex(QStringLiteral("f"))), 2.675);
+    EXPECT_EQ(q.AsFloat(q.FieldIndex(QStringLiteral("m"))), 12.5);
+    EXPECT_EQ(q.AsDateTime(q.FieldIndex(QStringLiteral("d"))).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
               QStringLiteral("2008-03-09 14:05:03"));
-    EXPECT_TRUE(q.AsBoolean(QStringLiteral("b")));
+    EXPECT_TRUE(q.AsBoolean(q.FieldIndex(QStringLiteral("b"))));
     // MEMO has numeric affinity: the text '007' was stored as the number 7.
     EXPECT_EQ(q.AsString(QStringLiteral("o")), QStringLiteral("7"));
 
     TQuery& r = Row(3);
     EXPECT_EQ(r.AsInteger(QStringLiteral("i")), -2147483647 - 1);
-    EXPECT_EQ(r.AsFloat(QStringLiteral("f")), -0.5);
-    EXPECT_EQ(r.AsFloat(QStringLiteral("m")), 7.0);
-    EXPECT_EQ(r.AsDateTime(QStringLiteral("d")).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+    EXPECT_EQ(r.AsFloat(r.FieldIndex(QStringLiteral("f"))), -0.5);
+    EXPECT_EQ(r.AsFloat(r.FieldIndex(QStringLiteral("m"))), 7.0);
+    EXPECT_EQ(r.AsDateTime(r.FieldIndex(QStringLiteral("d"))).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
               QStringLiteral("2008-03-09 14:05:03"));
-    EXPECT_TRUE(r.AsBoolean(QStringLiteral("b")));
+    EXPECT_TRUE(r.AsBoolean(r.FieldIndex(QStringLiteral("b"))));
 }
 
 TEST_F(DbValues, TextsOfValuesAndEmptyTextsRead)
@@ -87,17 +88,17 @@ TEST_F(DbValues, TextsOfValuesAndEmptyTextsRead)
     TQuery& q = Row(5);
     EXPECT_EQ(q.AsInteger(QStringLiteral("t")), 42);
     EXPECT_EQ(q.AsInteger(QStringLiteral("i")), 17);
-    EXPECT_EQ(q.AsFloat(QStringLiteral("f")), 3.25);
-    EXPECT_EQ(q.AsFloat(QStringLiteral("m")), 100.0);
-    EXPECT_EQ(q.AsDateTime(QStringLiteral("d")).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+    EXPECT_EQ(q.AsFloat(q.FieldIndex(QStringLiteral("f"))), 3.25);
+    EXPECT_EQ(q.AsFloat(q.FieldIndex(QStringLiteral("m"))), 100.0);
+    EXPECT_EQ(q.AsDateTime(q.FieldIndex(QStringLiteral("d"))).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
               QStringLiteral("2008-03-09 00:00:00"));
-    EXPECT_FALSE(q.AsBoolean(QStringLiteral("b")));
-    EXPECT_EQ(q.AsFloat(QStringLiteral("t")), 42.0);
+    EXPECT_FALSE(q.AsBoolean(q.FieldIndex(QStringLiteral("b"))));
+    EXPECT_EQ(q.AsFloat(q.FieldIndex(QStringLiteral("t"))), 42.0);
 
     TQuery& r = Row(3);
     EXPECT_EQ(r.AsInteger(QStringLiteral("t")), 0);
-    EXPECT_EQ(r.AsDateTime(QStringLiteral("t")), ZeroDateTime());
-    EXPECT_FALSE(r.AsBoolean(QStringLiteral("t")));
+    EXPECT_EQ(r.AsDateTime(r.FieldIndex(QStringLiteral("t"))), ZeroDateTime());
+    EXPECT_FALSE(r.AsBoolean(r.FieldIndex(QStringLiteral("t"))));
 
     TQuery& s = Row(7);
     EXPECT_EQ(s.AsInteger(QStringLiteral("i")), 4); // 4.0 in an INTEGER column is the integer 4
@@ -129,13 +130,13 @@ TEST_F(DbValues, ValuesOfAnotherKindCannotBeRead)
             EXPECT_THROW(q.AsInteger(column), EDatabaseValueError) << c.Row << c.Column;
             break;
         case 'f':
-            EXPECT_THROW(q.AsFloat(column), EDatabaseValueError) << c.Row << c.Column;
+            EXPECT_THROW(q.AsFloat(q.FieldIndex(column)), EDatabaseValueError) << c.Row << c.Column;
             break;
         case 'd':
-            EXPECT_THROW(q.AsDateTime(column), EDatabaseValueError) << c.Row << c.Column;
+            EXPECT_THROW(q.AsDateTime(q.FieldIndex(column)), EDatabaseValueError) << c.Row << c.Column;
             break;
         default:
-            EXPECT_THROW(q.AsBoolean(column), EDatabaseValueError) << c.Row << c.Column;
+            EXPECT_THROW(q.AsBoolean(q.FieldIndex(column)), EDatabaseValueError) << c.Row << c.Column;
             break;
         }
     }

@@ -29,8 +29,9 @@ TEST(FormScale, ScalesEveryPlacedControlByTheFontAndKeepsTheFormFixed)
 {
     TDesignForm design;
     const TFormScale scale = FormScaleFor(&design.Form);
-    ASSERT_GE(scale.FactorX(), 1.0);
-    ASSERT_GE(scale.FactorY(), 1.0);
+    // Never below the design size.
+    ASSERT_GE(scale.X(1000), 1000);
+    ASSERT_GE(scale.Y(1000), 1000);
 
     ScaleFormToFont(&design.Form);
     EXPECT_EQ(design.Form.minimumSize(), design.Form.maximumSize());
@@ -49,8 +50,8 @@ TEST(FormScale, ABiggerFontGivesBiggerFactors)
     small.setPointSize(8);
     QFont big = small;
     big.setPointSize(16);
-    EXPECT_GT(TFormScale(big).FactorX(), TFormScale(small).FactorX());
-    EXPECT_GT(TFormScale(big).FactorY(), TFormScale(small).FactorY());
+    EXPECT_GT(TFormScale(big).X(1000), TFormScale(small).X(1000));
+    EXPECT_GT(TFormScale(big).Y(1000), TFormScale(small).Y(1000));
 }
 
 TEST(WindowFit, FindsTheTextsThatAreCutAndOnlyThose)
