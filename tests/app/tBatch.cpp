@@ -459,6 +459,7 @@ TEST_F(BatchTest, UsageErrorsSendNothing)
     const QString password = PasswordFile();
     const QString emptyPassword = FHome.filePath(QStringLiteral("empty"));
     WriteFileBytes(emptyPassword, "\n");
+    const QStringList login = {"--batch", "--user", user, "--password-file", password};
     const TCase cases[] = {
         {"no user", {"--batch", "--password-file", password}, "--batch braucht --user"},
         {"no password",
@@ -468,28 +469,19 @@ TEST_F(BatchTest, UsageErrorsSendNothing)
         {"unreadable password file",
          {"--batch", "--user", user, "--password-file", FHome.filePath("missing")},
          "Die Passwortdatei "},
-        {"unknown customer",
-         {"--batch", "--user", user, "--password-file", password, "--customers", "100,4711"},
+        {"unknown customer", login + QStringList{"--customers", "100,4711"},
          "Die Kundennummer 100 ist nicht in der Installation"},
-        {"unknown kind",
-         {"--batch", "--user", user, "--password-file", password, "--kinds", "extart,orders"},
+        {"unknown kind", login + QStringList{"--kinds", "extart,orders"},
          "Die Datenart orders wird in dieser Ausgabe nicht angeboten"},
-        {"empty list item",
-         {"--batch", "--user", user, "--password-file", password, "--kinds", "extart,"},
-         "--kinds: leerer Eintrag in \"extart,\""},
-        {"short serial",
-         {"--batch", "--user", user, "--password-file", password, "--scanner-serial", "0123456789ABCDE"},
+        {"empty list item", login + QStringList{"--kinds", "extart,"}, "--kinds: leerer Eintrag in \"extart,\""},
+        {"short serial", login + QStringList{"--scanner-serial", "0123456789ABCDE"},
          "--scanner-serial braucht 16 Hexadezimalziffern, nicht \"0123456789ABCDE\""},
-        {"serial not hexadecimal",
-         {"--batch", "--user", user, "--password-file", password, "--scanner-serial", "0123456789ABCDEG"},
+        {"serial not hexadecimal", login + QStringList{"--scanner-serial", "0123456789ABCDEG"},
          "--scanner-serial braucht 16 Hexadezimalziffern"},
-        {"unknown option",
-         {"--batch", "--user", user, "--password-file", password, "--fast"},
-         "Unbekannte Option: --fast"},
+        {"unknown option", login + QStringList{"--fast"}, "Unbekannte Option: --fast"},
         {"option without value", {"--batch", "--user"}, "--user braucht einen Wert"},
         {"preview without folder", {"--preview", "--kinds", "extart"}, "--preview braucht einen Ordner"},
-        {"report in a missing folder",
-         {"--batch", "--user", user, "--password-file", password, "--report", FHome.filePath("missing/report.json")},
+        {"report in a missing folder", login + QStringList{"--report", FHome.filePath("missing/report.json")},
          "--report: Der Ordner von "},
     };
     for (const TCase& c : cases) {

@@ -4,6 +4,7 @@
 #include "net/uJobInternetData.h"
 #include "platform/uCodePage.h"
 #include "platform/uDirListing.h"
+#include "tests/migration/uCapturedRun.h"
 #include "tests/migration/uTestInstallation.h"
 #include "tests/support/uJobRun.h"
 #include "tests/support/uNetTestSupport.h"
@@ -197,13 +198,10 @@ TEST_F(ArchiveJobTest, EveryValueFromTheOrderIsEscaped)
         "<order custid=\"a&amp;&lt;&quot;\"><orderset key=\"K&lt;&amp;\" quantity=\"1&quot; injected=&quot;yes\">"
         "<note>&lt;&amp;</note></orderset><orderset quantity=\"2\"><lookupcode>&gt;L</lookupcode></orderset></order>";
     MakeArchive(QStringLiteral("1"), "de", {{"o&<.xml", order}, {"plain.xml", Order2}});
-    TCaptureServer capture("<ok/>");
     auto job = std::make_unique<TJobArchive>(Context);
     job->AddCustomer(QStringLiteral("1"));
-    const TJobOutcome outcome = RunJob(std::move(job), capture.Url(), nullptr);
-    EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
-    ASSERT_EQ(capture.Bodies().size(), 1);
-    EXPECT_EQ(capture.Bodies().first(),
+    const TCapturedRun run = RunCaptured(std::move(job));
+    EXPECT_EQ(run.Document,
               ExpectedEnvelope(Context, QStringLiteral("archive")) +
                   "  <entries>\r\n"
                   "    <order name=\"o&amp;&lt;.xml\" customer=\"a&amp;&lt;&quot;\" ver=\"" +
@@ -242,34 +240,31 @@ TEST_F(ArchiveJobTest, OrderChildrenWhoseNamesAreNoXmlNamesAreLeftOutWithAWarnin
                             "<\xe4\xb8\xad\xe6\x96\x87>x</\xe4\xb8\xad\xe6\x96\x87><note>a&#13;b</note>"
                             "</orderset></order>";
     MakeArchive(QStringLiteral("1"), "de", {{"a.xml", ansi}, {"b.xml", utf8}});
-    TCaptureServer capture("<ok/>");
     auto job = std::make_unique<TJobArchive>(Context);
     job->AddCustomer(QStringLiteral("1"));
-    const TJobOutcome outcome = RunJob(std::move(job), capture.Url(), nullptr);
-    EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
-    ASSERT_EQ(capture.Bodies().size(), 1);
-    EXPECT_EQ(capture.Bodies().first(), ExpectedEnvelope(Context, QStringLiteral("archive")) +
-                                            "  <entries>\r\n"
-                                            "    <order name=\"a.xml\" customer=\"12&#9;34\" ver=\"" +
-                                            Version(QStringLiteral("1"), "de", QStringLiteral("a.xml"), ansi) +
-                                            "\">\r\n"
-                                            "      <orderset key=\"K1\" quantity=\"1\" foreign=\"false\">\r\n"
-                                            "        <ma\xdf"
-                                            "e>4</ma\xdf"
-                                            "e>\r\n"
-                                            "      </orderset>\r\n"
-                                            "    </order>\r\n"
-                                            "    <order name=\"b.xml\" customer=\"7\" ver=\"" +
-                                            Version(QStringLiteral("1"), "de", QStringLiteral("b.xml"), utf8) +
-                                            "\">\r\n"
-                                            "      <orderset key=\"K2\" quantity=\"2\" foreign=\"false\">\r\n"
-                                            "        <note>a&#13;b</note>\r\n"
-                                            "      </orderset>\r\n"
-                                            "    </order>\r\n"
-                                            "  </entries>\r\n"
-                                            "</archive>");
+    const TCapturedRun run = RunCaptured(std::move(job));
+    EXPECT_EQ(run.Document, ExpectedEnvelope(Context, QStringLiteral("archive")) +
+                                "  <entries>\r\n"
+                                "    <order name=\"a.xml\" customer=\"12&#9;34\" ver=\"" +
+                                Version(QStringLiteral("1"), "de", QStringLiteral("a.xml"), ansi) +
+                                "\">\r\n"
+                                "      <orderset key=\"K1\" quantity=\"1\" foreign=\"false\">\r\n"
+                                "        <ma\xdf"
+                                "e>4</ma\xdf"
+                                "e>\r\n"
+                                "      </orderset>\r\n"
+                                "    </order>\r\n"
+                                "    <order name=\"b.xml\" customer=\"7\" ver=\"" +
+                                Version(QStringLiteral("1"), "de", QStringLiteral("b.xml"), utf8) +
+                                "\">\r\n"
+                                "      <orderset key=\"K2\" quantity=\"2\" foreign=\"false\">\r\n"
+                                "        <note>a&#13;b</note>\r\n"
+                                "      </orderset>\r\n"
+                                "    </order>\r\n"
+                                "  </entries>\r\n"
+                                "</archive>");
     const QString folder = Unpack(QStringLiteral("1"), "de");
-    EXPECT_EQ(outcome.Warnings,
+    EXPECT_EQ(run.Outcome.Warnings,
               QStringList({QStringLiteral("Auftrag %1/a.xml: Element <ma\u00dfe\u00d7> ausgelassen, weil sein Name in "
                                           "XML nicht erlaubt ist.")
                                .arg(folder),
@@ -294,20 +289,17 @@ TEST_F(ArchiveJobTest, ALeftOverWhoseNameIsNoValidUtf8IsSentAndPacked)
         std::fclose(out);
     }
 
-    TCaptureServer capture("<ok/>");
     auto job = std::make_unique<TJobArchive>(Context);
     job->AddCustomer(QStringLiteral("3"));
-    const TJobOutcome outcome = RunJob(std::move(job), capture.Url(), nullptr);
-    EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
-    ASSERT_EQ(capture.Bodies().size(), 1);
+    const TCapturedRun run = RunCaptured(std::move(job));
     // The name as Windows-1252 reads its bytes, the version over those bytes.
     QCryptographicHash md5(QCryptographicHash::Md5);
     md5.addData(latin1);
     md5.addData(Left);
     const QByteArray order =
         "    <order name=\"Bestellung_M\xe4rz.xml\" customer=\"20\" ver=\"" + md5.result().toHex() + "\">";
-    EXPECT_TRUE(capture.Bodies().first().contains(order)) << capture.Bodies().first().toStdString();
-    EXPECT_TRUE(outcome.Warnings.isEmpty()) << outcome.Warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(run.Document.contains(order)) << run.Document.toStdString();
+    EXPECT_TRUE(run.Outcome.Warnings.isEmpty()) << run.Outcome.Warnings.join(u'\n').toStdString();
     // Packed under the code page 850 name Windows tools write; the folder is gone.
     const std::map<QByteArray, QByteArray> expected = {{"a.xml", Order2},
                                                        {"Bestellung_M\x84rz.xml", Left},

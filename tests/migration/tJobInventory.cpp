@@ -15,32 +15,50 @@ const char* const InventoryTables =
     " artnrh varchar(20), inv_quant float, name varchar(40), \"group\" varchar(20), inv_lookupnr varchar(20),"
     " cstr varchar(20), unit_b varchar(20), location integer, inv_rating integer, price float);";
 
-QString Set(bool foreign, const QString& number, const QString& quantity, const QString& name, const QString& group,
-            const QString& vendname, const QString& lookup, const QString& agroup, const QString& contents, int vendor,
-            int location, int rating, const QString& price)
+// One article line of an inventory; what a row leaves out is empty or 0.
+struct TSet {
+    bool Foreign = false;
+    const char *Number = "", *Quantity = "", *Name = "", *Group = "", *Vendname = "", *Lookup = "", *Agroup = "",
+               *Contents = "";
+    int Vendor = 0, Location = 0, Rating = 0;
+    const char* Price = "";
+};
+
+QString Set(const TSet& s)
 {
     return QStringLiteral(
                "        <set>\r\n          <foreign>%1</foreign>\r\n          <extartnr>%2</extartnr>\r\n"
                "          <quantity>%3</quantity>\r\n          <name>%4</name>\r\n          <group>%5</group>\r\n"
                "          <vendname>%6</vendname>\r\n          <lookup>%7</lookup>\r\n          <agroup>%8</agroup>\r\n"
                "          <contents>%9</contents>\r\n")
-               .arg(foreign ? QStringLiteral("true") : QStringLiteral("false"), number, quantity, name, group, vendname,
-                    lookup, agroup, contents) +
+               .arg(s.Foreign ? QStringLiteral("true") : QStringLiteral("false"), QString::fromUtf8(s.Number),
+                    QString::fromUtf8(s.Quantity), QString::fromUtf8(s.Name), QString::fromUtf8(s.Group),
+                    QString::fromUtf8(s.Vendname), QString::fromUtf8(s.Lookup), QString::fromUtf8(s.Agroup),
+                    QString::fromUtf8(s.Contents)) +
            QStringLiteral(
                "          <vendor>%1</vendor>\r\n          <location>%2</location>\r\n          <rating>%3</rating>\r\n"
                "          <price>%4</price>\r\n        </set>\r\n")
-               .arg(vendor)
-               .arg(location)
-               .arg(rating)
-               .arg(price);
+               .arg(s.Vendor)
+               .arg(s.Location)
+               .arg(s.Rating)
+               .arg(QString::fromUtf8(s.Price));
 }
 
-QString Record(int id, const QString& cid, const QString& name, const QString& stamp, bool locked, const QString& sets)
+// One inventory with its article lines (Sets, made by Set).
+struct TRecord {
+    int Id = 0;
+    QString Cid{}, Name{}, Stamp{};
+    bool Locked = false;
+    QString Sets{};
+};
+
+QString Record(const TRecord& r)
 {
     return QStringLiteral("    <record id=\"%1\" cid=\"%2\">\r\n      <name>%3</name>\r\n      <stamp>%4</stamp>\r\n"
                           "      <locked>%5</locked>\r\n      <sets>\r\n")
-               .arg(QString::number(id), cid, name, stamp, locked ? QStringLiteral("true") : QStringLiteral("false")) +
-           sets + QStringLiteral("      </sets>\r\n    </record>\r\n");
+               .arg(QString::number(r.Id), r.Cid, r.Name, r.Stamp,
+                    r.Locked ? QStringLiteral("true") : QStringLiteral("false")) +
+           r.Sets + QStringLiteral("      </sets>\r\n    </record>\r\n");
 }
 
 QString Document(const TRunContext& context, const QString& storlocs, const QString& records)
@@ -52,6 +70,12 @@ QString Document(const TRunContext& context, const QString& storlocs, const QStr
 
 class InventoryJob : public TDbJobTest {
 protected:
+    // The customer's database: the inventory tables, then the statements.
+    void CreateInventories(const QString& cid, const QString& statements)
+    {
+        CreateDatabase(Customer(cid), QString::fromUtf8(InventoryTables) + statements);
+    }
+
     void CreateVendors()
     {
         CreateDatabase(CommonData(), QStringLiteral("create table extvend (ID integer, Name varchar(40));"
@@ -63,56 +87,87 @@ protected:
     // "A&B" whose number needs escaping.
     void CreateCustomers()
     {
-        CreateDatabase(
-            Customer(QStringLiteral("100")),
-            QString::fromUtf8(InventoryTables) +
-                QString::fromUtf8(
-                    "create table storageLocation (id integer, name varchar(40));"
-                    "insert into storageLocation values (1, 'Lager <Nord>');"
-                    "insert into storageLocation values (2, null);"
-                    "insert into inventories values (10, 'Fr\xc3\xbchjahr', '2008-03-09 14:05:03', 1);"
-                    "insert into inventories values (11, 'Leer', null, null);"
-                    "insert into inventoryRecord2 values (10, 7, -1, 'F-1', 'H-1', 2, 'Fremd & Teuer', 'G1', '4711', 'AG', '6 St', 1, 3, 12.5);"
-                    "insert into inventoryRecord2 values (99, 7, -1, 'X-1', 'X-1', 1, 'Anderes Inventar', '', '', '', '', 1, 1, 1);"
-                    "insert into inventoryRecord2 values (10, 0, 5, 'F-2', 'H-2', 1.005, 'Eigen', null, null, null, null, null, null, 0.125);"
-                    "insert into inventoryRecord2 values (10, 8, 0, 'F-3', 'H-3', 1, 'Kaputt', '', '', '', '', 'x', 1, 1);"));
-        CreateDatabase(
-            Customer(QStringLiteral("C")),
-            QString::fromUtf8(InventoryTables) +
-                QString::fromUtf8(
-                    "insert into inventories values (30, 'Nur Inventar', '2010-12-31T23:59:59', 0);"
-                    "insert into inventoryRecord2 values (30, 8, 1, '', 'H-30', 0.5, 'Halb', 'G', 'L', 'A', 'U', 2, 4, 2.675);"));
-        CreateDatabase(
-            Customer(QStringLiteral("A&B")),
-            QString::fromUtf8(InventoryTables) +
-                QString::fromUtf8(
-                    "create table storageLocation (id integer, name varchar(40));"
-                    "insert into storageLocation values (5, 'S\xc3\xbc"
-                    "d');"
-                    "insert into inventories values (20, 'Zweites', '2009-01-02 03:04:05', 'true');"
-                    "insert into inventoryRecord2 values (20, 7, -1, 'F&9', 'H-9', 3, 'Neun', '', '', '', '', 0, 0, 9.99);"));
+        CreateInventories(
+            QStringLiteral("100"),
+            QString::fromUtf8(
+                "create table storageLocation (id integer, name varchar(40));"
+                "insert into storageLocation values (1, 'Lager <Nord>');"
+                "insert into storageLocation values (2, null);"
+                "insert into inventories values (10, 'Fr\xc3\xbchjahr', '2008-03-09 14:05:03', 1);"
+                "insert into inventories values (11, 'Leer', null, null);"
+                "insert into inventoryRecord2 values (10, 7, -1, 'F-1', 'H-1', 2, 'Fremd & Teuer', 'G1', '4711', 'AG', '6 St', 1, 3, 12.5);"
+                "insert into inventoryRecord2 values (99, 7, -1, 'X-1', 'X-1', 1, 'Anderes Inventar', '', '', '', '', 1, 1, 1);"
+                "insert into inventoryRecord2 values (10, 0, 5, 'F-2', 'H-2', 1.005, 'Eigen', null, null, null, null, null, null, 0.125);"
+                "insert into inventoryRecord2 values (10, 8, 0, 'F-3', 'H-3', 1, 'Kaputt', '', '', '', '', 'x', 1, 1);"));
+        CreateInventories(
+            QStringLiteral("C"),
+            QString::fromUtf8(
+                "insert into inventories values (30, 'Nur Inventar', '2010-12-31T23:59:59', 0);"
+                "insert into inventoryRecord2 values (30, 8, 1, '', 'H-30', 0.5, 'Halb', 'G', 'L', 'A', 'U', 2, 4, 2.675);"));
+        CreateInventories(
+            QStringLiteral("A&B"),
+            QString::fromUtf8(
+                "create table storageLocation (id integer, name varchar(40));"
+                "insert into storageLocation values (5, 'S\xc3\xbc"
+                "d');"
+                "insert into inventories values (20, 'Zweites', '2009-01-02 03:04:05', 'true');"
+                "insert into inventoryRecord2 values (20, 7, -1, 'F&9', 'H-9', 3, 'Neun', '', '', '', '', 0, 0, 9.99);"));
     }
 
     QString ExpectedRecords() const
     {
         const QString r100 =
-            Record(10, QStringLiteral("100"), QStringLiteral("Fr\u00fchjahr"), QStringLiteral("2008-03-09 14:05:03"),
-                   true,
-                   Set(true, QStringLiteral("F-1"), QStringLiteral("2.00"), QStringLiteral("Fremd &amp; Teuer"),
-                       QStringLiteral("G1"), QStringLiteral("Lieferant &amp; Co"), QStringLiteral("4711"),
-                       QStringLiteral("AG"), QStringLiteral("6 St"), 7, 1, 3, QStringLiteral("12.50")) +
-                       Set(false, QStringLiteral("H-2"), QStringLiteral("1.00"), QStringLiteral("Eigen"), {}, {}, {},
-                           {}, {}, 0, 0, 0, QStringLiteral("0.13"))) +
-            Record(11, QStringLiteral("100"), QStringLiteral("Leer"), QStringLiteral("1899-12-30 00:00:00"), false, {});
-        const QString rC = Record(30, QStringLiteral("C"), QStringLiteral("Nur Inventar"),
-                                  QStringLiteral("2010-12-31 23:59:59"), false,
-                                  Set(false, QStringLiteral("H-30"), QStringLiteral("0.50"), QStringLiteral("Halb"),
-                                      QStringLiteral("G"), QStringLiteral("Zweiter"), QStringLiteral("L"),
-                                      QStringLiteral("A"), QStringLiteral("U"), 8, 2, 4, QStringLiteral("2.67")));
-        const QString rAB = Record(
-            20, QStringLiteral("A&amp;B"), QStringLiteral("Zweites"), QStringLiteral("2009-01-02 03:04:05"), true,
-            Set(true, QStringLiteral("F&amp;9"), QStringLiteral("3.00"), QStringLiteral("Neun"), {},
-                QStringLiteral("Lieferant &amp; Co"), {}, {}, {}, 7, 0, 0, QStringLiteral("9.99")));
+            Record({.Id = 10,
+                    .Cid = QStringLiteral("100"),
+                    .Name = QStringLiteral("Fr\u00fchjahr"),
+                    .Stamp = QStringLiteral("2008-03-09 14:05:03"),
+                    .Locked = true,
+                    .Sets = Set({.Foreign = true,
+                                 .Number = "F-1",
+                                 .Quantity = "2.00",
+                                 .Name = "Fremd &amp; Teuer",
+                                 .Group = "G1",
+                                 .Vendname = "Lieferant &amp; Co",
+                                 .Lookup = "4711",
+                                 .Agroup = "AG",
+                                 .Contents = "6 St",
+                                 .Vendor = 7,
+                                 .Location = 1,
+                                 .Rating = 3,
+                                 .Price = "12.50"}) +
+                            Set({.Number = "H-2", .Quantity = "1.00", .Name = "Eigen", .Price = "0.13"})}) +
+            Record({.Id = 11,
+                    .Cid = QStringLiteral("100"),
+                    .Name = QStringLiteral("Leer"),
+                    .Stamp = QStringLiteral("1899-12-30 00:00:00")});
+        const QString rC = Record({.Id = 30,
+                                   .Cid = QStringLiteral("C"),
+                                   .Name = QStringLiteral("Nur Inventar"),
+                                   .Stamp = QStringLiteral("2010-12-31 23:59:59"),
+                                   .Sets = Set({.Number = "H-30",
+                                                .Quantity = "0.50",
+                                                .Name = "Halb",
+                                                .Group = "G",
+                                                .Vendname = "Zweiter",
+                                                .Lookup = "L",
+                                                .Agroup = "A",
+                                                .Contents = "U",
+                                                .Vendor = 8,
+                                                .Location = 2,
+                                                .Rating = 4,
+                                                .Price = "2.67"})});
+        const QString rAB = Record({.Id = 20,
+                                    .Cid = QStringLiteral("A&amp;B"),
+                                    .Name = QStringLiteral("Zweites"),
+                                    .Stamp = QStringLiteral("2009-01-02 03:04:05"),
+                                    .Locked = true,
+                                    .Sets = Set({.Foreign = true,
+                                                 .Number = "F&amp;9",
+                                                 .Quantity = "3.00",
+                                                 .Name = "Neun",
+                                                 .Vendname = "Lieferant &amp; Co",
+                                                 .Vendor = 7,
+                                                 .Price = "9.99"})});
         return r100 + rC + rAB;
     }
 
@@ -188,10 +243,9 @@ TEST_F(InventoryJob, ACustomerDatabaseThatCannotBeOpenedEndsTheRun)
 TEST_F(InventoryJob, AnInventoryRowThatCannotBeReadEndsTheRun)
 {
     CreateVendors();
-    CreateDatabase(Customer(QStringLiteral("100")),
-                   QString::fromUtf8(InventoryTables) +
-                       QStringLiteral("insert into inventories values (10, 'Gut', '2008-03-09 14:05:03', 1);"
-                                      "insert into inventories values (11, 'Schlecht', 'gestern', 0);"));
+    CreateInventories(QStringLiteral("100"),
+                      QStringLiteral("insert into inventories values (10, 'Gut', '2008-03-09 14:05:03', 1);"
+                                     "insert into inventories values (11, 'Schlecht', 'gestern', 0);"));
     const TJobOutcome outcome = Run({QStringLiteral("100")});
     EXPECT_EQ(outcome.ResultCode, TJobInternetData::ResultTransferFailed);
     // Which value, where, and whose.
@@ -208,19 +262,18 @@ TEST_F(InventoryJob, LinesThatCannotBeReadAreLeftOutAndCountedPerCustomerAndTabl
     CreateVendors();
     // Storage locations end at the first row that cannot be read; article
     // lines are left out one by one.
-    CreateDatabase(
-        Customer(QStringLiteral("1")),
-        QString::fromUtf8(InventoryTables) +
-            QStringLiteral(
-                "create table storageLocation (id integer, name varchar(40));"
-                "insert into storageLocation values (1, 'Gut');"
-                "insert into storageLocation values ('eins', 'Schlecht');"
-                "insert into storageLocation values (3, 'Danach');"
-                "insert into inventories values (10, 'A', null, 0);"
-                "insert into inventories values (11, 'B', null, 0);"
-                "insert into inventoryRecord2 values (10, 7, 1, '', 'H-1', 'viel', 'X', '', '', '', '', 1, 1, 1);"
-                "insert into inventoryRecord2 values (10, 7, 1, '', 'H-2', 1, 'Y', '', '', '', '', 1, 1, 1);"
-                "insert into inventoryRecord2 values (11, 7, 1, '', 'H-3', 1, 'Z', '', '', '', '', 1, 1, 'teuer');"));
+    CreateInventories(
+        QStringLiteral("1"),
+        QStringLiteral(
+            "create table storageLocation (id integer, name varchar(40));"
+            "insert into storageLocation values (1, 'Gut');"
+            "insert into storageLocation values ('eins', 'Schlecht');"
+            "insert into storageLocation values (3, 'Danach');"
+            "insert into inventories values (10, 'A', null, 0);"
+            "insert into inventories values (11, 'B', null, 0);"
+            "insert into inventoryRecord2 values (10, 7, 1, '', 'H-1', 'viel', 'X', '', '', '', '', 1, 1, 1);"
+            "insert into inventoryRecord2 values (10, 7, 1, '', 'H-2', 1, 'Y', '', '', '', '', 1, 1, 1);"
+            "insert into inventoryRecord2 values (11, 7, 1, '', 'H-3', 1, 'Z', '', '', '', '', 1, 1, 'teuer');"));
     // Every article line of a table without "price" is left out.
     CreateDatabase(
         Customer(QStringLiteral("2")),
@@ -235,14 +288,23 @@ TEST_F(InventoryJob, LinesThatCannotBeReadAreLeftOutAndCountedPerCustomerAndTabl
     const TJobOutcome outcome = Run({QStringLiteral("1"), QStringLiteral("2")});
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
     const QString stamp = QStringLiteral("1899-12-30 00:00:00");
-    EXPECT_EQ(
-        ReceivedDocument(Server, Context, QStringLiteral("inventory")),
-        ToAnsi(Document(Context, QStringLiteral("    <storloc id=\"1\" cid=\"1\">Gut</storloc>\r\n"),
-                        Record(10, QStringLiteral("1"), QStringLiteral("A"), stamp, false,
-                               Set(false, QStringLiteral("H-2"), QStringLiteral("1.00"), QStringLiteral("Y"), {},
-                                   QStringLiteral("Lieferant &amp; Co"), {}, {}, {}, 7, 1, 1, QStringLiteral("1.00"))) +
-                            Record(11, QStringLiteral("1"), QStringLiteral("B"), stamp, false, {}) +
-                            Record(20, QStringLiteral("2"), QStringLiteral("C"), stamp, false, {}))));
+    EXPECT_EQ(ReceivedDocument(Server, Context, QStringLiteral("inventory")),
+              ToAnsi(Document(
+                  Context, QStringLiteral("    <storloc id=\"1\" cid=\"1\">Gut</storloc>\r\n"),
+                  Record({.Id = 10,
+                          .Cid = QStringLiteral("1"),
+                          .Name = QStringLiteral("A"),
+                          .Stamp = stamp,
+                          .Sets = Set({.Number = "H-2",
+                                       .Quantity = "1.00",
+                                       .Name = "Y",
+                                       .Vendname = "Lieferant &amp; Co",
+                                       .Vendor = 7,
+                                       .Location = 1,
+                                       .Rating = 1,
+                                       .Price = "1.00"})}) +
+                      Record({.Id = 11, .Cid = QStringLiteral("1"), .Name = QStringLiteral("B"), .Stamp = stamp}) +
+                      Record({.Id = 20, .Cid = QStringLiteral("2"), .Name = QStringLiteral("C"), .Stamp = stamp}))));
     const QString tail = QStringLiteral(" ausgelassen, weil ein Wert nicht gelesen werden kann.");
     EXPECT_EQ(outcome.Warnings,
               (QStringList{QStringLiteral("Kunde 1: 2 Zeile(n) der Tabelle \"storageLocation\"") + tail,
@@ -254,23 +316,34 @@ TEST_F(InventoryJob, PathsWithBlanksAndQuotesReachTheDatabases)
 {
     TScopedEnv appData("APPDATA", (Install.Root() + QStringLiteral("/Anwendungs \"Daten\" 'x' & [y]")).toUtf8());
     CreateVendors();
-    CreateDatabase(
-        Customer(QStringLiteral("A B")),
-        QString::fromUtf8(InventoryTables) +
-            QStringLiteral(
-                "create table storageLocation (id integer, name varchar(40));"
-                "insert into storageLocation values (3, 'Keller');"
-                "insert into inventories values (40, 'Mit Pfad', '2008-03-09 14:05:03', 0);"
-                "insert into inventoryRecord2 values (40, 8, -1, 'P-1', 'H-1', 1, 'Pfad', 'G', 'L', 'A', 'U', 1, 2, 3);"));
+    CreateInventories(
+        QStringLiteral("A B"),
+        QStringLiteral(
+            "create table storageLocation (id integer, name varchar(40));"
+            "insert into storageLocation values (3, 'Keller');"
+            "insert into inventories values (40, 'Mit Pfad', '2008-03-09 14:05:03', 0);"
+            "insert into inventoryRecord2 values (40, 8, -1, 'P-1', 'H-1', 1, 'Pfad', 'G', 'L', 'A', 'U', 1, 2, 3);"));
     const TJobOutcome outcome = Run({QStringLiteral("A B")});
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
     EXPECT_EQ(ReceivedDocument(Server, Context, QStringLiteral("inventory")),
               ToAnsi(Document(Context, QStringLiteral("    <storloc id=\"3\" cid=\"A B\">Keller</storloc>\r\n"),
-                              Record(40, QStringLiteral("A B"), QStringLiteral("Mit Pfad"),
-                                     QStringLiteral("2008-03-09 14:05:03"), false,
-                                     Set(true, QStringLiteral("P-1"), QStringLiteral("1.00"), QStringLiteral("Pfad"),
-                                         QStringLiteral("G"), QStringLiteral("Zweiter"), QStringLiteral("L"),
-                                         QStringLiteral("A"), QStringLiteral("U"), 8, 1, 2, QStringLiteral("3.00"))))));
+                              Record({.Id = 40,
+                                      .Cid = QStringLiteral("A B"),
+                                      .Name = QStringLiteral("Mit Pfad"),
+                                      .Stamp = QStringLiteral("2008-03-09 14:05:03"),
+                                      .Sets = Set({.Foreign = true,
+                                                   .Number = "P-1",
+                                                   .Quantity = "1.00",
+                                                   .Name = "Pfad",
+                                                   .Group = "G",
+                                                   .Vendname = "Zweiter",
+                                                   .Lookup = "L",
+                                                   .Agroup = "A",
+                                                   .Contents = "U",
+                                                   .Vendor = 8,
+                                                   .Location = 1,
+                                                   .Rating = 2,
+                                                   .Price = "3.00"})}))));
 }
 
 TEST_F(InventoryJob, ADamagedCommonDatabaseEndsTheRunInsteadOfLeavingInventoriesOut)
@@ -290,32 +363,44 @@ TEST_F(InventoryJob, EachInventoryTakesItsOwnLinesInTableOrderWhateverTheOrderOf
 {
     CreateVendors();
     // Ids that fall, lines of both inventories interleaved, one line of none.
-    CreateDatabase(
-        Customer(QStringLiteral("7")),
-        QString::fromUtf8(InventoryTables) +
-            QStringLiteral(
-                "insert into inventories values (12, 'Zweite', null, 0);"
-                "insert into inventories values (10, 'Erste', null, 1);"
-                "insert into inventories values (11, 'Ohne', null, 0);"
-                "insert into inventoryRecord2 values (10, 7, 0, '', 'E-1', 1, 'a', '', '', '', '', 1, 1, 1);"
-                "insert into inventoryRecord2 values (12, 8, 0, '', 'Z-1', 2, 'b', '', '', '', '', 1, 1, 2);"
-                "insert into inventoryRecord2 values (13, 8, 0, '', 'N-1', 3, 'c', '', '', '', '', 1, 1, 3);"
-                "insert into inventoryRecord2 values (10, 8, 0, '', 'E-2', 4, 'd', '', '', '', '', 1, 1, 4);"
-                "insert into inventoryRecord2 values (12, 7, 0, '', 'Z-2', 5, 'e', '', '', '', '', 1, 1, 5);"));
+    CreateInventories(
+        QStringLiteral("7"),
+        QStringLiteral("insert into inventories values (12, 'Zweite', null, 0);"
+                       "insert into inventories values (10, 'Erste', null, 1);"
+                       "insert into inventories values (11, 'Ohne', null, 0);"
+                       "insert into inventoryRecord2 values (10, 7, 0, '', 'E-1', 1, 'a', '', '', '', '', 1, 1, 1);"
+                       "insert into inventoryRecord2 values (12, 8, 0, '', 'Z-1', 2, 'b', '', '', '', '', 1, 1, 2);"
+                       "insert into inventoryRecord2 values (13, 8, 0, '', 'N-1', 3, 'c', '', '', '', '', 1, 1, 3);"
+                       "insert into inventoryRecord2 values (10, 8, 0, '', 'E-2', 4, 'd', '', '', '', '', 1, 1, 4);"
+                       "insert into inventoryRecord2 values (12, 7, 0, '', 'Z-2', 5, 'e', '', '', '', '', 1, 1, 5);"));
     const TJobOutcome outcome = Run({QStringLiteral("7")});
     EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
     const QString stamp = QStringLiteral("1899-12-30 00:00:00");
     const auto line = [](const char* number, const char* quantity, const char* name, const char* vendname, int vendor) {
-        return Set(false, QLatin1String(number), QLatin1String(quantity), QLatin1String(name), {},
-                   QLatin1String(vendname), {}, {}, {}, vendor, 1, 1, QLatin1String(quantity));
+        return Set({.Number = number,
+                    .Quantity = quantity,
+                    .Name = name,
+                    .Vendname = vendname,
+                    .Vendor = vendor,
+                    .Location = 1,
+                    .Rating = 1,
+                    .Price = quantity});
     };
-    EXPECT_EQ(
-        ReceivedDocument(Server, Context, QStringLiteral("inventory")),
-        ToAnsi(Document(
-            Context, {},
-            Record(12, QStringLiteral("7"), QStringLiteral("Zweite"), stamp, false,
-                   line("Z-1", "2.00", "b", "Zweiter", 8) + line("Z-2", "5.00", "e", "Lieferant &amp; Co", 7)) +
-                Record(10, QStringLiteral("7"), QStringLiteral("Erste"), stamp, true,
-                       line("E-1", "1.00", "a", "Lieferant &amp; Co", 7) + line("E-2", "4.00", "d", "Zweiter", 8)) +
-                Record(11, QStringLiteral("7"), QStringLiteral("Ohne"), stamp, false, {}))));
+    EXPECT_EQ(ReceivedDocument(Server, Context, QStringLiteral("inventory")),
+              ToAnsi(Document(
+                  Context, {},
+                  Record({.Id = 12,
+                          .Cid = QStringLiteral("7"),
+                          .Name = QStringLiteral("Zweite"),
+                          .Stamp = stamp,
+                          .Sets = line("Z-1", "2.00", "b", "Zweiter", 8) +
+                                  line("Z-2", "5.00", "e", "Lieferant &amp; Co", 7)}) +
+                      Record({.Id = 10,
+                              .Cid = QStringLiteral("7"),
+                              .Name = QStringLiteral("Erste"),
+                              .Stamp = stamp,
+                              .Locked = true,
+                              .Sets = line("E-1", "1.00", "a", "Lieferant &amp; Co", 7) +
+                                      line("E-2", "4.00", "d", "Zweiter", 8)}) +
+                      Record({.Id = 11, .Cid = QStringLiteral("7"), .Name = QStringLiteral("Ohne"), .Stamp = stamp}))));
 }

@@ -1,6 +1,7 @@
 #include "config/uConfiguration.h"
 #include "migration/uJobTemplates.h"
 #include "platform/uCodePage.h"
+#include "tests/migration/uCapturedRun.h"
 #include "tests/migration/uTestInstallation.h"
 #include "tests/support/uJobRun.h"
 #include "tests/support/uNetTestSupport.h"
@@ -172,30 +173,24 @@ TEST_F(TemplatesJobTest, KeysAndQuantitiesAreEscapedSoNoValueCanChangeTheDocumen
     };
     for (const TCase& c : cases) {
         WriteTemplate(QStringLiteral("1"), QStringLiteral("T.nvtmpl"), c.Template);
-        TCaptureServer capture("<ok/>");
         auto job = std::make_unique<TJobTemplates>(Context);
         job->AddCustomer(QStringLiteral("1"));
-        const TJobOutcome outcome = RunJob(std::move(job), capture.Url(), nullptr);
-        EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
-        ASSERT_EQ(capture.Bodies().size(), 1);
-        EXPECT_EQ(capture.Bodies().first(), ExpectedEnvelope(Context, QStringLiteral("templates")) +
-                                                "  <entries>\r\n"
-                                                "    <template name=\"T\">\r\n" +
-                                                QByteArray(c.Line) +
-                                                "    </template>\r\n"
-                                                "  </entries>\r\n"
-                                                "</templates>")
+        const TCapturedRun run = RunCaptured(std::move(job));
+        EXPECT_EQ(run.Document, ExpectedEnvelope(Context, QStringLiteral("templates")) +
+                                    "  <entries>\r\n"
+                                    "    <template name=\"T\">\r\n" +
+                                    QByteArray(c.Line) +
+                                    "    </template>\r\n"
+                                    "  </entries>\r\n"
+                                    "</templates>")
             << c.Template;
     }
 }
 
 TEST_F(TemplatesJobTest, WithoutCustomersTheFrameIsSent)
 {
-    TCaptureServer capture("<ok/>");
-    const TJobOutcome outcome = RunJob(std::make_unique<TJobTemplates>(Context), capture.Url(), nullptr);
-    EXPECT_EQ(outcome.ResultCode, 0);
-    ASSERT_EQ(capture.Bodies().size(), 1);
-    EXPECT_EQ(capture.Bodies().first(),
+    const TCapturedRun run = RunCaptured(std::make_unique<TJobTemplates>(Context));
+    EXPECT_EQ(run.Document,
               ExpectedEnvelope(Context, QStringLiteral("templates")) + "  <entries>\r\n  </entries>\r\n</templates>");
 }
 
@@ -212,13 +207,10 @@ TEST_F(TemplatesJobTest, TemplatesThatCannotBeReadAreLeftOutWithAWarning)
     ASSERT_TRUE(QFile::setPermissions(folder + QStringLiteral("D.nvtmpl"), QFileDevice::Permissions()));
     const bool rootReadsAnyway = ::geteuid() == 0;
 
-    TCaptureServer capture("<ok/>");
     auto job = std::make_unique<TJobTemplates>(Context);
     job->AddCustomer(QStringLiteral("1"));
-    const TJobOutcome outcome = RunJob(std::move(job), capture.Url(), nullptr);
-    EXPECT_EQ(outcome.ResultCode, 0) << outcome.ErrorMessage.toStdString();
-    ASSERT_EQ(capture.Bodies().size(), 1);
-    const QByteArray body = capture.Bodies().first();
+    const TCapturedRun run = RunCaptured(std::move(job));
+    const QByteArray body = run.Document;
     EXPECT_TRUE(body.contains("<orderset key=\"A\" quantity=\"1\" />"));
     EXPECT_TRUE(body.contains("<orderset key=\"E\" quantity=\"2\" />"));
     EXPECT_EQ(body.contains("<orderset key=\"D\""), rootReadsAnyway);
@@ -233,5 +225,5 @@ TEST_F(TemplatesJobTest, TemplatesThatCannotBeReadAreLeftOutWithAWarning)
         expected << QStringLiteral("Die Datei %1D.nvtmpl wurde ausgelassen, weil sie nicht gelesen werden kann: "
                                    "Permission denied")
                         .arg(folder);
-    EXPECT_EQ(outcome.Warnings, expected);
+    EXPECT_EQ(run.Outcome.Warnings, expected);
 }

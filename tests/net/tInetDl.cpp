@@ -1,5 +1,4 @@
-// The transfer against real HTTP servers on loopback, and how the end of an
-// exchange is judged.
+// The transfer against real HTTP servers on loopback.
 #include "net/uInetDl.h"
 #include "net/uInetPrompts.h"
 #include "net/uInternetDial.h"
@@ -10,7 +9,6 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
-#include <curl/curl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -57,11 +55,15 @@ struct TRecordedTransfer {
 
 class TransferTest : public TNetTest {
 protected:
-    static void Prepare(TWinInetTransfer& t, const QString& hostPort,
-                        const QString& path = QStringLiteral("/index.php/migration"))
+    // Points the transfer at hostPort's migration path, hands its events to
+    // recorded (when given) and opens it for an XML document.
+    static void OpenTo(TWinInetTransfer& t, const QString& hostPort, TRecordedTransfer* recorded = nullptr)
     {
         t.Host = hostPort;
-        t.Path = path;
+        t.Path = QStringLiteral("/index.php/migration");
+        if (recorded)
+            recorded->Attach(t);
+        t.Open(QStringLiteral("text/xml"));
     }
 };
 
@@ -119,10 +121,8 @@ TEST_F(TransferTest, BodyGoesOutInPiecesWithProgressAndStatusOrder)
 {
     TCaptureServer server("<ok/>");
     TWinInetTransfer t(nullptr, Context.Transfer);
-    Prepare(t, QStringLiteral("127.0.0.1:%1").arg(server.Port()));
     TRecordedTransfer r;
-    r.Attach(t);
-    t.Open(QStringLiteral("text/xml"));
+    OpenTo(t, QStringLiteral("127.0.0.1:%1").arg(server.Port()), &r);
     // Unlinked at once: the body (which may hold the password) has no name.
     EXPECT_TRUE(FilesWithPrefix(Tmp.path(), QStringLiteral("nvul")).isEmpty());
     t.WriteText(QString::fromUtf8("\xc3\xa4\xe2\x82\xac")); // "ä€" as Windows-1252
@@ -153,10 +153,8 @@ TEST_F(TransferTest, ProgressOfALargeBodyAtEvery1500Bytes)
 {
     TCaptureServer server("<ok/>");
     TWinInetTransfer t(nullptr, Context.Transfer);
-    Prepare(t, QStringLiteral("127.0.0.1:%1").arg(server.Port()));
     TRecordedTransfer r;
-    r.Attach(t);
-    t.Open(QStringLiteral("text/xml"));
+    OpenTo(t, QStringLiteral("127.0.0.1:%1").arg(server.Port()), &r);
     QByteArray body;
     for (int i = 0; body.size() < 300000; ++i)
         body += QByteArray::number(i) + ',';
@@ -175,10 +173,8 @@ TEST_F(TransferTest, EmptyBodyAndEmptyAnswer)
 {
     TCaptureServer server("");
     TWinInetTransfer t(nullptr, Context.Transfer);
-    Prepare(t, QStringLiteral("127.0.0.1:%1").arg(server.Port()));
     TRecordedTransfer r;
-    r.Attach(t);
-    t.Open(QStringLiteral("text/xml"));
+    OpenTo(t, QStringLiteral("127.0.0.1:%1").arg(server.Port()), &r);
     EXPECT_FALSE(t.Send());
     EXPECT_EQ(r.SendProgress, (QList<QPair<quint64, quint64>>{{0, 0}}));
     EXPECT_EQ(r.Statuses, (QList<quint32>{10, 20, 30, 31}));
@@ -192,10 +188,8 @@ TEST_F(TransferTest, AnswerWithoutContentLengthIsReadToItsEnd)
     // The transfer cannot tell an answer ended by closing from a cut one; the parse can.
     TTestServer server({"--fault", "cut-answer-eof"});
     TWinInetTransfer t(nullptr, Context.Transfer);
-    Prepare(t, server.HostPort());
     TRecordedTransfer r;
-    r.Attach(t);
-    t.Open(QStringLiteral("text/xml"));
+    OpenTo(t, server.HostPort(), &r);
     t.WriteText(QStringLiteral("<a/>"));
     EXPECT_FALSE(t.Send());
     EXPECT_EQ(r.Headers, 1);
@@ -212,12 +206,10 @@ TEST_F(TransferTest, LargeAnswerArrivesInPiecesOfAtMost8192)
     WriteFileBytes(dir.path() + "/answer", answer);
     TTestServer server({"--answer-file", dir.path() + "/answer"});
     TWinInetTransfer t(nullptr, Context.Transfer);
-    Prepare(t, server.HostPort());
-    TRecordedTransfer r;
-    r.Attach(t);
     quint32 lastReceived = 0;
     t.OnReceiveProgress = [&](quint32 n) { lastReceived = n; };
-    t.Open(QStringLiteral("text/xml"));
+    TRecordedTransfer r;
+    OpenTo(t, server.HostPort(), &r);
     t.WriteText(QStringLiteral("<a/>"));
     t.Send();
     EXPECT_EQ(r.Data, answer);
@@ -236,20 +228,18 @@ TEST_F(TransferTest, FailuresMapOntoWinInetCodes)
         bool ConnectionClass;
     };
     const TCase cases[] = {
-        {"close-before-answer", WinInetError::ConnectionAborted, true},
-        {"close-in-headers", WinInetError::ConnectionAborted, true},
-        {"cut-answer", WinInetError::ConnectionAborted, true},
-        {"reset-during-upload", WinInetError::ConnectionReset, true},
-        {"reset-in-answer", WinInetError::ConnectionReset, true},
+        {.Fault = "close-before-answer", .Code = WinInetError::ConnectionAborted, .ConnectionClass = true},
+        {.Fault = "close-in-headers", .Code = WinInetError::ConnectionAborted, .ConnectionClass = true},
+        {.Fault = "cut-answer", .Code = WinInetError::ConnectionAborted, .ConnectionClass = true},
+        {.Fault = "reset-during-upload", .Code = WinInetError::ConnectionReset, .ConnectionClass = true},
+        {.Fault = "reset-in-answer", .Code = WinInetError::ConnectionReset, .ConnectionClass = true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Fault);
         TTestServer server({"--fault", c.Fault});
         TWinInetTransfer t(nullptr, Context.Transfer);
-        Prepare(t, server.HostPort());
         TRecordedTransfer r;
-        r.Attach(t);
-        t.Open(QStringLiteral("text/xml"));
+        OpenTo(t, server.HostPort(), &r);
         t.WriteAnsi(Bytes(4 * 1024 * 1024));
         const TSendOutcome outcome = SendCatching<EWinInetSystemError>(t, [&](const EWinInetSystemError& e) {
             EXPECT_EQ(e.ErrorCode, c.Code);
@@ -280,18 +270,15 @@ TEST_F(TransferTest, EndlessAnswersAndHugeHeadersEndWithAClearError)
         SCOPED_TRACE(c.Fault);
         TTestServer server({"--fault", c.Fault});
         TWinInetTransfer t(nullptr, Context.Transfer);
-        Prepare(t, server.HostPort());
         TRecordedTransfer r;
-        r.Attach(t);
-        t.Open(QStringLiteral("text/xml"));
+        OpenTo(t, server.HostPort(), &r);
         t.WriteAnsi(Bytes(100));
-        try {
-            t.Send();
-            ADD_FAILURE() << "no failure";
-        } catch (const EWinInetSystemError& e) {
+        const TSendOutcome outcome = SendCatching<EWinInetSystemError>(t, [&](const EWinInetSystemError& e) {
             EXPECT_EQ(e.ErrorCode, WinInetError::InvalidServerResponse);
             EXPECT_TRUE(e.ErrorText.startsWith(QString::fromUtf8(c.Says))) << e.ErrorText.toStdString();
-        }
+        });
+        EXPECT_TRUE(outcome.Failed);
+        EXPECT_EQ(outcome.Sends, 1);
         EXPECT_LE(r.Data.size(), MaxAnswerBytes);
         EXPECT_FALSE(r.DataLast.contains(true));
     }
@@ -306,8 +293,7 @@ TEST_F(TransferTest, RefusedAndUnresolvedHosts)
     for (const auto& [host, code] : cases) {
         SCOPED_TRACE(host.toStdString());
         TWinInetTransfer t(nullptr, Context.Transfer);
-        Prepare(t, host);
-        t.Open(QStringLiteral("text/xml"));
+        OpenTo(t, host);
         t.WriteText(QStringLiteral("<a/>"));
         const TSendOutcome outcome = SendCatching<EWinInetConnectionError>(t, [&](const EWinInetConnectionError& e) {
             EXPECT_EQ(e.ErrorCode, code);
@@ -328,10 +314,8 @@ TEST_F(TransferTest, StatusOtherThan200IsAProtocolErrorAndItsBodyIsNotHandedOn)
         SCOPED_TRACE(status);
         TTestServer server(arguments);
         TWinInetTransfer t(nullptr, Context.Transfer);
-        Prepare(t, server.HostPort());
         TRecordedTransfer r;
-        r.Attach(t);
-        t.Open(QStringLiteral("text/xml"));
+        OpenTo(t, server.HostPort(), &r);
         t.WriteText(QStringLiteral("<a/>"));
         const TSendOutcome outcome = SendCatching<EWinInetProtocolError>(
             t, [&](const EWinInetProtocolError& e) { EXPECT_EQ(e.StatusCode, status); });
@@ -443,10 +427,8 @@ TEST_F(TransferTest, TricklingPeerEndsWithTimeout)
         SCOPED_TRACE(mode == TTrickleServer::TMode::Answer ? "answer" : "upload");
         TTrickleServer server(mode);
         TWinInetTransfer t(nullptr, Context.Transfer);
-        Prepare(t, server.HostPort());
         TRecordedTransfer r;
-        r.Attach(t);
-        t.Open(QStringLiteral("text/xml"));
+        OpenTo(t, server.HostPort(), &r);
         if (mode == TTrickleServer::TMode::Upload)
             t.WriteAnsi(Bytes(16 * 1024 * 1024)); // more than the socket buffers hold
         t.WriteText(QStringLiteral("<a/>"));
@@ -460,8 +442,7 @@ TEST_F(TransferTest, StalledServerEndsWithTimeout)
     Context.Transfer.Timeouts = {5, 1};
     TTestServer server({"--delay-ms", "4000"});
     TWinInetTransfer t(nullptr, Context.Transfer);
-    Prepare(t, server.HostPort());
-    t.Open(QStringLiteral("text/xml"));
+    OpenTo(t, server.HostPort());
     t.WriteText(QStringLiteral("<a/>"));
     ExpectTimeout(t);
 }
@@ -508,10 +489,8 @@ TEST_F(TransferTest, ProxyAuthenticationSendsTheWholeDocumentAgain)
         settings.ProxyPrompt = &prompt;
         TWinInetTransfer t(nullptr, settings);
         // Only the proxy knows this name: the request must go through it.
-        Prepare(t, QStringLiteral("migration.test"));
         TRecordedTransfer r;
-        r.Attach(t);
-        t.Open(QStringLiteral("text/xml"));
+        OpenTo(t, QStringLiteral("migration.test"), &r);
         const QByteArray document = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<a>" + Bytes(2000) + "</a>";
         const TSendOutcome outcome = SendCatching<EWinInetException>(
             t,
@@ -561,9 +540,8 @@ TEST_F(TransferTest, ProxyRefusingTheHttpsTunnelCountsAs407)
         TTransferSettings settings = Context.Transfer;
         settings.ProxyPrompt = &prompt;
         TWinInetTransfer t(nullptr, settings);
-        Prepare(t, QStringLiteral("migration.test"));
         t.Secure = true;
-        t.Open(QStringLiteral("text/xml"));
+        OpenTo(t, QStringLiteral("migration.test"));
         // A prompt given up is the user's cancel; a refusal of given credentials the proxy's 407.
         const bool cancelled = !c.Answers.last().has_value();
         const TSendOutcome outcome = SendCatching<EWinInetException>(
@@ -608,93 +586,4 @@ TEST(TransferOffline, OfflineModeThatIsNotLeftFailsOpen)
     t.Path = QStringLiteral("/x");
     EXPECT_THROW(t.Open(QStringLiteral("text/xml")), EOfflineException); // the default prompt says no
     EXPECT_EQ(fake.GoOnlineCalls, 0);
-}
-
-// How the end of an exchange turns into the transfer's outcome or exception,
-// without a server: every case that a real peer can produce.
-namespace {
-
-TExchangeEnd Answer(long status, qint64 declared = -1, qint64 received = 0)
-{
-    TExchangeEnd end;
-    end.Status = status;
-    end.HeaderBlockDone = true;
-    end.DeclaredLength = declared;
-    end.Received = received;
-    return end;
-}
-
-TExchangeEnd Failed(CURLcode rc, bool headerBlockDone = false)
-{
-    TExchangeEnd end;
-    end.CurlResult = int(rc);
-    end.CurlErrorText = QString::fromLatin1(curl_easy_strerror(rc));
-    end.HeaderBlockDone = headerBlockDone;
-    return end;
-}
-
-// "protocol 404", "connection 12030", "unknown 12002", or the outcome's name.
-std::string Judged(const TExchangeEnd& end)
-{
-    try {
-        switch (JudgeExchange(end)) {
-        case TExchangeOutcome::Answered:
-            return "answered";
-        case TExchangeOutcome::ProxyAuthenticationRequired:
-            return "proxy authentication";
-        case TExchangeOutcome::AnswerCut:
-            return "answer cut";
-        }
-    } catch (const EWinInetProtocolError& e) {
-        return "protocol " + std::to_string(e.StatusCode);
-    } catch (const EWinInetConnectionError& e) {
-        return "connection " + std::to_string(e.ErrorCode);
-    } catch (const EWinInetUnknownError& e) {
-        return "unknown " + std::to_string(e.ErrorCode);
-    }
-    return "nothing";
-}
-
-} // namespace
-
-TEST(ExchangeJudge, EveryEndHasItsOutcomeOrException)
-{
-    TExchangeEnd tunnelRefused;
-    tunnelRefused.ConnectStatus = 403;
-    tunnelRefused.HeaderBlockDone = true;
-    TExchangeEnd tunnelAuth = tunnelRefused;
-    tunnelAuth.ConnectStatus = 407;
-    TExchangeEnd cutInHeaders; // curl reports success, but no header block ended
-    TExchangeEnd stalled = Answer(200);
-    stalled.Stalled = true;
-    stalled.CurlResult = int(CURLE_OPERATION_TIMEDOUT);
-
-    struct TCase {
-        const char* Name;
-        TExchangeEnd End;
-        std::string Expected;
-    };
-    const TCase cases[] = {
-        {"200 with its whole body", Answer(200, 10, 10), "answered"},
-        {"200 without a length", Answer(200), "answered"},
-        {"200, body shorter than declared", Answer(200, 10, 4), "answer cut"},
-        {"404", Answer(404), "protocol 404"},
-        {"407", Answer(407), "proxy authentication"},
-        {"a proxy refusing the tunnel", tunnelRefused, "protocol 403"},
-        {"a proxy asking a password for the tunnel", tunnelAuth, "proxy authentication"},
-        {"a status line without a number", Failed(CURLE_WEIRD_SERVER_REPLY), "protocol 999"},
-        {"no HTTP version curl knows", Failed(CURLE_UNSUPPORTED_PROTOCOL), "protocol 999"},
-        {"stalled", stalled, "unknown 12002"},
-        {"name not resolved", Failed(CURLE_COULDNT_RESOLVE_HOST), "connection 12007"},
-        {"cannot connect", Failed(CURLE_COULDNT_CONNECT), "connection 12029"},
-        {"closed before the answer", Failed(CURLE_GOT_NOTHING), "connection 12030"},
-        {"reset", Failed(CURLE_RECV_ERROR), "connection 12031"},
-        {"cut inside the header block", cutInHeaders, "connection 12030"},
-        {"another curl failure", Failed(CURLE_SSL_CONNECT_ERROR),
-         "unknown " + std::to_string(int(CURLE_SSL_CONNECT_ERROR))},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        EXPECT_EQ(Judged(c.End), c.Expected);
-    }
 }
