@@ -1,4 +1,9 @@
-// The scanner manager with the real embedded library, against the simulator.
+// The scanner manager against the simulator, with each build of the scanner
+// library a program can carry as the resource "CS1504": the real one, a traced
+// build, one without csp2Init (ordinal 17) and one that is no library at all.
+// tests/scanner/CMakeLists.txt builds this file into one program for each
+// (NV_CSP2_RESOURCE names its build); a test runs in the program of its build
+// and is skipped in the others.
 #include "scanner/csp2.h"
 #include "scanner/csp2lib/csp2_abi.h"
 #include "scanner/uDriverCS1504.h"
@@ -7,12 +12,55 @@
 #include "tests/scanner/uScannerTestSupport.h"
 #include "tests/support/uCs1504Simulator.h"
 #include <QCoreApplication>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <string_view>
 #include <thread>
 
 namespace {
+
+constexpr std::string_view CarriedLibrary = NV_CSP2_RESOURCE;
+
+class TLibraryTest : public ::testing::Test {
+protected:
+    explicit TLibraryTest(std::string_view library) : FLibrary(library) {}
+    void SetUp() override
+    {
+        if (FLibrary != CarriedLibrary)
+            GTEST_SKIP() << "runs in the program that carries the " << FLibrary << " library";
+    }
+
+private:
+    std::string_view FLibrary;
+};
+
+class ScannerManagerPort : public TLibraryTest {
+protected:
+    ScannerManagerPort() : TLibraryTest("real") {}
+};
+
+class ScannerLibraryExtraction : public TLibraryTest {
+protected:
+    ScannerLibraryExtraction() : TLibraryTest("real") {}
+};
+
+class ScannerManagerTrace : public TLibraryTest {
+protected:
+    ScannerManagerTrace() : TLibraryTest("trace") {}
+};
+
+class ScannerManagerWithoutInit : public TLibraryTest {
+protected:
+    ScannerManagerWithoutInit() : TLibraryTest("without_init") {}
+};
+
+class ScannerManagerGarbage : public TLibraryTest {
+protected:
+    ScannerManagerGarbage() : TLibraryTest("garbage") {}
+};
 
 bool LibraryLoaded()
 {
@@ -24,10 +72,14 @@ bool LibraryLoaded()
     }
 }
 
-class ScannerManager : public ::testing::Test {
+class ScannerManager : public TLibraryTest {
 protected:
+    ScannerManager() : TLibraryTest("real") {}
     void SetUp() override
     {
+        TLibraryTest::SetUp();
+        if (IsSkipped())
+            return;
         Simulator.SetDeviceId(QByteArray::fromHex("000A1B2C3D4E5F60"));
         Simulator.AddBarcode("9780802142733");
         Prefix.Attach(2, Simulator);
@@ -50,7 +102,7 @@ protected:
 
 } // namespace
 
-TEST(ScannerManagerPort, ComesFromTheDwordPreference)
+TEST_F(ScannerManagerPort, ComesFromTheDwordPreference)
 {
     TManagerEnvironment env;
     struct TCase {
@@ -80,7 +132,7 @@ TEST(ScannerManagerPort, ComesFromTheDwordPreference)
     EXPECT_EQ(TScannerManager(QStringLiteral("other_module")).PortText(), QStringLiteral("COM2"));
 }
 
-TEST(ScannerManagerPort, NoPortFailsWithoutTouchingTheTemporaryFolder)
+TEST_F(ScannerManagerPort, NoPortFailsWithoutTouchingTheTemporaryFolder)
 {
     TManagerEnvironment env;
     const QString missing = env.Temp() + QStringLiteral("/missing");
@@ -180,7 +232,7 @@ TEST_F(ScannerManager, AScannerThatMisbehavesEndsTheReadCleanly)
     EXPECT_EQ(Simulator.RecordCount(), 1);
 }
 
-TEST(ScannerLibraryExtraction, EachExtractionHasItsOwnFileAndReleaseDeletesIt)
+TEST_F(ScannerLibraryExtraction, EachExtractionHasItsOwnFileAndReleaseDeletesIt)
 {
     TManagerEnvironment env;
     const QString first = ExtractCspLibrary();
@@ -198,4 +250,74 @@ TEST(ScannerLibraryExtraction, EachExtractionHasItsOwnFileAndReleaseDeletesIt)
     EXPECT_TRUE(env.LibraryFiles().isEmpty());
     EXPECT_FALSE(LibraryLoaded());
     EXPECT_FALSE(ReadFileBytes(QStringLiteral("/proc/self/maps")).contains("cspdll"));
+}
+
+// The traced build: one serial-number read, as the library sees it.
+TEST_F(ScannerManagerTrace, OneReadCallsTheLibraryInOrder)
+{
+    TManagerEnvironment env;
+    TCs1504Simulator simulator;
+    TSimulatedPrefix prefix;
+    prefix.Attach(0, simulator);
+    env.SetComPort(0);
+    simulator.AddBarcode("9780802142733");
+    simulator.AddRawRecord(QByteArray(1, '\x0B') + QByteArray(34, '7') + QByteArray(4, '\0')); // 40 bytes
+    QTemporaryDir traceDir;
+    const QString trace = traceDir.filePath(QStringLiteral("trace"));
+    TScopedEnv traceFile("CSP2_TRACE_FILE", QFile::encodeName(trace));
+
+    TScannerManager manager(QStringLiteral("custom_aw"));
+    manager.ReadSerial();
+
+    EXPECT_EQ(manager.ScannerSerial(), QStringLiteral("0002000000 0E1A76").remove(QLatin1Char(' ')));
+    const QStringList expected = {
+        QStringLiteral("csp2Init(0)=0"),
+        QStringLiteral("csp2WakeUp()=0"),
+        QStringLiteral("csp2GetParam(38,255)=0"),
+        QStringLiteral("csp2SetParam(10,4)=0"),
+        QStringLiteral("csp2ReadData()=2"),
+        QStringLiteral("csp2GetSystemStatus()=0"),
+        QStringLiteral("csp2GetPacket(null,0,0)=19"),
+        QStringLiteral("csp2GetPacket(buffer,0,30)=19"),
+        QStringLiteral("csp2GetPacket(null,1,0)=40"),
+        QStringLiteral("csp2GetPacket(buffer,1,50)=40"),
+        QStringLiteral("csp2GetDeviceId(10)=8"),
+        QStringLiteral("csp2WakeUp()=0"),
+        QStringLiteral("csp2PowerDown()=0"),
+        QStringLiteral("csp2Restore()=0"),
+    };
+    EXPECT_EQ(QString::fromLatin1(ReadFileBytes(trace)).split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
+    EXPECT_EQ(simulator.RecordCount(), 2);
+    EXPECT_TRUE(env.LibraryFiles().isEmpty());
+}
+
+// The build without ordinal 17 (csp2Init).
+TEST_F(ScannerManagerWithoutInit, TheReadFailsAndLeavesNothingBehind)
+{
+    TManagerEnvironment env;
+    TSimulatedPrefix prefix;
+    env.SetComPort(0);
+    TScannerManager manager(QStringLiteral("custom_aw"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(MessageOf([&] { manager.ReadSerial(); }), QStringLiteral("LoadLibrary(17) failed"));
+        EXPECT_TRUE(env.LibraryFiles().isEmpty());
+        EXPECT_THROW(csp2GetCTS(), LibraryNotLoadedException);
+    }
+    EXPECT_TRUE(manager.ScannerSerial().isEmpty());
+}
+
+// A resource "CS1504" that holds no loadable library.
+TEST_F(ScannerManagerGarbage, CannotLoadTheLibraryAndDeletesItsFile)
+{
+    TManagerEnvironment env;
+    TSimulatedPrefix prefix;
+    env.SetComPort(0);
+    EXPECT_EQ(MessageOf([] { ExtractCspLibrary(); }), QStringLiteral("Cannot load csp library"));
+    EXPECT_TRUE(env.LibraryFiles().isEmpty());
+
+    TScannerManager manager(QStringLiteral("custom_aw"));
+    EXPECT_EQ(MessageOf([&] { manager.ReadSerial(); }), QStringLiteral("Cannot load csp library"));
+    EXPECT_TRUE(env.LibraryFiles().isEmpty());
+    EXPECT_TRUE(manager.ScannerSerial().isEmpty());
+    EXPECT_THROW(csp2GetCTS(), LibraryNotLoadedException);
 }
