@@ -8,7 +8,6 @@ public:
     // The address the offline question names is the context's configured one.
     explicit TJobGoOnline(const TRunContext& context);
     void Execute() override;
-    const QString& Url() const { return FUrl; }
 
 private:
     TTransferSettings FTransfer;

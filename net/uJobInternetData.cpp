@@ -79,6 +79,13 @@ void TJobInternetData::SetUrl(const QString& url)
     }
 }
 
+void TJobInternetData::AimTransfer(TWinInetTransfer& transfer) const
+{
+    transfer.Host = FHost;
+    transfer.Path = RequestPath();
+    transfer.Secure = FSecure;
+}
+
 QString TJobInternetData::RequestPath() const
 {
     const QString& sessionId = FContext.CredManager->SessionId();
@@ -213,9 +220,7 @@ void TJobInternetData::Execute()
         try {
             FAnswerLogBegun = false;
             TWinInetTransfer transfer(this, FContext.Transfer);
-            transfer.Host = FHost;
-            transfer.Path = RequestPath();
-            transfer.Secure = FSecure;
+            AimTransfer(transfer);
             transfer.PreviewFile = FPreviewFile;
             transfer.OnStatus = [this](void*, quint32 status) { StatusCallback(status); };
             transfer.OnData = [this](const char* buffer, qint32 count, bool last) {

@@ -46,9 +46,8 @@ public:
     void SetUrl(const QString& url);
 
     quint8 ResultCode() const { return FResultCode; }
-    const QString& Host() const { return FHost; }
-    const QString& Path() const { return FPath; }
-    bool Secure() const { return FSecure; }
+    // Gives the transfer the server's address: Host, RequestPath and whether it is https.
+    void AimTransfer(TWinInetTransfer& transfer) const;
     // Writes the document to path instead of sending it (see TWinInetTransfer::PreviewFile).
     void SetPreviewFile(const QString& path) { FPreviewFile = path; }
     bool Previewing() const { return !FPreviewFile.isEmpty(); }

@@ -9,7 +9,6 @@ public:
     TJobLogin(const TRunContext& context, const QString& scannerSerial);
     ~TJobLogin() override;
 
-    const QString& ScannerSerial() const { return FScannerSerial; }
     // The login document, exactly as it is sent.
     QString Document() const;
     // An id that can go unescaped into the request path and the authkey lines.

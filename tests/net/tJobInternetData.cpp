@@ -96,9 +96,11 @@ TEST_F(JobBaseTest, SetUrlSplitsHostAndPath)
     };
     for (const TCase& c : cases) {
         TTestDataJob job(Context, c.Url);
-        EXPECT_EQ(job.Host(), c.Host);
-        EXPECT_EQ(job.Path(), c.Path);
-        EXPECT_EQ(job.Secure(), c.Secure);
+        TWinInetTransfer transfer(nullptr, job.Context().Transfer);
+        job.AimTransfer(transfer);
+        EXPECT_EQ(transfer.Host, c.Host);
+        EXPECT_EQ(transfer.Path, c.Path);
+        EXPECT_EQ(transfer.Secure, c.Secure);
     }
 }
 
