@@ -8,16 +8,11 @@ TJobRegistration::TJobRegistration(qint32 order, const QString& moduleKey, const
 {
 }
 
-TJobRepository::TJobRepository(const TConfiguration& configuration)
-    : FFilter([&configuration](const QString& moduleKey) { return configuration.IsModuleEnabled(moduleKey); })
-{
-}
-
-TJobRepository::TJobRepository(TModuleFilter filter) : FFilter(std::move(filter)) {}
+TJobRepository::TJobRepository(const TConfiguration& configuration) : FConfiguration(configuration) {}
 
 const TJobRegistration* TJobRepository::Register(TJobRegistration registration)
 {
-    if (!FFilter(registration.ModuleKey))
+    if (!FConfiguration.IsModuleEnabled(registration.ModuleKey))
         return nullptr;
     FRegistrations.push_back(std::make_unique<TJobRegistration>(std::move(registration)));
     return FRegistrations.back().get();

@@ -41,11 +41,8 @@ struct TJobKindItem {
 // The kinds this edition offers, filtered by the configuration's module list.
 class TJobRepository {
 public:
-    using TModuleFilter = std::function<bool(const QString& moduleKey)>;
-
     // Filters with the given configuration, which must outlive the repository.
     explicit TJobRepository(const TConfiguration& configuration);
-    explicit TJobRepository(TModuleFilter filter);
     TJobRepository(const TJobRepository&) = delete;
     TJobRepository& operator=(const TJobRepository&) = delete;
 
@@ -58,6 +55,6 @@ public:
     void FillList(QList<TJobKindItem>& items);
 
 private:
-    TModuleFilter FFilter;
+    const TConfiguration& FConfiguration;
     std::vector<std::unique_ptr<TJobRegistration>> FRegistrations;
 };

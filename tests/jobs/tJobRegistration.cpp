@@ -121,9 +121,10 @@ TEST_F(JobRepositoryTest, RegisterAnswersWhetherTheKindWasKept)
     EXPECT_EQ(kept->DisplayName, "Fremdartikel");
 }
 
-TEST(JobRegistration, JobClassCreatesANewJobEachTime)
+TEST_F(JobRepositoryTest, JobClassCreatesANewJobEachTime)
 {
-    TJobRepository repository([](const QString&) { return true; });
+    const auto configuration = ConfigurationWithModules(""); // every kind enabled
+    TJobRepository repository(*configuration);
     const TJobRegistration* registration = repository.Register(TJobRegistration(
         60, "inventory", "Inventar", [](const TRunContext&) { return std::make_unique<TKindJob>("Inventar"); }));
     ASSERT_NE(registration, nullptr);
