@@ -234,7 +234,7 @@ int BatchUsageFailure(const QStringList& arguments, const QString& message)
     const bool preview = std::any_of(arguments.begin(), arguments.end(), [](const QString& argument) {
         return argument == QLatin1String("--preview") || argument.startsWith(QLatin1String("--preview="));
     });
-    const TBatchReport report(preview);
+    const TBatchReport report(preview ? TRunMode::Preview : TRunMode::Batch);
     return WriteReport(report, ReportFileArgument(arguments), BatchUsageError, progress);
 }
 
@@ -254,7 +254,7 @@ int RunBatch(const TBatchOptions& options)
         }
     }
 
-    TBatchReport report(options.Mode == TBatchOptions::TMode::Preview);
+    TBatchReport report(options.Mode == TBatchOptions::TMode::Preview ? TRunMode::Preview : TRunMode::Batch);
     int exitCode = BatchUnexpectedError;
     {
         try {

@@ -10,6 +10,19 @@
 
 namespace {
 
+QString ModeName(TRunMode mode)
+{
+    switch (mode) {
+    case TRunMode::Preview:
+        return QStringLiteral("preview");
+    case TRunMode::Wizard:
+        return QStringLiteral("wizard");
+    case TRunMode::Batch:
+        break;
+    }
+    return QStringLiteral("batch");
+}
+
 QJsonObject Counts(const TJobInternetData& job)
 {
     QJsonObject counts;
@@ -59,7 +72,7 @@ QByteArray TBatchReport::Json(int exitCode, const QString& message) const
             skipped << key;
     QJsonObject report;
     report.insert(QStringLiteral("version"), ProgramVersion());
-    report.insert(QStringLiteral("mode"), FPreview ? QStringLiteral("preview") : QStringLiteral("batch"));
+    report.insert(QStringLiteral("mode"), ModeName(FMode));
     report.insert(QStringLiteral("exitCode"), exitCode);
     report.insert(QStringLiteral("message"), LfLines(message));
     report.insert(QStringLiteral("jobs"), FJobs);

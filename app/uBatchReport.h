@@ -7,13 +7,16 @@
 class EReplaceFileError;
 class TJob;
 
+// Which part of the program ran: the report says so in its "mode".
+enum class TRunMode { Batch, Preview, Wizard };
+
 // The summary of a batch or preview run that --report writes as JSON, for the
 // scripts that roll a migration out over many machines: per job that ended its
 // module key, customers, the counts of what its document held, the bytes sent,
 // result code and message; the data kinds never run; the run's exit code.
 class TBatchReport {
 public:
-    explicit TBatchReport(bool preview) : FPreview(preview) {}
+    explicit TBatchReport(TRunMode mode) : FMode(mode) {}
 
     // The data kinds the run queued, in order.
     void Queued(const QStringList& moduleKeys) { FQueued = moduleKeys; }
@@ -29,7 +32,7 @@ public:
     void Write(const QString& path, int exitCode, const QString& message) const;
 
 private:
-    bool FPreview;
+    TRunMode FMode;
     QStringList FQueued;
     QStringList FRan;
     QStringList FWarnings; // of the job that runs

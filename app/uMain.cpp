@@ -387,7 +387,7 @@ void TfrmMain::SendSelection(const TRunSelection& selection)
     FLastFailure.clear();
     FRun = std::make_unique<TMigrationRun>(FWorker, FRunContext);
     FRun->Queue(selection);
-    FReport = std::make_unique<TBatchReport>(false);
+    FReport = std::make_unique<TBatchReport>(TRunMode::Wizard);
     QStringList kinds;
     for (const TJobRegistration* kind : selection.Kinds)
         kinds << kind->ModuleKey;

@@ -386,6 +386,7 @@ TEST_F(MigrationRunWindow, TheSavedReportHoldsTheSummarysCountsAndTheBytesTheSer
         EXPECT_TRUE(shown.startsWith(key + QStringLiteral(": \u00fcbertragen"))) << shown.toStdString();
     }
     EXPECT_EQ(report.value(QStringLiteral("exitCode")).toInt(), 0);
+    EXPECT_EQ(report.value(QStringLiteral("mode")).toString(), QStringLiteral("wizard"));
 }
 
 } // namespace
