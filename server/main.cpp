@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <strings.h>
+#include <sys/socket.h>
 #include <thread>
 
 namespace {
@@ -42,6 +43,39 @@ bool DeclaredTooLarge(const httplib::Request& req, std::int64_t maxBody)
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
     return error == std::errc::result_out_of_range || (error == std::errc() && length > std::uint64_t(maxBody));
 }
+
+// --rate-kib: a body is read no faster than the rate, as over a slow link. The
+// receive buffer is kept small then, so that little of a body waits unread on
+// this side.
+class TBodyPace {
+public:
+    explicit TBodyPace(int rateKib) : FBytesPerSecond(double(rateKib) * 1024) {}
+
+    // Waits until bytes (so far) are due at the rate.
+    void Received(qint64 bytes)
+    {
+        if (FBytesPerSecond <= 0)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (!FStart)
+            FStart = now;
+        const auto due = *FStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                       std::chrono::duration<double>(double(bytes) / FBytesPerSecond));
+        if (due > now)
+            std::this_thread::sleep_until(due);
+    }
+
+    static void KeepReceiveBufferSmall(int sock)
+    {
+        httplib::default_socket_options(sock);
+        const int bytes = 32 * 1024;
+        ::setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    }
+
+private:
+    double FBytesPerSecond;
+    std::optional<std::chrono::steady_clock::time_point> FStart;
+};
 
 void TooLarge(const httplib::Request& req, httplib::Response& res)
 {
@@ -70,6 +104,8 @@ int Serve(const TServerOptions& options)
     server.set_read_timeout(30, 0);
     server.set_write_timeout(30, 0);
     server.set_keep_alive_max_count(1000);
+    if (options.RateKib > 0)
+        server.set_socket_options(TBodyPace::KeepReceiveBufferSmall);
 
     auto send = [](httplib::Response& res, const TMigrationService::TReply& reply) {
         res.status = reply.Status;
@@ -93,6 +129,7 @@ int Serve(const TServerOptions& options)
         // The body is counted against the limit as it comes, chunked or not.
         qint64 received = 0;
         bool tooLarge = false;
+        TBodyPace pace(options.RateKib);
         const TMigrationService::TBodyReader readBody = [&](const TMigrationService::TBodyPiece& piece) {
             return content([&](const char* data, size_t size) {
                 received += qint64(size);
@@ -101,6 +138,7 @@ int Serve(const TServerOptions& options)
                     return false;
                 }
                 piece(data, size);
+                pace.Received(received);
                 return true;
             });
         };

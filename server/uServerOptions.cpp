@@ -31,6 +31,9 @@ const QList<TOptionSpec> Options = {
      QStringLiteral("USER:PASSWORD"),
      QStringLiteral("test: demand these proxy credentials")},
     {{QStringLiteral("delay-ms")}, QStringLiteral("MS"), QStringLiteral("test: wait before answering a POST")},
+    {{QStringLiteral("rate-kib")},
+     QStringLiteral("N"),
+     QStringLiteral("test: read request bodies at about N KiB/s, like a slow link")},
     {{QStringLiteral("answer-file")},
      QStringLiteral("FILE"),
      QStringLiteral("test: answer every POST with these bytes")},
@@ -88,6 +91,7 @@ TServerOptions TServerOptions::Parse(const QStringList& arguments)
     number("status", o.Status, 100, 999);
     text("proxy-auth", o.ProxyAuth);
     number("delay-ms", o.DelayMs, 0, 3600000);
+    number("rate-kib", o.RateKib, 1, 1 << 30);
     text("answer-file", o.AnswerFile);
     text("fault", o.Fault);
     if (!o.Fault.isEmpty() && !FaultModes.contains(o.Fault))

@@ -18,6 +18,7 @@ struct TServerOptions {
     int Status = 0;     // answer every POST with this status
     QString ProxyAuth;  // user:password demanded as proxy credentials
     int DelayMs = 0;    // wait before answering a POST
+    int RateKib = 0;    // read request bodies at about this many KiB/s; 0: as fast as they come
     QString Fault;      // a raw fault mode
     QString AnswerFile; // answer every POST with these bytes
     // --add-account FILE USER (USER the one argument that is no option)

@@ -7,6 +7,7 @@
 #include "tests/support/uTestServer.h"
 #include "tests/support/uTestSupport.h"
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
@@ -290,6 +291,42 @@ TEST_F(ServerTest, LargeUploadIsStoredByteForByteInLittleMemory)
     EXPECT_TRUE(server.Received(session, QStringLiteral("archive")) == document);
     if (MemoryAsShipped) {
         EXPECT_LT(server.PeakMemoryBytes(), document.size());
+    }
+}
+
+// --rate-kib: a slow link. The body is read no faster than the rate, so its
+// answer comes no sooner than its size takes at that rate; without the switch it
+// comes at once. The usage text tells the switch, and a rate must be a number above 0.
+TEST_F(ServerTest, ARateReadsTheBodyNoFasterThanASlowLink)
+{
+    const qsizetype bodyBytes = 512 * 1024;
+    for (const int rateKib : {0, 1024}) {
+        SCOPED_TRACE(rateKib);
+        TTestServer server(rateKib ? QStringList{"--rate-kib", QString::number(rateKib)} : QStringList());
+        TRawClient client(server.Port());
+        QElapsedTimer clock;
+        clock.start();
+        std::thread sender([&] { client.Send(PostHead("Content-Length: 524288") + QByteArray(bodyBytes, 'a')); });
+        const QByteArray head = client.ReadHead(30000);
+        const qint64 tookMs = clock.elapsed();
+        sender.join();
+        EXPECT_TRUE(head.startsWith("HTTP/1.1 200 ")) << head.constData();
+        if (rateKib) {
+            EXPECT_GE(tookMs, bodyBytes * 1000 / (rateKib * 1024) * 9 / 10);
+        }
+    }
+
+    QProcess usage;
+    usage.start(TTestServer::Binary(), {"--help"});
+    ASSERT_TRUE(usage.waitForFinished(30000));
+    EXPECT_TRUE(usage.readAllStandardOutput().contains("--rate-kib N"));
+    for (const char* bad : {"0", "fast"}) {
+        SCOPED_TRACE(bad);
+        QProcess refused;
+        refused.start(TTestServer::Binary(), {"--accounts", "x", "--rate-kib", bad});
+        ASSERT_TRUE(refused.waitForFinished(30000));
+        EXPECT_NE(refused.exitCode(), 0);
+        EXPECT_TRUE(refused.readAllStandardError().contains("--rate-kib")) << bad;
     }
 }
 
