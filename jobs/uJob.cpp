@@ -22,9 +22,15 @@ TCancelAnswer TJob::Cancel()
 
 void TJob::DoTaskEvent(quint8 kind, const QString& text, qint32 position, qint32 max)
 {
+    DoTaskEvent(TTaskEventInfo{.Kind = kind, .Text = text, .Position = position, .Max = max});
+}
+
+void TJob::DoTaskEvent(const TTaskEventInfo& info)
+{
     if (!OnTaskEvent)
         return;
     FEventInfo.reset();
-    FEventInfo = std::make_unique<TTaskEventInfo>(TTaskEventInfo{kind, text, position, max, FCancelable.load()});
+    FEventInfo = std::make_unique<TTaskEventInfo>(info);
+    FEventInfo->Cancelable = FCancelable.load();
     OnTaskEvent(*this, *FEventInfo);
 }

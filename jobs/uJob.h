@@ -25,6 +25,14 @@ struct TTaskEventInfo {
     qint32 Position = -1;
     qint32 Max = -1;
     bool Cancelable = false;
+    // An upload's bytes handed over so far and in all; -1 when the event tells none.
+    qint64 BytesSent = -1;
+    qint64 BytesTotal = -1;
+    // The customer the job turns to, and its place (from 1) among the job's
+    // CustomerCount; empty and 0 when the event names none.
+    QString Customer{};
+    qint32 CustomerPlace = 0;
+    qint32 CustomerCount = 0;
 };
 
 // What Cancel answers: NotCancelable when the job is not cancelable at this
@@ -52,6 +60,8 @@ public:
     // Sets Cancelled, and says whether the job will heed it.
     TCancelAnswer Cancel();
     void DoTaskEvent(quint8 kind, const QString& text, qint32 position, qint32 max);
+    // The same with the record's further fields filled in; Cancelable is the job's own.
+    void DoTaskEvent(const TTaskEventInfo& info);
 
     const QString& ClassName() const { return FClassName; }
     const QString& Name() const { return FName; }

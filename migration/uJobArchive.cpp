@@ -70,7 +70,8 @@ void TJobArchive::WriteRequest(TWinInetTransfer& transfer)
     WriteEnvelopeHeader(transfer, Kind);
     WriteLine(transfer, QStringLiteral("  <entries>"));
     for (const QString& cid : Customers()) {
-        ReportTask(QCoreApplication::translate("TJobDataUpload", "Lese Archiv von Kunde:") + QStringLiteral(" ") + cid);
+        ReportCustomerTask(
+            QCoreApplication::translate("TJobDataUpload", "Lese Archiv von Kunde:") + QStringLiteral(" ") + cid, cid);
         for (const QString& language : {QStringLiteral("de"), QStringLiteral("fr")}) {
             const QString archive =
                 CustomerFolder(ModName(), cid) + QStringLiteral("/") + language + QStringLiteral("_orders.hs2");

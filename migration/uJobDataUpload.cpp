@@ -41,6 +41,22 @@ void TJobDataUpload::ReportTask(const QString& text)
     DoTaskEvent(TaskEventProgress, text, 0, -1);
 }
 
+void TJobDataUpload::ReportCustomerTask(const QString& text, const QString& cid)
+{
+    // Customers come in order, and a job may go over them more than once.
+    qsizetype place = FCustomers.indexOf(cid, FLastCustomerReported + 1);
+    if (place < 0)
+        place = FCustomers.indexOf(cid);
+    FLastCustomerReported = place;
+    TTaskEventInfo info{.Kind = TaskEventProgress, .Text = text, .Position = 0, .Max = -1};
+    if (place >= 0) {
+        info.Customer = cid;
+        info.CustomerPlace = qint32(place + 1);
+        info.CustomerCount = qint32(FCustomers.size());
+    }
+    DoTaskEvent(info);
+}
+
 void TJobDataUpload::ReportWarning(const QString& text)
 {
     DoTaskEvent(TaskEventWarning, text, 0, -1);

@@ -27,6 +27,9 @@ protected:
 
     // The task shown while the document is built: kind 2, position 0, maximum -1.
     void ReportTask(const QString& text);
+    // The same for a task that turns to customer cid: the event names it and its
+    // place among the job's customers (the next one of that number).
+    void ReportCustomerTask(const QString& text, const QString& cid);
     // Data the document leaves out (rows that cannot be read): kind TaskEventWarning.
     void ReportWarning(const QString& text);
     // The warning for a file left out: not a regular file, or not readable (error: errno).
@@ -40,5 +43,6 @@ protected:
 
 private:
     QStringList FCustomers;
+    qsizetype FLastCustomerReported = -1;
     TAnswerBuffer FAnswer;
 };

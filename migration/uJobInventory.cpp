@@ -315,7 +315,7 @@ void TJobInventory::WriteRequest(TWinInetTransfer& transfer)
     WriteEnvelopeHeader(transfer, QStringLiteral("inventory"));
     WriteLine(transfer, QStringLiteral("  <storlocs>"));
     for (const QString& cid : Customers()) {
-        ReportTask(QCoreApplication::translate("TJobDataUpload", "Lagerorte f\u00fcr Kunde: ") + cid);
+        ReportCustomerTask(QCoreApplication::translate("TJobDataUpload", "Lagerorte f\u00fcr Kunde: ") + cid, cid);
         OpenCustomer(database, cid);
         WriteStorageLocations(transfer, database, cid, written);
         TPutAside segment;
@@ -330,7 +330,7 @@ void TJobInventory::WriteRequest(TWinInetTransfer& transfer)
     for (qsizetype i = 0; i < Customers().size(); ++i) {
         const QString& cid = Customers()[i];
         const TPutAside& segment = putAside[size_t(i)];
-        ReportTask(QCoreApplication::translate("TJobDataUpload", "Inventare f\u00fcr Kunde: ") + cid);
+        ReportCustomerTask(QCoreApplication::translate("TJobDataUpload", "Inventare f\u00fcr Kunde: ") + cid, cid);
         inventories.Read(segment.From, segment.To, [&](QByteArrayView piece) { transfer.WriteAnsi(piece); });
         if (segment.LeftOut > 0)
             ReportWarning(LeftOutWarning(cid, "inventoryRecord2", segment.LeftOut));

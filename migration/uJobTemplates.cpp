@@ -63,7 +63,7 @@ void TJobTemplates::WriteRequest(TWinInetTransfer& transfer)
 
 void TJobTemplates::WriteTemplates(TWinInetTransfer& transfer, const QString& cid, TWritten& written)
 {
-    ReportTask(QCoreApplication::translate("TJobDataUpload", "Lese Vorlagen von Kunde: ") + cid);
+    ReportCustomerTask(QCoreApplication::translate("TJobDataUpload", "Lese Vorlagen von Kunde: ") + cid, cid);
     const QString folder = CustomerFolder(ModName(), cid) + QStringLiteral("/templates/");
     for (const TDirEntry& entry : ListFolderOrEmpty(folder, QStringLiteral("*.nvtmpl"))) {
         const QString name = TemplateName(entry.Name);

@@ -15,6 +15,8 @@
 #include <curl/curl.h>
 #include <exception>
 #include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -315,7 +317,15 @@ struct TWinInetTransfer::TState {
         auto* s = static_cast<TState*>(user);
         if (!s->Guard([&] { s->Status(InternetStatus::ConnectingToServer); }))
             return CURL_SOCKET_BAD;
-        return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        const curl_socket_t fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        // Little of the body waits unsent in the kernel, so that the upload's
+        // progress is what went out on the line rather than what was queued (a
+        // send buffer grows to megabytes); what is in flight is not limited.
+        if (fd != CURL_SOCKET_BAD && address->socktype == SOCK_STREAM) {
+            const int unsentBytes = UnsentBodyBytes;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &unsentBytes, sizeof unsentBytes);
+        }
+        return fd;
     }
 
     static int PreRequest(void* user, char*, char*, int, int)

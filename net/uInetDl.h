@@ -183,6 +183,7 @@ public:
 
     static constexpr int UploadChunk = 1500;
     static constexpr int UploadBufferSize = 64 * 1024; // what curl is handed per read
+    static constexpr int UnsentBodyBytes = 128 * 1024; // the most the kernel holds unsent
     static constexpr int DownloadChunk = 8192;
     // Repeats after a 407 before it counts as a protocol error.
     static constexpr int MaxProxyAttempts = 3;

@@ -182,7 +182,13 @@ void TJobInternetData::StatusCallback(quint32 status)
     default:
         return;
     }
-    DoTaskEvent(TaskEventStep, text, -1, -1);
+    TTaskEventInfo info{.Kind = TaskEventStep, .Text = text, .Position = -1, .Max = -1};
+    // The whole document is out, small ones too, which tell no progress of their own.
+    if (status == InternetStatus::RequestSent && FPreviewFile.isEmpty()) {
+        info.BytesSent = FBytesSent;
+        info.BytesTotal = FDocumentBytes;
+    }
+    DoTaskEvent(info);
 }
 
 void TJobInternetData::SendProgress(quint64 sent, quint64 total)
@@ -198,7 +204,10 @@ void TJobInternetData::SendProgress(quint64 sent, quint64 total)
     if (last && last->Kind == TaskEventProgress && last->Position == position && last->Max == 100 &&
         last->Cancelable == Cancelable() && last->Text == text)
         return;
-    DoTaskEvent(TaskEventProgress, text, position, 100);
+    TTaskEventInfo info{.Kind = TaskEventProgress, .Text = text, .Position = position, .Max = 100};
+    info.BytesSent = qint64(sent);
+    info.BytesTotal = qint64(total);
+    DoTaskEvent(info);
 }
 
 void TJobInternetData::DataReceived(const char* buffer, qint32 count, bool last)

@@ -189,6 +189,11 @@ TEST_F(ArchiveJobTest, DocumentReachesTheServerAndTheArchivesAreRebuilt)
                                  QStringLiteral("Lese Archiv von Kunde: empty"),
                                  QStringLiteral("Lese Archiv von Kunde: nobody"),
                              }));
+    // The dialog's "Kunde 3 von 4" and the bytes of the whole document, as the server received them.
+    EXPECT_EQ(outcome.Customers, (QStringList{QStringLiteral("1/4 100"), QStringLiteral("2/4 20"),
+                                              QStringLiteral("3/4 empty"), QStringLiteral("4/4 nobody")}));
+    EXPECT_EQ(outcome.BytesTotal, expected.size());
+    EXPECT_EQ(outcome.BytesSent, outcome.BytesTotal);
 }
 
 TEST_F(ArchiveJobTest, EveryValueFromTheOrderIsEscaped)

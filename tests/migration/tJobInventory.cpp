@@ -205,6 +205,10 @@ TEST_F(InventoryJob, StorageLocationsOfAllCustomersThenTheirInventories)
                       QStringLiteral("Lagerorte f\u00fcr Kunde: 100"), QStringLiteral("Lagerorte f\u00fcr Kunde: C"),
                       QStringLiteral("Lagerorte f\u00fcr Kunde: A&B"), QStringLiteral("Inventare f\u00fcr Kunde: 100"),
                       QStringLiteral("Inventare f\u00fcr Kunde: C"), QStringLiteral("Inventare f\u00fcr Kunde: A&B")}));
+        // Both passes go over the customers, each in its place.
+        EXPECT_EQ(outcome.Customers,
+                  (QStringList{QStringLiteral("1/3 100"), QStringLiteral("2/3 C"), QStringLiteral("3/3 A&B"),
+                               QStringLiteral("1/3 100"), QStringLiteral("2/3 C"), QStringLiteral("3/3 A&B")}));
     }
 }
 

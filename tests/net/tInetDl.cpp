@@ -6,9 +6,11 @@
 #include "tests/support/uNetTestSupport.h"
 #include "tests/support/uTestServer.h"
 #include "tests/support/uTestSupport.h"
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -167,6 +169,30 @@ TEST_F(TransferTest, ProgressOfALargeBodyAtEvery1500Bytes)
     progress << qMakePair(quint64(body.size()), quint64(body.size()));
     EXPECT_EQ(r.SendProgress, progress);
     EXPECT_EQ(r.Order.last(), QStringLiteral("status:31"));
+}
+
+// Over a slow link the progress tells what went out, not what the kernel took
+// on: a send buffer alone holds megabytes. At no moment has more been told as
+// sent than the server can have read at its rate, plus what little the buffers
+// on the way hold.
+TEST_F(TransferTest, ProgressOverASlowLinkFollowsWhatTheServerReads)
+{
+    const qint64 rateBytes = 1024 * 1024;
+    TTestServer server({"--rate-kib", "1024"});
+    TWinInetTransfer t(nullptr, Context.Transfer);
+    OpenTo(t, server.HostPort());
+    QElapsedTimer clock;
+    qint64 furthestAhead = 0;
+    t.OnSendProgress = [&](quint64 sent, quint64) {
+        if (!clock.isValid())
+            clock.start();
+        furthestAhead = std::max(furthestAhead, qint64(sent) - rateBytes * clock.elapsed() / 1000);
+    };
+    t.WriteAnsi(QByteArray(3 * 1024 * 1024, 'x'));
+    EXPECT_FALSE(t.Send());
+    EXPECT_LT(furthestAhead, 768 * 1024);
+    std::printf("[ slow link ] the progress was at most %lld KiB ahead of the server's rate\n",
+                static_cast<long long>(furthestAhead / 1024));
 }
 
 TEST_F(TransferTest, EmptyBodyAndEmptyAnswer)

@@ -33,6 +33,13 @@ TJobOutcome RunJob(std::unique_ptr<TJobInternetData> job, const QString& url, TT
         outcome.ErrorMessage = serverJob.ErrorMessage();
     };
     worker.OnProgress = [&](TJobWorker&, const TTaskEventInfo& info) {
+        if (info.BytesTotal >= 0) {
+            outcome.BytesSent = info.BytesSent;
+            outcome.BytesTotal = info.BytesTotal;
+        }
+        if (!info.Customer.isEmpty())
+            outcome.Customers.append(
+                QStringLiteral("%1/%2 %3").arg(info.CustomerPlace).arg(info.CustomerCount).arg(info.Customer));
         if (info.Kind == TaskEventProgress && info.Position == 0 && info.Max == -1)
             outcome.Tasks.append(info.Text);
         else if (info.Kind == TaskEventWarning)

@@ -13,7 +13,10 @@ struct TJobOutcome {
     bool Ended = false;
     quint8 ResultCode = 255;
     QString ErrorMessage;
-    QStringList Tasks;    // texts of the job's build events (kind 2, position 0, maximum -1), in order
+    QStringList Tasks;     // texts of the job's build events (kind 2, position 0, maximum -1), in order
+    QStringList Customers; // "<place>/<count> <cid>" of those that name a customer, in order
+    qint64 BytesSent = -1; // as the last event that told the upload's bytes told them
+    qint64 BytesTotal = -1;
     QStringList Warnings; // texts of its warnings about data left out, in order
 };
 
