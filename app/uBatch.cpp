@@ -157,10 +157,7 @@ int RunBatchSteps(const TBatchOptions& options, const std::optional<QString>& en
     TRunSelection selection;
     try {
         selection.Customers = SelectCustomers(options, configuration.ModName());
-        for (const QString& folder : CustomerFoldersLeftOut(configuration.ModName())) {
-            const QString text = QCoreApplication::translate("TBatch", "Der Kundenordner %1 wurde ausgelassen, weil "
-                                                                       "sein Name kein g\u00fcltiges UTF-8 ist.")
-                                     .arg(folder);
+        for (const QString& text : TMigrationRun::LeftOutCustomerWarnings(configuration.ModName())) {
             progress.Warning(text);
             report.Warning(text);
         }

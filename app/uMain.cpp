@@ -392,6 +392,8 @@ void TfrmMain::SendSelection(const TRunSelection& selection)
     for (const TJobRegistration* kind : selection.Kinds)
         kinds << kind->ModuleKey;
     FReport->Queued(kinds);
+    for (const QString& text : TMigrationRun::LeftOutCustomerWarnings(FConfiguration.ModName()))
+        FReport->Warning(text);
     StartRun();
 }
 

@@ -42,6 +42,17 @@ void TMigrationRun::CheckCustomers(const TRunSelection& selection, const QString
     throw ENoCustomers(message);
 }
 
+QStringList TMigrationRun::LeftOutCustomerWarnings(const QString& modname)
+{
+    QStringList warnings;
+    for (const QString& folder : CustomerFoldersLeftOut(modname))
+        warnings << QCoreApplication::translate(
+                        "TMigrationRun",
+                        "Der Kundenordner %1 wurde ausgelassen, weil sein Name kein g\u00fcltiges UTF-8 ist.")
+                        .arg(folder);
+    return warnings;
+}
+
 void TMigrationRun::Queue(const TRunSelection& selection)
 {
     const bool preview = !selection.PreviewFolder.isEmpty();

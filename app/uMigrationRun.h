@@ -52,6 +52,10 @@ public:
     // says why the installation offers none when its folders are read-only.
     static void CheckCustomers(const TRunSelection& selection, const QString& modname);
 
+    // A warning for each customer folder the installation offers no customer
+    // number for (its name is no valid UTF-8), for the run's report.
+    static QStringList LeftOutCustomerWarnings(const QString& modname);
+
     // Queues the run: the connection job when the machine is offline, the login
     // with the serial, one job per kind told every customer, and the hang-up when
     // the machine was offline. A preview queues only the data jobs.

@@ -11,7 +11,9 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace {
 
@@ -95,6 +97,15 @@ QList<TKindOutcome> KindOutcomes(const QJsonObject& report, const QList<TQueuedK
     return outcomes;
 }
 
+QStringList ReportWarnings(const QJsonObject& report)
+{
+    QStringList warnings;
+    for (const QJsonValue& job : report.value(QStringLiteral("jobs")).toArray())
+        for (const QJsonValue& warning : job.toObject().value(QStringLiteral("warnings")).toArray())
+            warnings << warning.toString();
+    return warnings;
+}
+
 TfrmRunSummary::TfrmRunSummary(TRun run, const QByteArray& reportJson, const QList<TQueuedKind>& kinds,
                                TSaveReport save, QWidget* owner)
     : QDialog(owner), ui(std::make_unique<Ui::TfrmRunSummary>()), FSave(std::move(save))
@@ -103,7 +114,6 @@ TfrmRunSummary::TfrmRunSummary(TRun run, const QByteArray& reportJson, const QLi
     SetAccessibleWindowRole(this, QAccessible::Dialog);
     ScaleFormToFont(this);
     const QJsonObject report = QJsonDocument::fromJson(reportJson).object();
-    FOutcomes = KindOutcomes(report, kinds);
     // What stopped the run, in the words of the job that failed.
     const QString message = report.value(QStringLiteral("message")).toString();
     ui->labMessage->setText(message);
@@ -119,7 +129,10 @@ TfrmRunSummary::TfrmRunSummary(TRun run, const QByteArray& reportJson, const QLi
         ui->labHeadline->setText(QCoreApplication::translate("TfrmRunSummary", "Die Migration wurde abgebrochen."));
         break;
     }
+    FOutcomes = KindOutcomes(report, kinds);
+    FNotes = ReportWarnings(report);
     FillKinds();
+    FillNotes();
     ui->btnRetry->setVisible(run != TRun::Completed && !KindsNotSent().isEmpty());
     connect(ui->btnSave, &QPushButton::clicked, this, &TfrmRunSummary::SaveReport);
     connect(ui->btnRetry, &QPushButton::clicked, this, [this] {
@@ -160,6 +173,20 @@ void TfrmRunSummary::FillKinds()
         ++row;
     }
     ui->layKinds->setColumnStretch(1, 1);
+}
+
+void TfrmRunSummary::FillNotes()
+{
+    if (FNotes.isEmpty())
+        return;
+    ui->edNotes->setPlainText(FNotes.join(QLatin1Char('\n')));
+    // Some lines show (a warning names a whole path, so it wraps); more scroll, and a taller window shows more.
+    const QFontMetrics metrics(ui->edNotes->font());
+    ui->edNotes->setMinimumHeight(6 * metrics.lineSpacing() + 2 * ui->edNotes->frameWidth() +
+                                  int(ui->edNotes->document()->documentMargin() * 2));
+    ui->layMain->setStretchFactor(ui->edNotes, 1);
+    ui->labNotes->show();
+    ui->edNotes->show();
 }
 
 QString TfrmRunSummary::Headline() const

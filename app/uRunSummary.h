@@ -32,6 +32,9 @@ struct TQueuedKind {
 // sending, failed with the job's message, otherwise not sent.
 QList<TKindOutcome> KindOutcomes(const QJsonObject& report, const QList<TQueuedKind>& kinds);
 
+// The warnings of every job of the run report, in order: the data left out.
+QStringList ReportWarnings(const QJsonObject& report);
+
 // The window at the end of a run: per data kind what was sent, what failed and
 // what was not sent; the report can be saved, and a run that did not send
 // everything can be tried again.
@@ -54,13 +57,17 @@ public:
     TEnd End() const { return FEnd; }
     // How the run ended, in one sentence.
     QString Headline() const;
+    // What the run left out (the report's warnings), one a line.
+    QStringList Notes() const { return FNotes; }
 
 private:
     void FillKinds();
+    void FillNotes();
     void SaveReport();
 
     std::unique_ptr<Ui::TfrmRunSummary> ui;
     TSaveReport FSave;
     QList<TKindOutcome> FOutcomes;
+    QStringList FNotes;
     TEnd FEnd = TEnd::Closed;
 };

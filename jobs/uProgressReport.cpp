@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMovie>
 #include <QPainter>
@@ -134,6 +135,12 @@ void TfrmProgressReport::FormCreate()
     ui->ilMain->setIconSize(QSize(side, side));
     ui->labXFromY->hide();
     ui->labCurrentTask->setTextFormat(Qt::PlainText);
+    ui->labCustomer->setTextFormat(Qt::PlainText);
+    // Lines that come and go keep their room: the dialog does not jump while it runs.
+    for (QLabel* line : {ui->labCustomer, ui->labOverall, ui->labBytes})
+        line->setMinimumHeight(line->fontMetrics().height());
+    // Without a run there are no steps to list.
+    LayOutForLines();
 
     FShowTimer.setSingleShot(true);
     connect(&FShowTimer, &QTimer::timeout, this, &TfrmProgressReport::ShowPending);
@@ -154,16 +161,19 @@ void TfrmProgressReport::RunJobs(const QString& caption, const QString& animatio
     FOnFinished = std::move(finished);
     FCancelling = false;
     FLinesEnded = 0;
-    FJobFraction = 0;
+    FRunningLine = -1;
+    FCustomerText.clear();
     FPending.reset();
     FShowTimer.stop();
     FLastShown.invalidate();
     FRunTime.start();
     ui->btnCancel->setEnabled(true);
     ui->labCurrentTask->clear();
+    ui->labCustomer->clear();
     ui->pbMain->setRange(0, 0);
     ui->pbOverall->setValue(0);
     ui->labOverall->clear();
+    ui->labBytes->clear();
     ui->labCancelling->hide();
 
     QList<TJobListItem> jobs;
@@ -175,6 +185,7 @@ void TfrmProgressReport::RunJobs(const QString& caption, const QString& animatio
         item->setData(NameRole, job.Name);
         SetStepState(ui->ilMain->count() - 1, TStepState::Waiting);
     }
+    FRunProgress = TRunProgress(ui->ilMain->count());
     LayOutForLines();
     ShowOverall();
 
@@ -213,6 +224,7 @@ void TfrmProgressReport::LayOutForLines()
         list->item(row)->setSizeHint(QSize(lineWidth, pitch));
     list->doItemsLayout();
     list->setFixedHeight(std::max(1, list->count()) * pitch + 2 * list->frameWidth());
+    list->setVisible(list->count() > 0);
     list->setMinimumWidth(std::max(FormScaleFor(this).X(265), lineWidth));
     layout()->activate();
     adjustSize();
@@ -366,7 +378,8 @@ void TfrmProgressReport::JobStarted(TJobWorker&, TJob& job)
         if (row != line && StepState(row) == TStepState::Running)
             SetStepState(row, TStepState::Waiting);
     SetStepState(line, TStepState::Running);
-    FJobFraction = 0;
+    FRunningLine = line;
+    FCustomerText.clear();
     // The new job's first word is shown at once.
     FLastShown.invalidate();
 }
@@ -376,6 +389,16 @@ void TfrmProgressReport::ShowProgress(TJobWorker&, const TTaskEventInfo& info)
     ui->btnCancel->setEnabled(info.Cancelable && !FCancelling);
     if (info.Kind == TaskEventWarning && FOnWarning)
         FOnWarning(info.Text);
+    // Counted at once, shown with the rest: an event the next one replaces still counts.
+    if (info.BytesTotal > 0)
+        FRunProgress.StepBytes(FRunningLine, info.BytesSent, info.BytesTotal);
+    else if (info.Position >= 0 && info.Max > 0)
+        FRunProgress.StepAt(FRunningLine, double(info.Position) / double(info.Max));
+    if (!info.Customer.isEmpty())
+        FCustomerText = QCoreApplication::translate("TfrmProgressReport", "Kunde %1 von %2: %3")
+                            .arg(info.CustomerPlace)
+                            .arg(info.CustomerCount)
+                            .arg(info.Customer);
     // The first word of a job shows at once, then the newest a few times a
     // second: item messages, the bar's steps and repeated waits come by the
     // hundred, and each change reaches a screen reader.
@@ -411,29 +434,46 @@ void TfrmProgressReport::ShowPending()
             if (bar->maximum() != info.Max)
                 bar->setRange(0, info.Max);
             bar->setValue(std::clamp(info.Position, 0, info.Max));
-            FJobFraction = std::clamp(double(info.Position) / double(info.Max), 0.0, 1.0);
             const QString count = QStringLiteral("%1/%2").arg(info.Position).arg(info.Max);
             if (ui->labXFromY->text() != count)
                 ui->labXFromY->setText(count);
             ui->labXFromY->setVisible(info.Max > 100);
         }
     }
+    ShowCustomer();
     ShowOverall();
+}
+
+void TfrmProgressReport::ShowCustomer()
+{
+    if (ui->labCustomer->text() != FCustomerText)
+        ui->labCustomer->setText(FCustomerText);
 }
 
 void TfrmProgressReport::ShowOverall()
 {
     const int lines = std::max(1, ui->ilMain->count());
-    const double done = std::min(1.0, (FLinesEnded + FJobFraction) / lines);
-    ui->pbOverall->setValue(int(std::lround(done * ui->pbOverall->maximum())));
+    const double done = FRunProgress.Fraction();
+    const int value = int(std::lround(done * ui->pbOverall->maximum()));
+    if (ui->pbOverall->value() != value)
+        ui->pbOverall->setValue(value);
     QString text = QCoreApplication::translate("TfrmProgressReport", "Schritt %1 von %2")
                        .arg(std::min(FLinesEnded + 1, lines))
                        .arg(lines);
     const qint64 elapsed = FRunTime.isValid() ? FRunTime.elapsed() : 0;
-    if (elapsed >= TimeLeftAfterMs && done > 0.01 && done < 1.0)
-        text += QStringLiteral(", ") + TimeLeftText(qint64(elapsed * (1.0 - done) / done / 1000.0));
+    if (elapsed >= TimeLeftAfterMs && done < 1.0)
+        if (const std::optional<qint64> left = FRunProgress.SecondsLeft(elapsed))
+            text += QStringLiteral(", ") + TimeLeftText(*left);
     if (ui->labOverall->text() != text)
         ui->labOverall->setText(text);
+    const qint64 sent = FRunProgress.BytesSent();
+    const QString bytes = sent <= 0
+                              ? QString()
+                              : QCoreApplication::translate("TfrmProgressReport", "%1 \u00fc"
+                                                                                  "bertragen")
+                                    .arg(QLocale().formattedDataSize(sent, 1, QLocale::DataSizeTraditionalFormat));
+    if (ui->labBytes->text() != bytes)
+        ui->labBytes->setText(bytes);
 }
 
 void TfrmProgressReport::JobEnded(TJobWorker&, TJob& job)
@@ -444,7 +484,8 @@ void TfrmProgressReport::JobEnded(TJobWorker&, TJob& job)
     } else {
         SetStepState(line, job.ErrorMessage().isEmpty() ? TStepState::Done : TStepState::Failed);
         ++FLinesEnded;
-        FJobFraction = 0;
+        FRunProgress.StepEnded(line);
+        ShowCustomer();
         ShowOverall();
         // While cancelling, the dialog stays until the queue has ended.
         if (line == ui->ilMain->count() - 1 && !FCancelling)

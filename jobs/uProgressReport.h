@@ -1,5 +1,6 @@
 #pragma once
 #include "jobs/uJob.h"
+#include "jobs/uRunProgress.h"
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
@@ -20,10 +21,9 @@ class TfrmProgressReport;
 
 // The window shown while the job worker runs a queue: an animation, the list of
 // the queued jobs with the running one in bold and a mark on each finished one,
-// the current task, the job's bar, one bar over the whole run, and a cancel
-// button. It is the worker's only listener and passes each job's end on to the
-// caller. Modeless; closing it is the same as its cancel button, and it never
-// decides whether the program ends.
+// the current task and customer, the job's bar, one bar over the whole run with
+// the bytes sent and the time left, and a cancel button. It is the worker's only listener and passes each job's end on
+// to the caller. Modeless; closing it is the same as its cancel button, and it never decides whether the program ends.
 class TfrmProgressReport : public QWidget {
     Q_OBJECT
 public:
@@ -72,6 +72,8 @@ private:
     void LayOutForLines();
     void PlayAnimation(const QString& name);
     void SetCurrentTask(const QString& text);
+    // The customer the running job works on ("Kunde 3 von 40: 12411"), or none.
+    void ShowCustomer();
     int LineOf(const TJob& job) const;
     void ObjectNotFound();
     void CentreOn(const QWidget* window);
@@ -95,5 +97,8 @@ private:
     QElapsedTimer FRunTime;
     bool FCancelling = false;
     int FLinesEnded = 0;
-    double FJobFraction = 0; // of the running job, 0 to 1
+    int FRunningLine = -1;
+    TRunProgress FRunProgress;
+    // The running job's customer as its events last named it.
+    QString FCustomerText;
 };

@@ -2,13 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr" sourcelanguage="de">
 <context>
-    <name>TBatch</name>
-    <message>
-        <source>Der Kundenordner %1 wurde ausgelassen, weil sein Name kein gültiges UTF-8 ist.</source>
-        <translation>Le dossier client %1 a été omis, car son nom n&apos;est pas un UTF-8 valide.</translation>
-    </message>
-</context>
-<context>
     <name>TCredManager</name>
     <message>
         <source>Der Migrationsassistent benötigt jetzt Ihren %1 Benutzernamen und das Kennwort.</source>
@@ -226,6 +219,10 @@ par exemple en visitant un site web avec un navigateur.</translation>
     <message>
         <source>Die Seite %1 konnte nicht im Webbrowser geöffnet werden.</source>
         <translation>La page %1 n&apos;a pas pu être ouverte dans le navigateur web.</translation>
+    </message>
+    <message>
+        <source>Der Kundenordner %1 wurde ausgelassen, weil sein Name kein gültiges UTF-8 ist.</source>
+        <translation>Le dossier client %1 a été omis, car son nom n&apos;est pas un UTF-8 valide.</translation>
     </message>
 </context>
 <context>
@@ -581,6 +578,14 @@ par exemple en visitant un site web avec un navigateur.</translation>
         <source>Schritt %1 von %2</source>
         <translation>Étape %1 sur %2</translation>
     </message>
+    <message>
+        <source>Kunde %1 von %2: %3</source>
+        <translation>Client %1 sur %2 : %3</translation>
+    </message>
+    <message>
+        <source>%1 übertragen</source>
+        <translation>%1 transférés</translation>
+    </message>
 </context>
 <context>
     <name>TfrmRunSummary</name>
@@ -667,6 +672,14 @@ par exemple en visitant un site web avec un navigateur.</translation>
     <message>
         <source>JSON-Dateien (*.json)</source>
         <translation>Fichiers JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>&amp;Ausgelassen:</source>
+        <translation>&amp;Omis :</translation>
+    </message>
+    <message>
+        <source>Ausgelassen</source>
+        <translation>Omis</translation>
     </message>
 </context>
 </TS>

@@ -11,6 +11,8 @@
 #include "tests/support/uFakeConnectivity.h"
 #include "tests/support/uModalAnswers.h"
 #include "tests/support/uScreenshot.h"
+#include "tests/support/uWindowFit.h"
+#include "tools/sample/uSampleInstallation.h"
 #include <QApplication>
 #include <QDialog>
 #include <QDirIterator>
@@ -22,11 +24,18 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -387,6 +396,224 @@ TEST_F(MigrationRunWindow, TheSavedReportHoldsTheSummarysCountsAndTheBytesTheSer
     }
     EXPECT_EQ(report.value(QStringLiteral("exitCode")).toInt(), 0);
     EXPECT_EQ(report.value(QStringLiteral("mode")).toString(), QStringLiteral("wizard"));
+}
+
+// An installation with about 10 MB to send, for a server that reads at 2 MiB/s:
+// a run of some seconds. APPDATA and the registry point at it while it lives.
+class TSlowLinkInstallation {
+public:
+    TSlowLinkInstallation()
+    {
+        TSampleOptions options;
+        options.Folder = FDir.filePath(QStringLiteral("sample"));
+        options.Size.Customers = 3;
+        options.Size.Orders = 900;
+        options.Size.Vendors = 5;
+        options.Size.Products = 800;
+        options.Size.Inventories = 4;
+        const TSampleResult sample = MakeSampleInstallation(options);
+        FAppData = std::make_unique<TScopedEnv>("APPDATA", QFile::encodeName(sample.AppData));
+        FRegistry = std::make_unique<TScopedEnv>("NIVORA_REGISTRY", QFile::encodeName(sample.Registry));
+    }
+
+private:
+    QTemporaryDir FDir;
+    std::unique_ptr<TScopedEnv> FAppData;
+    std::unique_ptr<TScopedEnv> FRegistry;
+};
+
+// What the progress dialog showed, looked at every few milliseconds of a run.
+struct TProgressSeen {
+    QList<int> Overall;       // each value of the overall bar, in order, none twice in a row
+    QStringList Customers;    // each customer line shown
+    QStringList Bytes;        // each text of the bytes sent
+    bool TimeLeft = false;    // "noch etwa" was shown
+    bool StepsInOrder = true; // every step before the running one was ticked
+};
+
+class TProgressWatch {
+public:
+    explicit TProgressWatch(TfrmProgressReport& progress) : FProgress(progress) {}
+
+    void Look()
+    {
+        if (!FProgress.isVisible())
+            return;
+        const int value = FProgress.findChild<QProgressBar*>(QStringLiteral("pbOverall"))->value();
+        if (Seen.Overall.isEmpty() || Seen.Overall.last() != value)
+            Seen.Overall << value;
+        const QString customer = FProgress.findChild<QLabel*>(QStringLiteral("labCustomer"))->text();
+        if (!customer.isEmpty() && !Seen.Customers.contains(customer))
+            Seen.Customers << customer;
+        const QString bytes = FProgress.findChild<QLabel*>(QStringLiteral("labBytes"))->text();
+        if (!bytes.isEmpty() && (Seen.Bytes.isEmpty() || Seen.Bytes.last() != bytes))
+            Seen.Bytes << bytes;
+        if (FProgress.findChild<QLabel*>(QStringLiteral("labOverall"))->text().contains(QStringLiteral("noch etwa")))
+            Seen.TimeLeft = true;
+        const auto list = FProgress.findChild<QListWidget*>(QStringLiteral("ilMain"));
+        bool running = false;
+        for (int row = list->count() - 1; row >= 0; --row) {
+            const auto state = FProgress.StepState(row);
+            if (running && state != TfrmProgressReport::TStepState::Done)
+                Seen.StepsInOrder = false;
+            running = running || state == TfrmProgressReport::TStepState::Running;
+        }
+    }
+
+    TProgressSeen Seen;
+
+private:
+    TfrmProgressReport& FProgress;
+};
+
+TEST_F(MigrationRunWindow, OverASlowLinkTheOverallBarMovesSteadilyWithCustomersBytesAndTimeLeft)
+{
+    const TSlowLinkInstallation installation;
+    TTestServer slow({QStringLiteral("--rate-kib"), QStringLiteral("2048")});
+    const TScopedEnv proxySetting("http_proxy", QStringLiteral("http://%1").arg(slow.HostPort()).toUtf8());
+    Window = std::make_unique<TfrmMain>(World->Objects(), World->ProgressReport());
+    Window->show();
+    TfrmProgressReport& progress = World->ProgressReport();
+    TProgressWatch watch(progress);
+    TShownSummary summary;
+    TModalAnswers answers({LoginStep(User, Password, true), SummaryStep(false, &summary), BoxStep(QMessageBox::No)});
+    QTest::mouseClick(Send(), Qt::LeftButton);
+    bool shot = false;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            watch.Look();
+            if (!shot && progress.StepState(3) == TfrmProgressReport::TStepState::Running && watch.Seen.TimeLeft) {
+                SaveScreenshot(&progress, QStringLiteral("run-slow-link"));
+                shot = true;
+            }
+            return answers.Answered() >= 3 && !World->Objects().JobWorker().Running();
+        },
+        120000));
+    const TProgressSeen& seen = watch.Seen;
+    const QString values = [&] {
+        QStringList texts;
+        for (int value : seen.Overall)
+            texts << QString::number(value);
+        return texts.join(QLatin1Char(' '));
+    }();
+    SCOPED_TRACE(values.toStdString());
+    std::printf("[ slow link ] overall bar (per mille) as shown: %s\n", qPrintable(values));
+    // Never back, never a leap, and a new value a few times a second.
+    EXPECT_TRUE(std::is_sorted(seen.Overall.begin(), seen.Overall.end()));
+    EXPECT_GE(seen.Overall.size(), 10);
+    for (qsizetype i = 1; i < seen.Overall.size(); ++i)
+        EXPECT_LE(seen.Overall[i] - seen.Overall[i - 1], 250) << i;
+    EXPECT_TRUE(seen.StepsInOrder) << "a step is ticked before the next one runs";
+    EXPECT_TRUE(seen.TimeLeft);
+    // Templates, inventory and archive each go over the three customers; the last one
+    // stays shown while the document is sent.
+    const QRegularExpression customerLine(QStringLiteral("^Kunde [123] von 3: \\d+$"));
+    EXPECT_FALSE(seen.Customers.filter(QStringLiteral("Kunde 3 von 3: ")).isEmpty())
+        << seen.Customers.join(QLatin1Char('|')).toStdString();
+    for (const QString& line : seen.Customers)
+        EXPECT_TRUE(customerLine.match(line).hasMatch()) << line.toStdString();
+    ASSERT_GE(seen.Bytes.size(), 5) << seen.Bytes.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(seen.Bytes.last().endsWith(QStringLiteral(" \u00fcbertragen"))) << seen.Bytes.last().toStdString();
+    for (int step = 0; step < 5; ++step)
+        EXPECT_EQ(progress.StepState(step), TfrmProgressReport::TStepState::Done) << step;
+    EXPECT_EQ(summary.Headline, QStringLiteral("Die Migration ist abgeschlossen."));
+    EXPECT_EQ(answers.Unexpected(), 0);
+}
+
+TEST_F(MigrationRunWindow, OverASlowLinkCancelWaitsForTheUploadAndTheSummaryMatchesTheServer)
+{
+    const TSlowLinkInstallation installation;
+    TTestServer slow({QStringLiteral("--rate-kib"), QStringLiteral("2048")});
+    const TScopedEnv proxySetting("http_proxy", QStringLiteral("http://%1").arg(slow.HostPort()).toUtf8());
+    Window = std::make_unique<TfrmMain>(World->Objects(), World->ProgressReport());
+    Window->show();
+    TfrmProgressReport& progress = World->ProgressReport();
+    auto bar = progress.findChild<QProgressBar*>(QStringLiteral("pbMain"));
+    auto waiting = progress.findChild<QLabel*>(QStringLiteral("labCancelling"));
+    TShownSummary summary;
+    TModalAnswers answers(
+        {LoginStep(User, Password, true), SummaryStep(false, &summary, QString(), QStringLiteral("run-summary-slow"))});
+    QTest::mouseClick(Send(), Qt::LeftButton);
+    // The inventory (the fourth line) is on its way.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return progress.StepState(3) == TfrmProgressReport::TStepState::Running && bar->maximum() == 100 &&
+                   bar->value() > 5;
+        },
+        60000));
+    QTest::mouseClick(progress.findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    EXPECT_TRUE(progress.isVisible());
+    EXPECT_TRUE(waiting->isVisible());
+    EXPECT_EQ(waiting->text(), QStringLiteral("Wird abgebrochen... die laufende \u00dcbertragung wird noch beendet"));
+    EXPECT_EQ(TextsThatDoNotFit(&progress), QStringList());
+    SaveScreenshot(&progress, QStringLiteral("run-slow-cancelling"));
+    EXPECT_TRUE(World->Objects().JobWorker().Running()) << "the upload goes on to its end";
+
+    ASSERT_TRUE(RunEnds(answers, 2));
+    QTest::qWait(300);
+    EXPECT_EQ(answers.Unexpected(), 0) << "no completion question after a cancel";
+    EXPECT_EQ(summary.Headline, QStringLiteral("Die Migration wurde abgebrochen."));
+    ASSERT_EQ(summary.Kinds.size(), 4);
+    const QStringList journal = slow.Journal();
+    ASSERT_EQ(journal.size(), 4) << journal.join(QLatin1Char('\n')).toStdString(); // login and three kinds
+    const QString session = SessionOf(journal.last());
+    const QStringList stored = KindsStored(slow, session);
+    EXPECT_EQ(stored,
+              QStringList({QStringLiteral("extart"), QStringLiteral("templates"), QStringLiteral("inventory")}));
+    // Each kind the server stored is told as sent, with the bytes it received; the rest as not sent.
+    for (const QString& line : summary.Kinds) {
+        const QString kind = line.section(QLatin1Char(':'), 0, 0);
+        SCOPED_TRACE(line.toStdString());
+        if (stored.contains(kind)) {
+            EXPECT_TRUE(line.startsWith(kind + QStringLiteral(": \u00fcbertragen: "))) << line.toStdString();
+        } else {
+            EXPECT_EQ(line, kind + QStringLiteral(": nicht \u00fcbertragen"));
+        }
+    }
+    EXPECT_EQ(progress.StepState(3), TfrmProgressReport::TStepState::Done);
+    EXPECT_EQ(progress.StepState(4), TfrmProgressReport::TStepState::Skipped);
+}
+
+// The summary names what the run left out: a template that is no regular file
+// and a customer folder whose name is no valid UTF-8, as the run's report does.
+TEST_F(MigrationRunWindow, TheSummaryNamesTheTemplatesAndCustomerFoldersLeftOut)
+{
+    const QString cidFolder = World->AppData() + QStringLiteral("/Nivora/custom_aw/CID/");
+    const QString customer = QDir(cidFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name).value(0);
+    ASSERT_FALSE(customer.isEmpty());
+    const QString templates = cidFolder + customer + QStringLiteral("/templates/");
+    QDir().mkpath(templates);
+    const QByteArray strangeFolder = QFile::encodeName(cidFolder) + "M\xfcller";
+    const QByteArray fifo = QFile::encodeName(templates) + "Z.nvtmpl";
+    ASSERT_EQ(::mkdir(strangeFolder.constData(), 0755), 0);
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0644), 0);
+    const auto cleanUp = qScopeGuard([&] {
+        ::rmdir(strangeFolder.constData());
+        ::unlink(fifo.constData());
+    });
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bericht.json"));
+    TShownSummary summary;
+    TModalAnswers answers({LoginStep(User, Password, true),
+                           SummaryStep(false, &summary, path, QStringLiteral("run-summary-left-out")),
+                           BoxStep(QMessageBox::No)});
+    QTest::mouseClick(Send(), Qt::LeftButton);
+    ASSERT_TRUE(RunEnds(answers, 3));
+    const QStringList expected = {
+        QStringLiteral("Der Kundenordner %1M\u00fcller wurde ausgelassen, weil sein Name kein g\u00fcltiges UTF-8 ist.")
+            .arg(cidFolder),
+        QStringLiteral("Die Datei %1Z.nvtmpl wurde ausgelassen, weil sie keine gew\u00f6hnliche Datei ist.")
+            .arg(templates)};
+    EXPECT_EQ(summary.Notes, expected);
+    // The same as the report the summary saved.
+    QStringList reported;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    for (const QJsonValue& job :
+         QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("jobs")).toArray())
+        for (const QJsonValue& warning : job.toObject().value(QStringLiteral("warnings")).toArray())
+            reported << warning.toString();
+    EXPECT_EQ(reported, expected);
 }
 
 } // namespace

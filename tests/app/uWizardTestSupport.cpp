@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -165,6 +166,10 @@ TModalAnswers::TStep SummaryStep(bool retry, TShownSummary* shown, const QString
             shown->Headline = headline->text();
             shown->RetryOffered = again->isVisible();
             shown->Kinds.clear();
+            auto notes = window.findChild<QPlainTextEdit*>(QStringLiteral("edNotes"));
+            shown->Notes = notes && notes->isVisible()
+                               ? notes->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                               : QStringList();
             for (const QLabel* label : window.findChildren<QLabel*>())
                 if (label->objectName().startsWith(QLatin1String("labKind_")))
                     shown->Kinds << label->objectName().mid(8) + QStringLiteral(": ") + label->text();

@@ -88,6 +88,7 @@ struct TShownSummary {
     QString Headline;
     QStringList Kinds; // "<module key>: <text>" per data kind, in order
     bool RetryOffered = false;
+    QStringList Notes; // what it named as left out, one a line
 };
 // A step for the summary: records it, saves the report to savePath first when
 // one is given (through "Bericht speichern..." and its file dialog), then presses
