@@ -108,8 +108,26 @@ public:
             DoTaskEvent(TaskEventProgress, QStringLiteral("Lese Lieferant: Muster %1").arg(i), 0, -1);
             if (i % 5 == 0)
                 DoTaskEvent(TaskEventStep, QStringLiteral("Warte auf Antwort..."), -1, -1);
-            if (i % 3 == 0)
-                DoTaskEvent(TaskEventProgress, QStringLiteral("Sende Daten an Server"), i / 3 % 101, 100);
+            if (i % 3 == 0) {
+                // The upload's percentage with its bytes, which move the overall bar and its byte count.
+                TTaskEventInfo upload{.Kind = TaskEventProgress,
+                                      .Text = QStringLiteral("Sende Daten an Server"),
+                                      .Position = i / 3 % 101,
+                                      .Max = 100};
+                upload.BytesSent = qint64(i / 3 % 101) * 100000;
+                upload.BytesTotal = 10000000;
+                DoTaskEvent(upload);
+            }
+            if (i % 7 == 0) {
+                TTaskEventInfo customer{.Kind = TaskEventProgress,
+                                        .Text = QStringLiteral("Lese Archiv von Kunde: %1").arg(i),
+                                        .Position = 0,
+                                        .Max = -1};
+                customer.Customer = QString::number(i);
+                customer.CustomerPlace = i / 7 + 1;
+                customer.CustomerCount = 5000;
+                DoTaskEvent(customer);
+            }
             FSent += 3;
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
