@@ -473,7 +473,7 @@ void TfrmMain::RunEnded()
 void TfrmMain::NotifyIfAway(const QString& how)
 {
     // Someone who looked away learns from the desktop that the run has ended.
-    if (QApplication::activeWindow())
+    if (QApplication::activeWindow() || FProgress.SeenToTheEnd())
         return;
     ShowDesktopNotification(QGuiApplication::applicationDisplayName(), QStringLiteral("nivora-migration"),
                             windowTitle(), how);

@@ -21,7 +21,9 @@
 namespace {
 
 // Screen readers and the eye both read a few changes a second at most.
-constexpr int ShowIntervalMs = 400;
+constexpr int ShowIntervalMs = 500;
+// The bytes sent change with nearly every update: told once a second.
+constexpr int BytesIntervalMs = 1000;
 // The time left is told only once the run has gone this long.
 constexpr qint64 TimeLeftAfterMs = 3000;
 const int StateRole = Qt::UserRole + 1;
@@ -174,6 +176,7 @@ void TfrmProgressReport::RunJobs(const QString& caption, const QString& animatio
     ui->pbOverall->setValue(0);
     ui->labOverall->clear();
     ui->labBytes->clear();
+    FBytesShown.invalidate();
     ui->labCancelling->hide();
 
     QList<TJobListItem> jobs;
@@ -283,10 +286,25 @@ void TfrmProgressReport::hideEvent(QHideEvent* event)
         FMovie->setPaused(true);
     QWidget::hideEvent(event);
     // The keyboard goes back to the window the run came from, unless another
-    // window has taken it meanwhile.
+    // window has taken it meanwhile, or the user has turned to another program.
     const QWidget* active = QApplication::activeWindow();
-    if ((!active || active == this) && FCaller && FCaller->isVisible())
+    if (FHadKeyboard && (!active || active == this) && FCaller && FCaller->isVisible())
         FCaller->activateWindow();
+}
+
+void TfrmProgressReport::changeEvent(QEvent* event)
+{
+    // Losing the keyboard by being hidden is not the user turning away.
+    if (event->type() == QEvent::ActivationChange && !FHiding)
+        FHadKeyboard = isActiveWindow();
+    QWidget::changeEvent(event);
+}
+
+void TfrmProgressReport::setVisible(bool visible)
+{
+    FHiding = !visible && isVisible();
+    QWidget::setVisible(visible);
+    FHiding = false;
 }
 
 void TfrmProgressReport::closeEvent(QCloseEvent* event)
@@ -467,13 +485,17 @@ void TfrmProgressReport::ShowOverall()
     if (ui->labOverall->text() != text)
         ui->labOverall->setText(text);
     const qint64 sent = FRunProgress.BytesSent();
+    if (FBytesShown.isValid() && FBytesShown.elapsed() < BytesIntervalMs && done < 1.0)
+        return;
     const QString bytes = sent <= 0
                               ? QString()
                               : QCoreApplication::translate("TfrmProgressReport", "%1 \u00fc"
                                                                                   "bertragen")
                                     .arg(QLocale().formattedDataSize(sent, 1, QLocale::DataSizeTraditionalFormat));
-    if (ui->labBytes->text() != bytes)
+    if (ui->labBytes->text() != bytes) {
         ui->labBytes->setText(bytes);
+        FBytesShown.start();
+    }
 }
 
 void TfrmProgressReport::JobEnded(TJobWorker&, TJob& job)

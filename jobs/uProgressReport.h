@@ -57,6 +57,9 @@ public:
     void AllDone(TJobWorker& worker);
 
     TStepState StepState(int line) const;
+    // Whether the dialog had the keyboard when the run ended: the user saw the end
+    // (the keyboard goes back to the caller, which may not be told so at once).
+    bool SeenToTheEnd() const { return FHadKeyboard; }
     // The caller knows better than the job's message: a job cancelled before it sent anything was skipped.
     void MarkStep(const TJob& job, TStepState state);
 
@@ -64,6 +67,12 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+public:
+    void setVisible(bool visible) override;
+
+protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -90,11 +99,15 @@ private:
     std::function<void(const QString& text)> FOnWarning;
     // The window that had the keyboard when the run began; it gets it back.
     QPointer<QWidget> FCaller;
+    // Whether the dialog had the keyboard when its activation last changed.
+    bool FHadKeyboard = false;
+    bool FHiding = false;
     // The last progress event not shown yet, and when the widgets last changed.
     std::optional<TTaskEventInfo> FPending;
     QTimer FShowTimer;
     QElapsedTimer FLastShown;
     QElapsedTimer FRunTime;
+    QElapsedTimer FBytesShown; // since the bytes sent last changed on screen
     bool FCancelling = false;
     int FLinesEnded = 0;
     int FRunningLine = -1;
