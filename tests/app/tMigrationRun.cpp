@@ -654,4 +654,47 @@ TEST_F(MigrationRunWindow, ARunEndingWhileNoWindowIsActiveIsToldByADesktopNotifi
     }
 }
 
+// A job the server refuses (its document is above the body limit) stops the run;
+// the summary tells what went and what did not, as the server stored it, and
+// "Erneut versuchen" sends the login and exactly the kinds not sent.
+TEST_F(MigrationRunWindow, RetryAfterAFailureSendsTheLoginAndExactlyTheKindsNotSent)
+{
+    // The inventory's document is the largest: above this limit, the others below.
+    auto limited = std::make_unique<TTestServer>(QStringList{QStringLiteral("--max-body"), QStringLiteral("12000")});
+    auto proxySetting =
+        std::make_unique<TScopedEnv>("http_proxy", QStringLiteral("http://%1").arg(limited->HostPort()).toUtf8());
+    TShownSummary summary;
+    TShownBox error;
+    const TModalAnswers::TStep summaryAndRetry = SummaryStep(true, &summary);
+    TModalAnswers answers({LoginStep(User, Password, true), BoxStep(QMessageBox::Ok, &error),
+                           [&](QWidget& window) {
+                               // The retry goes to the server without the limit.
+                               proxySetting.reset();
+                               summaryAndRetry(window);
+                           },
+                           LoginStep(User, Password, true), SummaryStep(false), BoxStep(QMessageBox::No)});
+    QTest::mouseClick(Send(), Qt::LeftButton);
+    ASSERT_TRUE(RunEnds(answers, 6));
+    EXPECT_EQ(answers.Unexpected(), 0);
+    EXPECT_TRUE(error.Text.contains(QStringLiteral("413"))) << error.Text.toStdString();
+    EXPECT_EQ(summary.Headline, QStringLiteral("Die Migration ist fehlgeschlagen."));
+    ASSERT_EQ(summary.Kinds.size(), 4);
+    EXPECT_TRUE(summary.Kinds[0].startsWith(QStringLiteral("extart: \u00fcbertragen: ")))
+        << summary.Kinds[0].toStdString();
+    EXPECT_TRUE(summary.Kinds[1].startsWith(QStringLiteral("templates: \u00fcbertragen: ")))
+        << summary.Kinds[1].toStdString();
+    EXPECT_TRUE(summary.Kinds[2].startsWith(QStringLiteral("inventory: fehlgeschlagen: ")))
+        << summary.Kinds[2].toStdString();
+    EXPECT_EQ(summary.Kinds[3], QStringLiteral("archive: nicht \u00fcbertragen"));
+    const QStringList first = limited->Journal();
+    ASSERT_EQ(first.size(), 3) << first.join(QLatin1Char('\n')).toStdString(); // login and the two kinds taken
+    EXPECT_EQ(KindsStored(*limited, SessionOf(first.last())),
+              QStringList({QStringLiteral("extart"), QStringLiteral("templates")}));
+    const QStringList retry = NewJournal();
+    ASSERT_EQ(retry.size(), 3) << retry.join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(SessionOf(retry[0]), SessionOf(retry[1])) << "the login first, which gave the new session";
+    EXPECT_EQ(KindsStored(World->Server(), SessionOf(retry.last())),
+              QStringList({QStringLiteral("inventory"), QStringLiteral("archive")}));
+}
+
 } // namespace

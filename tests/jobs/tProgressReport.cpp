@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -645,4 +647,113 @@ TEST(ProgressReportWorker, ListensToTheWorkerItIsGiven)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !worker.Running(); }, 60000));
     EXPECT_FALSE(dialog.isVisible());
     worker.Shutdown();
+}
+
+namespace {
+
+// A data job at the moment a screenshot is worth it: a customer, a file, and an
+// upload with its bytes under way; past the first seconds when told to wait
+// before its last upload event. Then it waits at its gate.
+class TShowcaseJob : public TJob {
+public:
+    TShowcaseJob(const QString& name, TGate& gate, bool pastTheFirstSeconds)
+        : TJob(QStringLiteral("TShowcaseJob")), FGate(gate), FPastTheFirstSeconds(pastTheFirstSeconds)
+    {
+        SetName(name);
+    }
+
+    void Execute() override
+    {
+        SetCancelable(true);
+        TTaskEventInfo customer{.Kind = TaskEventProgress,
+                                .Text = QStringLiteral("Lese Archiv von Kunde: 12411"),
+                                .Position = 0,
+                                .Max = -1};
+        customer.Customer = QStringLiteral("12411");
+        customer.CustomerPlace = 3;
+        customer.CustomerCount = 40;
+        DoTaskEvent(customer);
+        DoTaskEvent(TaskEventProgress, QStringLiteral("Auftrag_2026-12-30_Gärtnerei_Überlingen.xml"), 0, -1);
+        Upload(37);
+        if (FPastTheFirstSeconds) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+            Upload(38);
+        }
+        FGate.Pass();
+    }
+
+private:
+    void Upload(int percent)
+    {
+        TTaskEventInfo upload{.Kind = TaskEventProgress,
+                              .Text = QStringLiteral("Sende Daten an Server"),
+                              .Position = percent,
+                              .Max = 100};
+        upload.BytesTotal = 130'304'000;
+        upload.BytesSent = upload.BytesTotal * percent / 100;
+        DoTaskEvent(upload);
+    }
+
+    TGate& FGate;
+    bool FPastTheFirstSeconds;
+};
+
+} // namespace
+
+// Running with a customer, the bytes and (at the largest size) the time left,
+// then cancelling: every text fits at 8, 11 and 14 pt, in German and in French.
+TEST(ProgressReportWindow, RunningAndCancellingFitAtEveryFontSizeInGermanAndFrench)
+{
+    QTranslator french;
+    ASSERT_TRUE(french.load(QStringLiteral(NV_FRENCH_QM)));
+    const QFont before = QApplication::font();
+    for (const bool inFrench : {false, true}) {
+        if (inFrench)
+            QCoreApplication::installTranslator(&french);
+        for (const int points : {8, 11, 14}) {
+            const QString name = QStringLiteral("%1-%2pt").arg(inFrench ? "fr" : "de").arg(points);
+            SCOPED_TRACE(name.toStdString());
+            QFont font = before;
+            font.setPointSize(points);
+            QApplication::setFont(font);
+            TJobWorker worker;
+            TfrmProgressReport dialog(worker);
+            TGate open;
+            TGate showcase;
+            open.Open();
+            const bool timeLeft = points == 14;
+            worker.AddJob(std::make_unique<TGatedJob>(QStringLiteral("Login"), open, QList<TStep>{}, false));
+            worker.AddJob(std::make_unique<TShowcaseJob>(QStringLiteral("Archiv übertragen..."), showcase, timeLeft));
+            worker.AddJob(
+                std::make_unique<TGatedJob>(QStringLiteral("Verbindung trennen"), open, QList<TStep>{}, false));
+            dialog.RunJobs(QStringLiteral("Migration läuft"), QStringLiteral("NV_SYNCH"), {});
+            ASSERT_TRUE(QTest::qWaitFor([&] { return showcase.Arrived(); }, 60000));
+            QTest::qWait(600); // the last event shown
+            const auto label = [&](const char* objectName) {
+                return dialog.findChild<QLabel*>(QLatin1String(objectName))->text();
+            };
+            EXPECT_EQ(label("labCustomer"),
+                      inFrench ? QStringLiteral("Client 3 sur 40 : 12411") : QStringLiteral("Kunde 3 von 40: 12411"));
+            EXPECT_TRUE(
+                label("labBytes").endsWith(inFrench ? QStringLiteral(" transférés") : QStringLiteral(" übertragen")))
+                << label("labBytes").toStdString();
+            if (timeLeft) {
+                EXPECT_TRUE(
+                    label("labOverall").contains(inFrench ? QStringLiteral("environ") : QStringLiteral("noch etwa")))
+                    << label("labOverall").toStdString();
+            }
+            EXPECT_EQ(TextsThatDoNotFit(&dialog), QStringList());
+            SaveScreenshot(&dialog, QStringLiteral("progress-running-") + name);
+            dialog.Cancel();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(TextsThatDoNotFit(&dialog), QStringList());
+            SaveScreenshot(&dialog, QStringLiteral("progress-cancelling-") + name);
+            showcase.Open();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !worker.Running(); }, 60000));
+            worker.Shutdown();
+            QApplication::setFont(before);
+        }
+        if (inFrench)
+            QCoreApplication::removeTranslator(&french);
+    }
 }
