@@ -467,13 +467,18 @@ private:
     TfrmProgressReport& FProgress;
 };
 
-TEST_F(MigrationRunWindow, OverASlowLinkTheOverallBarMovesSteadilyWithCustomersBytesAndTimeLeft)
+// The run's windows over a slow link: the reference server reads at 2 MiB/s, the
+// installation holds about 10 MB to send.
+class SlowLinkRun : public MigrationRunWindow {
+protected:
+    // Made before the fixture's main window, which lists its customers.
+    const TSlowLinkInstallation Installation;
+    TTestServer Slow{QStringList{QStringLiteral("--rate-kib"), QStringLiteral("2048")}};
+    const TScopedEnv ProxySetting{"http_proxy", QStringLiteral("http://%1").arg(Slow.HostPort()).toUtf8()};
+};
+
+TEST_F(SlowLinkRun, TheOverallBarMovesSteadilyWithCustomersBytesAndTimeLeft)
 {
-    const TSlowLinkInstallation installation;
-    TTestServer slow({QStringLiteral("--rate-kib"), QStringLiteral("2048")});
-    const TScopedEnv proxySetting("http_proxy", QStringLiteral("http://%1").arg(slow.HostPort()).toUtf8());
-    Window = std::make_unique<TfrmMain>(World->Objects(), World->ProgressReport());
-    Window->show();
     TfrmProgressReport& progress = World->ProgressReport();
     TProgressWatch watch(progress);
     TShownSummary summary;
@@ -483,7 +488,7 @@ TEST_F(MigrationRunWindow, OverASlowLinkTheOverallBarMovesSteadilyWithCustomersB
     ASSERT_TRUE(WaitUntil(
         [&] {
             watch.Look();
-            if (!shot && progress.StepState(3) == TfrmProgressReport::TStepState::Running && watch.Seen.TimeLeft) {
+            if (!shot && watch.Seen.TimeLeft) {
                 SaveScreenshot(&progress, QStringLiteral("run-slow-link"));
                 shot = true;
             }
@@ -521,13 +526,8 @@ TEST_F(MigrationRunWindow, OverASlowLinkTheOverallBarMovesSteadilyWithCustomersB
     EXPECT_EQ(answers.Unexpected(), 0);
 }
 
-TEST_F(MigrationRunWindow, OverASlowLinkCancelWaitsForTheUploadAndTheSummaryMatchesTheServer)
+TEST_F(SlowLinkRun, CancelWaitsForTheUploadAndTheSummaryMatchesTheServer)
 {
-    const TSlowLinkInstallation installation;
-    TTestServer slow({QStringLiteral("--rate-kib"), QStringLiteral("2048")});
-    const TScopedEnv proxySetting("http_proxy", QStringLiteral("http://%1").arg(slow.HostPort()).toUtf8());
-    Window = std::make_unique<TfrmMain>(World->Objects(), World->ProgressReport());
-    Window->show();
     TfrmProgressReport& progress = World->ProgressReport();
     auto bar = progress.findChild<QProgressBar*>(QStringLiteral("pbMain"));
     auto waiting = progress.findChild<QLabel*>(QStringLiteral("labCancelling"));
@@ -555,10 +555,10 @@ TEST_F(MigrationRunWindow, OverASlowLinkCancelWaitsForTheUploadAndTheSummaryMatc
     EXPECT_EQ(answers.Unexpected(), 0) << "no completion question after a cancel";
     EXPECT_EQ(summary.Headline, QStringLiteral("Die Migration wurde abgebrochen."));
     ASSERT_EQ(summary.Kinds.size(), 4);
-    const QStringList journal = slow.Journal();
+    const QStringList journal = Slow.Journal();
     ASSERT_EQ(journal.size(), 4) << journal.join(QLatin1Char('\n')).toStdString(); // login and three kinds
     const QString session = SessionOf(journal.last());
-    const QStringList stored = KindsStored(slow, session);
+    const QStringList stored = KindsStored(Slow, session);
     EXPECT_EQ(stored,
               QStringList({QStringLiteral("extart"), QStringLiteral("templates"), QStringLiteral("inventory")}));
     // Each kind the server stored is told as sent, with the bytes it received; the rest as not sent.
