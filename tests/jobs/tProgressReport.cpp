@@ -634,6 +634,33 @@ TEST(ProgressReportWindow, NeitherEndsTheProgramNorKeepsItAlive)
     EXPECT_EQ(exitCode, 0);
 }
 
+// Before its first run the dialog lists no steps, and keeps no empty room for them.
+TEST(ProgressReportWindow, WithoutARunShowsNoEmptyStepArea)
+{
+    TJobWorker worker;
+    TfrmProgressReport dialog(worker);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const auto list = dialog.findChild<QListWidget*>(QStringLiteral("ilMain"));
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(TextsThatDoNotFit(&dialog), QStringList());
+    SaveScreenshot(&dialog, QStringLiteral("progress-no-run"));
+    const int emptyHeight = dialog.height();
+    dialog.hide();
+
+    TGate gate;
+    worker.AddJob(std::make_unique<TGatedJob>(QStringLiteral("Login"), gate, QList<TStep>{}, false));
+    dialog.RunJobs(QStringLiteral("Migration läuft"), QStringLiteral("NV_SYNCH"), {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Arrived(); }, 60000));
+    EXPECT_TRUE(list->isVisible());
+    // The room for the one line came with it.
+    EXPECT_GE(dialog.height() - emptyHeight, list->height());
+    gate.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !worker.Running(); }, 60000));
+    worker.Shutdown();
+}
+
 TEST(ProgressReportWorker, ListensToTheWorkerItIsGiven)
 {
     TJobWorker worker;
