@@ -1,29 +1,13 @@
-#include "app/uApplication.h"
 #include "app/uBatch.h"
-#include "app/uBatchOptions.h"
-#include "app/uBatchProgress.h"
 #include "app/uCommandLine.h"
-#include "app/uCrashReport.h"
-#include "app/uDisplayWatch.h"
-#include "app/uGuard.h"
-#include "app/uMain.h"
-#include "app/uMessageBox.h"
-#include "app/uProcessObjects.h"
-#include "app/uTestHooks.h"
-#include "app/uTranslations.h"
 #include "app/uVersion.h"
-#include "config/uConfiguration.h"
-#include "jobs/uProgressReport.h"
-#include "migration/uDataJobKinds.h"
-#include "resources/uArtwork.h"
+#include "app/uWizardModule.h"
 #include <QCoreApplication>
 #include <QStringList>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <optional>
-#include <utility>
 
 namespace {
 
@@ -47,44 +31,6 @@ int PrintOut(const QString& text)
                                 .arg(QString::fromLocal8Bit(std::strerror(errno)));
     const QByteArray error = message.toLocal8Bit();
     std::fwrite(error.constData(), 1, size_t(error.size()), stderr);
-    return BatchUnexpectedError;
-}
-
-// Start-up and shut-down of the wizard with its windows.
-int RunWizard(TNivoraApplication& app, bool answerLog)
-{
-    InitArtwork();
-    app.setWindowIcon(ApplicationIcon());
-    // Wayland shows the icon of the desktop entry the windows name.
-    app.setDesktopFileName(QStringLiteral("nivora-migration"));
-    InstallTranslations();
-    try {
-        // The configuration first: without it there is nothing to guard or show.
-        TProcessObjects processObjects({.AnswerLog = answerLog});
-        RegisterDataJobKinds(processObjects.JobRepository());
-
-        if (RunningOfflineInstances() > 0) {
-            const TGuardMessage message = GuardMessage(processObjects.Configuration());
-            ShowMessageBox(nullptr, message.Caption, message.Text, QMessageBox::Information);
-            return BatchOfflineApplicationRuns;
-        }
-
-        app.setApplicationName(ApplicationTitle(processObjects.Configuration()));
-        // Only the main window's close ends the program (TfrmMain::closeEvent).
-        app.setQuitOnLastWindowClosed(false);
-        auto& progressReport = processObjects.MakeWindow<TfrmProgressReport>(processObjects.JobWorker());
-        auto& mainWindow = processObjects.MakeWindow<TfrmMain>(processObjects, progressReport);
-        mainWindow.show();
-        WatchForTest(&mainWindow, QStringLiteral("main"), QString());
-        return app.exec();
-    } catch (const ENoConfigurationResource& e) {
-        ShowCrashReport(&e);
-        return BatchNoConfiguration;
-    } catch (const std::exception& e) {
-        ShowCrashReport(&e);
-    } catch (...) {
-        ShowCrashReport(nullptr);
-    }
     return BatchUnexpectedError;
 }
 
@@ -115,11 +61,14 @@ int main(int argc, char** argv)
         break;
     }
 
-    // The wizard asks for the password; none of the programs it starts (the
-    // browser, dial-up commands) inherits one from the environment.
-    TakeEnvironmentPassword();
-    std::optional<TDisplayWatch> displayWatch(std::in_place);
-    TNivoraApplication app(argc, argv);
-    displayWatch.reset();
-    return RunWizard(app, command.Log);
+    try {
+        return RunWizardModule(argc, argv, command.Log);
+    } catch (const EWizardModuleError& e) {
+        const QString message =
+            QStringLiteral("nivora-migration: Die Fenster des Assistenten k\u00f6nnen nicht geladen werden: %1\n")
+                .arg(e.Message());
+        const QByteArray bytes = message.toLocal8Bit();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+        return BatchUnexpectedError;
+    }
 }

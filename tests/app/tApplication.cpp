@@ -5,6 +5,7 @@
 #include "tests/support/uTestSupport.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -189,6 +190,40 @@ TEST_F(StartupTest, TheWizardWipesAPasswordGivenInTheEnvironment)
     EXPECT_TRUE(wipedWhileRunning) << "the password stayed in the environment while the wizard ran";
     EXPECT_EQ(result.ExitCode, 0) << result.Err.toStdString();
     EXPECT_TRUE(result.Out.startsWith(QStringLiteral("[main] "))) << result.Out.toStdString();
+}
+
+// The windows are a module beside the program (<bin>/../lib/nivora-migration):
+// a program copied away from it still prints its version and runs batch mode
+// and preview, and the wizard says in German what it lacks.
+TEST_F(StartupTest, ProgramWithoutItsWindowsModule)
+{
+    // The program finds the module by its own path, which has no links in it.
+    const QString home = QFileInfo(FHome.path()).canonicalFilePath();
+    const QString program = home + QStringLiteral("/bin/nivora-migration");
+    ASSERT_TRUE(QDir(home).mkpath(QStringLiteral("bin")));
+    ASSERT_TRUE(QFile::copy(BinaryDir() + QStringLiteral("/app/nivora-migration"), program));
+
+    QProcess version;
+    version.setProcessEnvironment(Environment());
+    version.start(program, {QStringLiteral("--version")});
+    ASSERT_TRUE(version.waitForStarted(10000));
+    const TRunResult printed = Finish(version);
+    EXPECT_EQ(printed.ExitCode, 0) << printed.Err.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+\n$")).match(printed.Out).hasMatch())
+        << printed.Out.toStdString();
+
+    QProcess wizard;
+    wizard.setProcessEnvironment(Environment());
+    wizard.start(program, QStringList());
+    ASSERT_TRUE(wizard.waitForStarted(10000));
+    const TRunResult result = Finish(wizard);
+    EXPECT_EQ(result.ExitCode, 5);
+    const QString expected =
+        QStringLiteral("nivora-migration: Die Fenster des Assistenten k\u00f6nnen nicht geladen werden: ") + home +
+        QStringLiteral("/lib/nivora-migration/nivora-migration-windows.so");
+    EXPECT_TRUE(result.Err.startsWith(expected)) << result.Err.toStdString();
+    EXPECT_TRUE(result.Err.endsWith(QLatin1Char('\n'))) << result.Err.toStdString();
+    EXPECT_TRUE(result.Out.isEmpty()) << result.Out.toStdString();
 }
 
 // Qt does not let exceptions cross its event loop: the application object

@@ -21,6 +21,7 @@ dpkg -x "$deb" "$work/root" || { echo "FAILED: dpkg -x $deb"; exit 1; }
 root=$work/root
 
 for file in usr/bin/nivora-migration \
+            usr/lib/nivora-migration/nivora-migration-windows.so \
             usr/share/man/man1/nivora-migration.1.gz \
             usr/share/bash-completion/completions/nivora-migration \
             usr/share/metainfo/com.corvent.NivoraMigration.metainfo.xml \
@@ -49,11 +50,14 @@ program=$root/usr/bin/nivora-migration
 sample=$("$build/tools/sample/nivora-make-sample" --customers 2 --orders 2 "$work/sample" 2>/dev/null) \
   || { echo "FAILED: nivora-make-sample"; exit 1; }
 mkdir -m 700 "$work/run"
-preview() { # program, folder
+in_sample() { # command...
   env -u NIVORA_MIGRATION_CONFIG -u http_proxy -u all_proxy -u NIVORA_DIALUP_COMMAND -u NIVORA_HANGUP_COMMAND \
     APPDATA="$(sed -n 's/^APPDATA=//p' <<<"$sample")" NIVORA_REGISTRY="$(sed -n 's/^NIVORA_REGISTRY=//p' <<<"$sample")" \
     WINEPREFIX="$work/wine" XDG_RUNTIME_DIR="$work/run" TMPDIR="$work" NIVORA_OFFLINE_EXE=nv-package-test-offline-app.exe \
-    "$1" --preview "$work/$2" >"$work/$2.out" 2>&1 || { cat "$work/$2.out"; fail "the preview from the $2 program"; }
+    "$@"
+}
+preview() { # program, folder
+  in_sample "$1" --preview "$work/$2" >"$work/$2.out" 2>&1 || { cat "$work/$2.out"; fail "the preview from the $2 program"; }
 }
 preview "$program" installed
 preview "$build/app/nivora-migration" built
@@ -63,6 +67,13 @@ for document in $documents; do
   cmp -s "$work/installed/$document" "$work/built/$document" \
     || fail "$document from the package differs from the build's"
 done
+
+# The packaged wizard finds its windows' module: the main window shows (and closes).
+if ! in_sample env QT_QPA_PLATFORM=offscreen NIVORA_TEST_AUTOCLOSE=1 "$program" >"$work/wizard.out" 2>&1 \
+  || ! grep -q '^\[main\]' "$work/wizard.out"; then
+  cat "$work/wizard.out"
+  fail "the wizard from the package"
+fi
 
 if ! lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1; then
   cat "$work/lintian.log"

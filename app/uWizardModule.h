@@ -1,0 +1,23 @@
+#pragma once
+#include "platform/uException.h"
+
+// The windows (Qt Widgets and Gui, and what only they use) are a module of their
+// own that the wizard alone loads, so batch mode, preview and --version start
+// without them. It lies in the private library folder beside the program's
+// binary folder, in the build tree as in the package: <bin>/../lib/nivora-migration.
+
+// The module's one entry: the wizard's whole run, from its application object to
+// its exit code. argc and argv stay valid for the whole run.
+using TWizardEntry = int (*)(int* argc, char** argv, bool log);
+inline constexpr const char* WizardEntryName = "NvRunWizard";
+inline constexpr const char* WizardModuleName = "nivora-migration-windows.so";
+
+// The module cannot be found or loaded, or lacks its entry.
+class EWizardModuleError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Loads the module found relative to the running program and runs the wizard.
+// Throws EWizardModuleError when the module is not there or not usable.
+int RunWizardModule(int& argc, char** argv, bool log);
