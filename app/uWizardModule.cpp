@@ -12,7 +12,7 @@ std::filesystem::path ModulePath()
     if (error)
         throw EWizardModuleError(
             QStringLiteral("The program's own path cannot be read: %1").arg(QString::fromStdString(error.message())));
-    return program.parent_path().parent_path() / "lib" / "nivora-migration" / WizardModuleName;
+    return program.parent_path().parent_path() / NV_MODULE_DIR / WizardModuleName;
 }
 
 QString LoaderError()

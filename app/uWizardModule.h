@@ -3,8 +3,9 @@
 
 // The windows (Qt Widgets and Gui, and what only they use) are a module of their
 // own that the wizard alone loads, so batch mode, preview and --version start
-// without them. It lies in the private library folder beside the program's
-// binary folder, in the build tree as in the package: <bin>/../lib/nivora-migration.
+// without them. It lies in the program's private library folder, found from the
+// program's own folder, in the build tree as in the package:
+// <bin>/../lib/<multiarch triplet>/nivora-migration.
 
 // The module's one entry: the wizard's whole run, from its application object to
 // its exit code. argc and argv stay valid for the whole run.

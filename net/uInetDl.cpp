@@ -1,4 +1,5 @@
 #include "net/uInetDl.h"
+#include "net/uCurlLibrary.h"
 #include "net/uInetPrompts.h"
 #include "net/uInternetDial.h"
 #include "platform/uCodePage.h"
@@ -12,9 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <curl/curl.h>
 #include <exception>
-#include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -22,12 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-void InitCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool IsConnectionCode(quint32 code)
 {
@@ -85,9 +78,9 @@ QString ProxySetting(bool secure)
 // time is watched by the progress callback.
 void SetTimeouts(CURL* curl, const TTransferTimeouts& timeouts)
 {
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(timeouts.ConnectSeconds));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, long(timeouts.SlowBytesPerSecond));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(timeouts.SlowSeconds));
+    CurlLibrary().EasySetopt(curl, CURLOPT_CONNECTTIMEOUT, long(timeouts.ConnectSeconds));
+    CurlLibrary().EasySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, long(timeouts.SlowBytesPerSecond));
+    CurlLibrary().EasySetopt(curl, CURLOPT_LOW_SPEED_TIME, long(timeouts.SlowSeconds));
 }
 
 } // namespace
@@ -162,7 +155,7 @@ struct TWinInetTransfer::TState {
     long ResponseCode() const
     {
         long code = 0;
-        curl_easy_getinfo(Curl, CURLINFO_RESPONSE_CODE, &code);
+        CurlLibrary().EasyGetinfo(Curl, CURLINFO_RESPONSE_CODE, &code);
         return code;
     }
 
@@ -172,9 +165,9 @@ struct TWinInetTransfer::TState {
         if (!Self->OnHeaders)
             return;
         curl_off_t length = -1;
-        curl_easy_getinfo(Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        CurlLibrary().EasyGetinfo(Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         const char* type = nullptr;
-        curl_easy_getinfo(Curl, CURLINFO_CONTENT_TYPE, &type);
+        CurlLibrary().EasyGetinfo(Curl, CURLINFO_CONTENT_TYPE, &type);
         const qint32 contentLength = (length < 0 || length > INT32_MAX) ? 0 : qint32(length);
         Self->OnHeaders(contentLength, type ? QString::fromLatin1(type) : QString(), QString::number(ResponseCode()));
     }
@@ -182,37 +175,37 @@ struct TWinInetTransfer::TState {
     // The body comes from the body file, its size announced.
     void AttachBodySource()
     {
-        curl_easy_setopt(Curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(Total));
-        curl_easy_setopt(Curl, CURLOPT_UPLOAD_BUFFERSIZE, long(UploadBufferSize));
-        curl_easy_setopt(Curl, CURLOPT_READFUNCTION, &TState::Read);
-        curl_easy_setopt(Curl, CURLOPT_READDATA, this);
+        CurlLibrary().EasySetopt(Curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(Total));
+        CurlLibrary().EasySetopt(Curl, CURLOPT_UPLOAD_BUFFERSIZE, long(UploadBufferSize));
+        CurlLibrary().EasySetopt(Curl, CURLOPT_READFUNCTION, &TState::Read);
+        CurlLibrary().EasySetopt(Curl, CURLOPT_READDATA, this);
     }
 
     // The header block is watched for its end, a 200 answer's body goes to the owner.
     void AttachAnswerCapture()
     {
-        curl_easy_setopt(Curl, CURLOPT_HEADERFUNCTION, &TState::Header);
-        curl_easy_setopt(Curl, CURLOPT_HEADERDATA, this);
-        curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, &TState::Write);
-        curl_easy_setopt(Curl, CURLOPT_WRITEDATA, this);
+        CurlLibrary().EasySetopt(Curl, CURLOPT_HEADERFUNCTION, &TState::Header);
+        CurlLibrary().EasySetopt(Curl, CURLOPT_HEADERDATA, this);
+        CurlLibrary().EasySetopt(Curl, CURLOPT_WRITEFUNCTION, &TState::Write);
+        CurlLibrary().EasySetopt(Curl, CURLOPT_WRITEDATA, this);
     }
 
     // Resolving, connecting and sending reach OnStatus.
     void AttachStatusEvents()
     {
-        curl_easy_setopt(Curl, CURLOPT_RESOLVER_START_FUNCTION, &TState::ResolverStart);
-        curl_easy_setopt(Curl, CURLOPT_RESOLVER_START_DATA, this);
-        curl_easy_setopt(Curl, CURLOPT_OPENSOCKETFUNCTION, &TState::OpenSocket);
-        curl_easy_setopt(Curl, CURLOPT_OPENSOCKETDATA, this);
-        curl_easy_setopt(Curl, CURLOPT_PREREQFUNCTION, &TState::PreRequest);
-        curl_easy_setopt(Curl, CURLOPT_PREREQDATA, this);
+        CurlLibrary().EasySetopt(Curl, CURLOPT_RESOLVER_START_FUNCTION, &TState::ResolverStart);
+        CurlLibrary().EasySetopt(Curl, CURLOPT_RESOLVER_START_DATA, this);
+        CurlLibrary().EasySetopt(Curl, CURLOPT_OPENSOCKETFUNCTION, &TState::OpenSocket);
+        CurlLibrary().EasySetopt(Curl, CURLOPT_OPENSOCKETDATA, this);
+        CurlLibrary().EasySetopt(Curl, CURLOPT_PREREQFUNCTION, &TState::PreRequest);
+        CurlLibrary().EasySetopt(Curl, CURLOPT_PREREQDATA, this);
     }
 
     void AttachStallWatch()
     {
-        curl_easy_setopt(Curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(Curl, CURLOPT_XFERINFOFUNCTION, &TState::Progress);
-        curl_easy_setopt(Curl, CURLOPT_XFERINFODATA, this);
+        CurlLibrary().EasySetopt(Curl, CURLOPT_NOPROGRESS, 0L);
+        CurlLibrary().EasySetopt(Curl, CURLOPT_XFERINFOFUNCTION, &TState::Progress);
+        CurlLibrary().EasySetopt(Curl, CURLOPT_XFERINFODATA, this);
     }
 
     // What the answer left behind; curl's result is the caller's to add.
@@ -220,11 +213,11 @@ struct TWinInetTransfer::TState {
     {
         TExchangeEnd end;
         end.Status = ResponseCode();
-        curl_easy_getinfo(Curl, CURLINFO_HTTP_CONNECTCODE, &end.ConnectStatus);
+        CurlLibrary().EasyGetinfo(Curl, CURLINFO_HTTP_CONNECTCODE, &end.ConnectStatus);
         end.HeaderBlockDone = HeaderBlockDone;
         end.Stalled = Stalled;
         curl_off_t length = -1;
-        curl_easy_getinfo(Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        CurlLibrary().EasyGetinfo(Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         end.DeclaredLength = length;
         end.Received = qint64(Received);
         return end;
@@ -364,30 +357,35 @@ struct TWinInetTransfer::TState {
 
 // The curl handle of one exchange, with the header list and error buffer it points to.
 struct TWinInetTransfer::TCurlHandle {
-    CURL* Curl = curl_easy_init();
+    CURL* Curl = nullptr;
     curl_slist* Headers = nullptr;
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
 
     TCurlHandle()
     {
+        const QString failed = QStringLiteral("Die \u00dcbertragung konnte nicht vorbereitet werden");
+        try {
+            Curl = CurlLibrary().EasyInit(); // the first handle loads libcurl
+        } catch (const ECurlLibraryMissing& e) {
+            throw EWinInetUnknownError(quint32(CURLE_FAILED_INIT), failed + QStringLiteral(" (%1)").arg(e.Message()));
+        }
         if (!Curl)
-            throw EWinInetUnknownError(quint32(CURLE_FAILED_INIT),
-                                       QStringLiteral("Die \u00dcbertragung konnte nicht vorbereitet werden"));
-        curl_easy_setopt(Curl, CURLOPT_ERRORBUFFER, ErrorBuffer);
+            throw EWinInetUnknownError(quint32(CURLE_FAILED_INIT), failed);
+        CurlLibrary().EasySetopt(Curl, CURLOPT_ERRORBUFFER, ErrorBuffer);
     }
     ~TCurlHandle()
     {
-        curl_easy_cleanup(Curl);
-        curl_slist_free_all(Headers);
+        CurlLibrary().EasyCleanup(Curl);
+        CurlLibrary().SlistFreeAll(Headers);
     }
     TCurlHandle(const TCurlHandle&) = delete;
     TCurlHandle& operator=(const TCurlHandle&) = delete;
 };
 
+// libcurl is loaded by the first exchange (CurlLibrary), not here: a preview never needs it.
 TWinInetTransfer::TWinInetTransfer(void* context, const TTransferSettings& settings)
     : Context(context), FSettings(settings)
 {
-    InitCurlOnce();
 }
 
 TWinInetTransfer::~TWinInetTransfer()
@@ -594,19 +592,19 @@ void TWinInetTransfer::SetRequest(TCurlHandle& handle) const
     // curl copies text options; the header list it only points to.
     const QByteArray url =
         (Secure ? QByteArrayLiteral("https://") : QByteArrayLiteral("http://")) + ToAnsi(Host) + ToAnsi(Path);
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "NivoraMigration");
+    CurlLibrary().EasySetopt(curl, CURLOPT_URL, url.constData());
+    CurlLibrary().EasySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    CurlLibrary().EasySetopt(curl, CURLOPT_PATH_AS_IS, 1L);
+    CurlLibrary().EasySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    CurlLibrary().EasySetopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    CurlLibrary().EasySetopt(curl, CURLOPT_USERAGENT, "NivoraMigration");
     const QByteArray contentType = "Content-Type: " + ToAnsi(FContentType);
-    handle.Headers = curl_slist_append(handle.Headers, contentType.constData());
-    handle.Headers = curl_slist_append(handle.Headers, "Expect:");
-    handle.Headers = curl_slist_append(handle.Headers, "Accept:");
-    handle.Headers = curl_slist_append(handle.Headers, "Pragma: no-cache");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, handle.Headers);
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    handle.Headers = CurlLibrary().SlistAppend(handle.Headers, contentType.constData());
+    handle.Headers = CurlLibrary().SlistAppend(handle.Headers, "Expect:");
+    handle.Headers = CurlLibrary().SlistAppend(handle.Headers, "Accept:");
+    handle.Headers = CurlLibrary().SlistAppend(handle.Headers, "Pragma: no-cache");
+    CurlLibrary().EasySetopt(curl, CURLOPT_HTTPHEADER, handle.Headers);
+    CurlLibrary().EasySetopt(curl, CURLOPT_POST, 1L);
 }
 
 // After a 407: the credentials the user gave for the proxy.
@@ -619,22 +617,22 @@ void TWinInetTransfer::SetProxyCredentials(TCurlHandle& handle) const
     QUrl proxy = QUrl::fromUserInput(ProxySetting(Secure));
     if (proxy.isValid() && !proxy.userInfo().isEmpty()) {
         proxy.setUserInfo(QString());
-        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.toEncoded().constData());
+        CurlLibrary().EasySetopt(curl, CURLOPT_PROXY, proxy.toEncoded().constData());
     }
-    curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, FProxyUser.constData());
-    curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, FProxyPassword.constData());
-    curl_easy_setopt(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+    CurlLibrary().EasySetopt(curl, CURLOPT_PROXYUSERNAME, FProxyUser.constData());
+    CurlLibrary().EasySetopt(curl, CURLOPT_PROXYPASSWORD, FProxyPassword.constData());
+    CurlLibrary().EasySetopt(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
 }
 
 // Runs the exchange; an owner's event that failed inside curl fails here.
 TExchangeEnd TWinInetTransfer::PerformExchange(TCurlHandle& handle, TState& state)
 {
-    const CURLcode rc = curl_easy_perform(handle.Curl);
+    const CURLcode rc = CurlLibrary().EasyPerform(handle.Curl);
     if (state.Failure)
         std::rethrow_exception(state.Failure);
     TExchangeEnd end = state.End();
     end.CurlResult = int(rc);
-    end.CurlErrorText = QString::fromLocal8Bit(handle.ErrorBuffer[0] ? handle.ErrorBuffer : curl_easy_strerror(rc));
+    end.CurlErrorText = QString::fromLocal8Bit(handle.ErrorBuffer[0] ? handle.ErrorBuffer : CurlLibrary().EasyStrerror(rc));
     return end;
 }
 

@@ -192,7 +192,7 @@ TEST_F(StartupTest, TheWizardWipesAPasswordGivenInTheEnvironment)
     EXPECT_TRUE(result.Out.startsWith(QStringLiteral("[main] "))) << result.Out.toStdString();
 }
 
-// The windows are a module beside the program (<bin>/../lib/nivora-migration):
+// The windows are a module beside the program (<bin>/../lib/<triplet>/nivora-migration):
 // a program copied away from it still prints its version and runs batch mode
 // and preview, and the wizard says in German what it lacks.
 TEST_F(StartupTest, ProgramWithoutItsWindowsModule)
@@ -218,10 +218,11 @@ TEST_F(StartupTest, ProgramWithoutItsWindowsModule)
     ASSERT_TRUE(wizard.waitForStarted(10000));
     const TRunResult result = Finish(wizard);
     EXPECT_EQ(result.ExitCode, 5);
-    const QString expected =
-        QStringLiteral("nivora-migration: Die Fenster des Assistenten k\u00f6nnen nicht geladen werden: ") + home +
-        QStringLiteral("/lib/nivora-migration/nivora-migration-windows.so");
-    EXPECT_TRUE(result.Err.startsWith(expected)) << result.Err.toStdString();
+    const QRegularExpression expected(
+        QStringLiteral("^nivora-migration: Die Fenster des Assistenten k\u00f6nnen nicht geladen werden: %1/lib/"
+                       "([a-z0-9_-]+/)?nivora-migration/nivora-migration-windows\\.so: ")
+            .arg(QRegularExpression::escape(home)));
+    EXPECT_TRUE(expected.match(result.Err).hasMatch()) << result.Err.toStdString();
     EXPECT_TRUE(result.Err.endsWith(QLatin1Char('\n'))) << result.Err.toStdString();
     EXPECT_TRUE(result.Out.isEmpty()) << result.Out.toStdString();
 }

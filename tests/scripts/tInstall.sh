@@ -9,8 +9,9 @@ cmake --install "$1" --prefix "$prefix" >/dev/null
 fail() { echo "FAILED: $*"; exit 1; }
 [ -x "$prefix/bin/nivora-migration" ] || fail "no bin/nivora-migration"
 # The windows' module, where the program looks for it relative to its own folder.
-module=$prefix/lib/nivora-migration/nivora-migration-windows.so
-[ -f "$module" ] && [ ! -x "$module" ] || fail "no lib/nivora-migration/nivora-migration-windows.so (not executable)"
+module=$(find "$prefix/lib" -path '*/nivora-migration/nivora-migration-windows.so')
+[ -n "$module" ] || fail "no lib/.../nivora-migration/nivora-migration-windows.so"
+[ ! -x "$module" ] || fail "$module is executable"
 desktop=$prefix/share/applications/nivora-migration.desktop
 [ -f "$desktop" ] || fail "no desktop entry"
 grep -qx 'Exec=nivora-migration' "$desktop" || fail "desktop entry does not start the program"

@@ -21,7 +21,7 @@ dpkg -x "$deb" "$work/root" || { echo "FAILED: dpkg -x $deb"; exit 1; }
 root=$work/root
 
 for file in usr/bin/nivora-migration \
-            usr/lib/nivora-migration/nivora-migration-windows.so \
+            "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/nivora-migration/nivora-migration-windows.so" \
             usr/share/man/man1/nivora-migration.1.gz \
             usr/share/bash-completion/completions/nivora-migration \
             usr/share/metainfo/com.corvent.NivoraMigration.metainfo.xml \
