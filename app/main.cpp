@@ -2,6 +2,7 @@
 #include "app/uCommandLine.h"
 #include "app/uVersion.h"
 #include "app/uWizardModule.h"
+#include "platform/uSharedLibrary.h"
 #include <QCoreApplication>
 #include <QStringList>
 #include <cerrno>
@@ -63,7 +64,7 @@ int main(int argc, char** argv)
 
     try {
         return RunWizardModule(argc, argv, command.Log);
-    } catch (const EWizardModuleError& e) {
+    } catch (const ESharedLibraryError& e) {
         const QString message =
             QStringLiteral("nivora-migration: Die Fenster des Assistenten k\u00f6nnen nicht geladen werden: %1\n")
                 .arg(e.Message());

@@ -1,5 +1,4 @@
 #pragma once
-#include "platform/uException.h"
 
 // The windows (Qt Widgets and Gui, and what only they use) are a module of their
 // own that the wizard alone loads, so batch mode, preview and --version start
@@ -13,12 +12,6 @@ using TWizardEntry = int (*)(int* argc, char** argv, bool log);
 inline constexpr const char* WizardEntryName = "NvRunWizard";
 inline constexpr const char* WizardModuleName = "nivora-migration-windows.so";
 
-// The module cannot be found or loaded, or lacks its entry.
-class EWizardModuleError : public Exception {
-public:
-    using Exception::Exception;
-};
-
 // Loads the module found relative to the running program and runs the wizard.
-// Throws EWizardModuleError when the module is not there or not usable.
+// Throws ESharedLibraryError when the module is not there or not usable.
 int RunWizardModule(int& argc, char** argv, bool log);

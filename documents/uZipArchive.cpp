@@ -1,6 +1,8 @@
 #include "documents/uZipArchive.h"
+#include "documents/uZipLibrary.h"
 #include "platform/uCodePage.h"
 #include "platform/uFileDescriptor.h"
+#include "platform/uSharedLibrary.h"
 #include <QFile>
 #include <QHash>
 #include <QStringList>
@@ -22,9 +24,9 @@ bool IsAscii(const QByteArray& bytes)
 QString LibraryErrorText(int error)
 {
     zip_error_t details;
-    zip_error_init_with_code(&details, error);
-    const QString reason = QString::fromLocal8Bit(zip_error_strerror(&details));
-    zip_error_fini(&details);
+    ZipLibrary().ErrorInitWithCode(&details, error);
+    const QString reason = QString::fromLocal8Bit(ZipLibrary().ErrorStrerror(&details));
+    ZipLibrary().ErrorFini(&details);
     return reason;
 }
 
@@ -32,11 +34,11 @@ QString LibraryErrorText(int error)
 // Close reported how the read ended.
 class TZipEntryFile {
 public:
-    TZipEntryFile(zip_t* archive, zip_uint64_t index) : FFile(zip_fopen_index(archive, index, 0)) {}
+    TZipEntryFile(zip_t* archive, zip_uint64_t index) : FFile(ZipLibrary().FopenIndex(archive, index, 0)) {}
     ~TZipEntryFile()
     {
         if (FFile)
-            zip_fclose(FFile);
+            ZipLibrary().Fclose(FFile);
     }
     TZipEntryFile(const TZipEntryFile&) = delete;
     TZipEntryFile& operator=(const TZipEntryFile&) = delete;
@@ -45,7 +47,7 @@ public:
     // The library's error code of the whole read (a checksum mismatch shows here); 0 when whole.
     int Close()
     {
-        const int error = zip_fclose(FFile);
+        const int error = ZipLibrary().Fclose(FFile);
         FFile = nullptr;
         return error;
     }
@@ -92,7 +94,7 @@ TZipEntry CheckedEntry(const TZipHelper& zip, zip_uint64_t index)
 
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(zip.Archive(), index, 0, &system, &attributes) == 0 &&
+    if (ZipLibrary().FileGetExternalAttributes(zip.Archive(), index, 0, &system, &attributes) == 0 &&
         system == ZIP_OPSYS_UNIX) {
         const mode_t type = (attributes >> 16) & S_IFMT;
         if (type == S_IFLNK)
@@ -104,8 +106,8 @@ TZipEntry CheckedEntry(const TZipHelper& zip, zip_uint64_t index)
     }
 
     zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(zip.Archive(), index, 0, &stat) != 0)
+    ZipLibrary().StatInit(&stat);
+    if (ZipLibrary().StatIndex(zip.Archive(), index, 0, &stat) != 0)
         zip.Fail(QStringLiteral("Cannot read an entry of"));
     if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
         RefuseEntry(archive, text, QStringLiteral("is encrypted"));
@@ -143,6 +145,11 @@ bool IsUnpackTemporary(const QString& name)
 
 TZipHelper::TZipHelper(const QString& path, int flags) : FPath(path)
 {
+    try {
+        ZipLibrary(); // the first archive loads libzip
+    } catch (const ESharedLibraryError& e) {
+        throw EZipError(QStringLiteral("Cannot open the archive '%1': %2").arg(path, e.Message()));
+    }
     int error = 0;
     if (flags == ZIP_RDONLY) {
         // Opened here: a FIFO does not block the open, and what was read is
@@ -154,14 +161,19 @@ TZipHelper::TZipHelper(const QString& path, int flags) : FPath(path)
         if (!S_ISREG(info.st_mode))
             throw EZipError(QStringLiteral("The archive '%1' is no regular file").arg(path));
         FIdentity = {info.st_dev, info.st_ino};
-        FArchive = zip_fdopen(fd.Get(), ZIP_RDONLY, &error);
+        FArchive = ZipLibrary().Fdopen(fd.Get(), ZIP_RDONLY, &error);
         if (FArchive)
             fd.Release(); // the archive closes it
     } else {
-        FArchive = zip_open(QFile::encodeName(path).constData(), flags, &error);
+        FArchive = ZipLibrary().Open(QFile::encodeName(path).constData(), flags, &error);
     }
     if (!FArchive)
         throw EZipError(QStringLiteral("Cannot open the archive '%1': %2").arg(path, LibraryErrorText(error)));
+}
+
+zip_int64_t TZipHelper::Count() const
+{
+    return ZipLibrary().GetNumEntries(FArchive, 0);
 }
 
 bool TZipHelper::StillAtItsPath() const
@@ -174,22 +186,23 @@ bool TZipHelper::StillAtItsPath() const
 TZipHelper::~TZipHelper()
 {
     if (FArchive)
-        zip_discard(FArchive);
+        ZipLibrary().Discard(FArchive);
 }
 
 void TZipHelper::Fail(const QString& what) const
 {
-    throw EZipError(QStringLiteral("%1 '%2': %3").arg(what, FPath, QString::fromLocal8Bit(zip_strerror(FArchive))));
+    throw EZipError(
+        QStringLiteral("%1 '%2': %3").arg(what, FPath, QString::fromLocal8Bit(ZipLibrary().Strerror(FArchive))));
 }
 
 TStoredName TZipHelper::StoredName(zip_uint64_t index, QString& text) const
 {
-    const char* raw = zip_get_name(FArchive, index, ZIP_FL_ENC_RAW);
+    const char* raw = ZipLibrary().GetName(FArchive, index, ZIP_FL_ENC_RAW);
     if (!raw)
         Fail(QStringLiteral("Cannot read an entry name of"));
     TStoredName name{QByteArray(raw), false};
     // Strict decoding leaves a flagged name as it is and converts any other.
-    const char* strict = zip_get_name(FArchive, index, ZIP_FL_ENC_STRICT);
+    const char* strict = ZipLibrary().GetName(FArchive, index, ZIP_FL_ENC_STRICT);
     name.Utf8 = !IsAscii(name.Raw) && strict && name.Raw == QByteArray(strict);
     text = name.Utf8 ? QString::fromUtf8(name.Raw) : DecodeText(name.Raw, TCodePage::Dos850);
     return name;
@@ -204,10 +217,10 @@ void TZipHelper::ReadEntry(zip_uint64_t index, const QString& target,
     char buffer[64 * 1024];
     qint64 total = 0;
     for (;;) {
-        const zip_int64_t count = zip_fread(file.Get(), buffer, sizeof buffer);
+        const zip_int64_t count = ZipLibrary().Fread(file.Get(), buffer, sizeof buffer);
         if (count < 0)
             throw EZipError(QStringLiteral("Cannot unpack '%1' from '%2': %3")
-                                .arg(target, FPath, QString::fromLocal8Bit(zip_file_strerror(file.Get()))));
+                                .arg(target, FPath, QString::fromLocal8Bit(ZipLibrary().FileStrerror(file.Get()))));
         if (count == 0)
             break;
         total += count;
@@ -224,9 +237,9 @@ void TZipHelper::ReadEntry(zip_uint64_t index, const QString& target,
 
 void TZipHelper::Close()
 {
-    if (zip_close(FArchive) != 0) {
-        const QString reason = QString::fromLocal8Bit(zip_strerror(FArchive));
-        zip_discard(FArchive);
+    if (ZipLibrary().Close(FArchive) != 0) {
+        const QString reason = QString::fromLocal8Bit(ZipLibrary().Strerror(FArchive));
+        ZipLibrary().Discard(FArchive);
         FArchive = nullptr;
         throw EZipError(QStringLiteral("Cannot write the archive '%1': %2").arg(FPath, reason));
     }

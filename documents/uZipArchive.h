@@ -53,7 +53,7 @@ public:
 
     zip_t* Archive() const { return FArchive; }
     const QString& Path() const { return FPath; }
-    zip_int64_t Count() const { return zip_get_num_entries(FArchive, 0); }
+    zip_int64_t Count() const;
 
     [[noreturn]] void Fail(const QString& what) const;
 

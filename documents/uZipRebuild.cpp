@@ -1,4 +1,5 @@
 #include "documents/uZipRebuild.h"
+#include "documents/uZipLibrary.h"
 #include "platform/uCodePage.h"
 #include "platform/uDirListing.h"
 #include "platform/uFileDescriptor.h"
@@ -25,7 +26,7 @@ QByteArray NativePath(const QString& path)
 }
 
 struct TZipSourceFree {
-    void operator()(zip_source_t* source) const { zip_source_free(source); }
+    void operator()(zip_source_t* source) const { ZipLibrary().SourceFree(source); }
 };
 using TZipSource = std::unique_ptr<zip_source_t, TZipSourceFree>;
 
@@ -396,9 +397,10 @@ void CheckRebuilt(const QString& temporaryPath, const QHash<QByteArray, qint64>&
     bool whole = count == expected.size();
     for (zip_int64_t i = 0; whole && i < count; ++i) {
         zip_stat_t stat;
-        zip_stat_init(&stat);
-        const char* raw = zip_get_name(zip.Archive(), zip_uint64_t(i), ZIP_FL_ENC_RAW);
-        whole = raw && zip_stat_index(zip.Archive(), zip_uint64_t(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE);
+        ZipLibrary().StatInit(&stat);
+        const char* raw = ZipLibrary().GetName(zip.Archive(), zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        whole = raw && ZipLibrary().StatIndex(zip.Archive(), zip_uint64_t(i), 0, &stat) == 0 &&
+                (stat.valid & ZIP_STAT_SIZE);
         if (whole) {
             const auto want = expected.constFind(QByteArray(raw));
             whole = want != expected.constEnd() && *want == qint64(stat.size);
@@ -434,30 +436,30 @@ QString WriteNewArchive(const QString& archive, const std::vector<TItem>& items,
             flags.insert(name.Raw, name.Utf8);
             expected.insert(name.Raw, item.IsDirectory && !item.TakenOver ? 0 : item.Size);
             if (item.IsDirectory && !item.TakenOver) {
-                if (zip_dir_add(zip.Archive(), name.Raw.constData(), encoding) < 0)
+                if (ZipLibrary().DirAdd(zip.Archive(), name.Raw.constData(), encoding) < 0)
                     zip.Fail(QStringLiteral("Cannot add the folder '%1' to").arg(item.Name));
                 continue;
             }
             // The source is ours until the archive takes it.
-            TZipSource data(item.TakenOver ? zip_source_zip(zip.Archive(), source, item.Index, 0, 0, -1)
-                                           : zip_source_file(zip.Archive(), item.Path.constData(), 0, -1));
+            TZipSource data(item.TakenOver ? ZipLibrary().SourceZip(zip.Archive(), source, item.Index, 0, 0, -1)
+                                           : ZipLibrary().SourceFile(zip.Archive(), item.Path.constData(), 0, -1));
             if (!data)
                 zip.Fail(QStringLiteral("Cannot add the file '%1' to").arg(item.Name));
             // Two items of one stored name fail here rather than one replacing the other.
-            const zip_int64_t index = zip_file_add(zip.Archive(), name.Raw.constData(), data.get(), encoding);
+            const zip_int64_t index = ZipLibrary().FileAdd(zip.Archive(), name.Raw.constData(), data.get(), encoding);
             if (index < 0)
                 zip.Fail(QStringLiteral("Cannot add the file '%1' to").arg(item.Name));
             static_cast<void>(data.release());
             if (item.TakenOver) {
                 // The method as stored too: left to the default, a stored entry would be deflated.
                 zip_stat_t stat;
-                zip_stat_init(&stat);
-                if (zip_stat_index(source, item.Index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_COMP_METHOD))
-                    zip_set_file_compression(zip.Archive(), zip_uint64_t(index), stat.comp_method, 0);
+                ZipLibrary().StatInit(&stat);
+                if (ZipLibrary().StatIndex(source, item.Index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_COMP_METHOD))
+                    ZipLibrary().SetFileCompression(zip.Archive(), zip_uint64_t(index), stat.comp_method, 0);
                 zip_uint8_t system = 0;
                 zip_uint32_t attributes = 0;
-                if (zip_file_get_external_attributes(source, item.Index, 0, &system, &attributes) == 0)
-                    zip_file_set_external_attributes(zip.Archive(), zip_uint64_t(index), 0, system, attributes);
+                if (ZipLibrary().FileGetExternalAttributes(source, item.Index, 0, &system, &attributes) == 0)
+                    ZipLibrary().FileSetExternalAttributes(zip.Archive(), zip_uint64_t(index), 0, system, attributes);
             }
         }
         zip.Close();

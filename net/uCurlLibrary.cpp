@@ -1,43 +1,25 @@
 #include "net/uCurlLibrary.h"
-#include <dlfcn.h>
+#include "platform/uSharedLibrary.h"
 
 namespace {
 
-// The name libcurl's package installs it under (its ABI has been 4 since 2006).
-constexpr const char* CurlSoname = "libcurl.so.4";
-
-[[noreturn]] void Fail(const char* detail)
-{
-    throw ECurlLibraryMissing(QString::fromLocal8Bit(detail ? detail : CurlSoname));
-}
-
-template <typename TFunction>
-void Bind(void* library, const char* name, TFunction& function)
-{
-    function = reinterpret_cast<TFunction>(dlsym(library, name));
-    if (!function)
-        Fail(dlerror());
-}
-
 TCurlLibrary Load()
 {
-    // Never closed: curl keeps global state until the process ends.
-    void* library = dlopen(CurlSoname, RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        Fail(dlerror());
+    // The name libcurl's package installs it under (its ABI has been 4 since 2006).
+    const TSharedLibrary library("libcurl.so.4");
     TCurlLibrary curl{};
-    Bind(library, "curl_easy_init", curl.EasyInit);
-    Bind(library, "curl_easy_setopt", curl.EasySetopt);
-    Bind(library, "curl_easy_perform", curl.EasyPerform);
-    Bind(library, "curl_easy_getinfo", curl.EasyGetinfo);
-    Bind(library, "curl_easy_cleanup", curl.EasyCleanup);
-    Bind(library, "curl_easy_strerror", curl.EasyStrerror);
-    Bind(library, "curl_slist_append", curl.SlistAppend);
-    Bind(library, "curl_slist_free_all", curl.SlistFreeAll);
+    library.Bind("curl_easy_init", curl.EasyInit);
+    library.Bind("curl_easy_setopt", curl.EasySetopt);
+    library.Bind("curl_easy_perform", curl.EasyPerform);
+    library.Bind("curl_easy_getinfo", curl.EasyGetinfo);
+    library.Bind("curl_easy_cleanup", curl.EasyCleanup);
+    library.Bind("curl_easy_strerror", curl.EasyStrerror);
+    library.Bind("curl_slist_append", curl.SlistAppend);
+    library.Bind("curl_slist_free_all", curl.SlistFreeAll);
     decltype(&curl_global_init) globalInit = nullptr;
-    Bind(library, "curl_global_init", globalInit);
+    library.Bind("curl_global_init", globalInit);
     if (globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-        Fail("curl_global_init");
+        throw ESharedLibraryError(QStringLiteral("curl_global_init failed"));
     return curl;
 }
 

@@ -1,5 +1,4 @@
 #pragma once
-#include "platform/uException.h"
 #include <curl/curl.h>
 
 // libcurl, loaded at the first transfer instead of with the program: --version,
@@ -17,12 +16,6 @@ struct TCurlLibrary {
     decltype(&curl_slist_free_all) SlistFreeAll;
 };
 
-// libcurl cannot be loaded or set up; the message is the loader's.
-class ECurlLibraryMissing : public Exception {
-public:
-    using Exception::Exception;
-};
-
-// Loads libcurl on the first call. Throws ECurlLibraryMissing when it cannot;
-// the next call tries again.
+// Loads libcurl on the first call. Throws ESharedLibraryError when it cannot (or
+// curl_global_init fails); the next call tries again.
 const TCurlLibrary& CurlLibrary();

@@ -4,6 +4,7 @@
 #include "net/uInternetDial.h"
 #include "platform/uCodePage.h"
 #include "platform/uReplacingFile.h"
+#include "platform/uSharedLibrary.h"
 #include "platform/uTempFile.h"
 #include <QCoreApplication>
 #include <QFile>
@@ -366,7 +367,7 @@ struct TWinInetTransfer::TCurlHandle {
         const QString failed = QStringLiteral("Die \u00dcbertragung konnte nicht vorbereitet werden");
         try {
             Curl = CurlLibrary().EasyInit(); // the first handle loads libcurl
-        } catch (const ECurlLibraryMissing& e) {
+        } catch (const ESharedLibraryError& e) {
             throw EWinInetUnknownError(quint32(CURLE_FAILED_INIT), failed + QStringLiteral(" (%1)").arg(e.Message()));
         }
         if (!Curl)
