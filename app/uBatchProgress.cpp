@@ -54,10 +54,29 @@ void TBatchProgress::ShowOnLine(const QString& text)
     FLineOpen = true;
 }
 
+void TBatchProgress::SetCustomers(const QStringList& customers)
+{
+    FCustomers = QSet<QString>(customers.begin(), customers.end());
+    FLongestCustomer = 0;
+    for (const QString& cid : customers)
+        FLongestCustomer = std::max(FLongestCustomer, cid.size());
+}
+
+// Whether the text ends in " <customer>". Each item of a run asks, so the
+// customers are looked up, not walked: the ending after each space from the
+// right, as far back as the longest number reaches.
 bool TBatchProgress::NamesCustomer(const QString& text) const
 {
-    return std::any_of(FCustomers.begin(), FCustomers.end(),
-                       [&](const QString& cid) { return text.endsWith(QLatin1Char(' ') + cid); });
+    for (qsizetype space = text.lastIndexOf(QLatin1Char(' ')); space >= 0;
+         space = text.lastIndexOf(QLatin1Char(' '), space - 1)) {
+        if (text.size() - space - 1 > FLongestCustomer)
+            return false;
+        if (FCustomers.contains(text.mid(space + 1)))
+            return true;
+        if (space == 0)
+            return false; // lastIndexOf(…, -1) would search from the end again
+    }
+    return false;
 }
 
 void TBatchProgress::JobStarted(const QString& name)

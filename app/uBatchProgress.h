@@ -1,5 +1,6 @@
 #pragma once
 #include "jobs/uJob.h"
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -20,7 +21,7 @@ public:
     explicit TBatchProgress(TVerbosity verbosity = TVerbosity::Normal);
 
     // The customers of the run: the texts that name one are the lines Normal mode keeps.
-    void SetCustomers(const QStringList& customers) { FCustomers = customers; }
+    void SetCustomers(const QStringList& customers);
 
     void JobStarted(const QString& name);
     void Progress(const TTaskEventInfo& info);
@@ -49,5 +50,6 @@ private:
     int FLastPercent = -1;
     QString FLastText;
     QString FLastError;
-    QStringList FCustomers;
+    QSet<QString> FCustomers;
+    qsizetype FLongestCustomer = 0;
 };

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -50,28 +52,39 @@ bool IsExactTie(double value, int precision)
     return lowestBit == -(precision + 1);
 }
 
+// The longest |value| with `precision` fractional digits: 309 integer digits, a
+// carry, the point and one digit more for a tie.
+constexpr size_t FixedRoom(int precision)
+{
+    return static_cast<size_t>(precision) + 330;
+}
+
 // |value| with `precision` fractional digits, rounded half away from zero on
-// the exact binary value (0.125 -> 0.13; 2.675, stored as 2.67499..., -> 2.67).
+// the exact binary value (0.125 -> 0.13; 2.675, stored as 2.67499..., -> 2.67),
+// written at text (FixedRoom(precision) bytes); returns its length.
 // The shortest correct digits come from to_chars; only an exact tie, which
 // to_chars rounds to even, is written with one digit more and rounded up.
-std::string FixedHalfAway(double value, int precision)
+size_t FixedHalfAway(char* text, double value, int precision)
 {
     const double magnitude = std::fabs(value);
     const bool tie = IsExactTie(magnitude, precision);
-    std::string text(static_cast<size_t>(precision) + 330, '\0');
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), magnitude, std::chars_format::fixed,
+    // One byte kept free in front for a carry out of the first digit.
+    char* const digits = text + 1;
+    const auto result = std::to_chars(digits, text + FixedRoom(precision), magnitude, std::chars_format::fixed,
                                       tie ? precision + 1 : precision);
     if (result.ec != std::errc())
         throw EFormatError(QStringLiteral("Cannot format a floating-point value"));
-    text.resize(static_cast<size_t>(result.ptr - text.data()));
-    if (!tie)
-        return text;
-    text.pop_back(); // the 5
+    auto size = static_cast<size_t>(result.ptr - digits);
+    if (!tie) {
+        std::memmove(text, digits, size);
+        return size;
+    }
+    --size; // the 5
     if (precision == 0)
-        text.pop_back(); // the point
-    int i = static_cast<int>(text.size()) - 1;
+        --size; // the point
+    int i = static_cast<int>(size) - 1;
     for (; i >= 0; --i) {
-        char& digit = text[static_cast<size_t>(i)];
+        char& digit = digits[i];
         if (digit == '.')
             continue;
         if (digit != '9') {
@@ -80,20 +93,38 @@ std::string FixedHalfAway(double value, int precision)
         }
         digit = '0';
     }
-    if (i < 0)
-        text.insert(text.begin(), '1');
-    return text;
+    if (i < 0) {
+        text[0] = '1';
+        return size + 1;
+    }
+    std::memmove(text, digits, size);
+    return size;
 }
 
 // The number as "%.Nf" writes it, with "." as the decimal point. A result
 // that rounds to zero keeps the sign of a negative value, as printf does.
+// Like FixedHalfAway, with the sign and "nan" and "inf" as printf writes them;
+// at text, FixedRoom(precision) + 1 bytes.
+size_t FixedInto(char* text, double value, int precision)
+{
+    size_t size = 0;
+    if (std::isnan(value)) {
+        std::memcpy(text, "nan", 3);
+        return 3;
+    }
+    if (std::signbit(value))
+        text[size++] = '-';
+    if (std::isinf(value)) {
+        std::memcpy(text + size, "inf", 3);
+        return size + 3;
+    }
+    return size + FixedHalfAway(text + size, value, precision);
+}
+
 std::string FixedText(double value, int precision)
 {
-    if (std::isnan(value))
-        return "nan";
-    std::string text = std::isinf(value) ? std::string("inf") : FixedHalfAway(value, precision);
-    if (std::signbit(value))
-        text.insert(text.begin(), '-');
+    std::string text(FixedRoom(precision) + 1, '\0');
+    text.resize(FixedInto(text.data(), value, precision));
     return text;
 }
 
@@ -176,15 +207,25 @@ void AppendInteger(QByteArray& out, long long value)
 
 void AppendFixed(QByteArray& out, double value, int precision, QByteArrayView decimalPoint)
 {
-    const std::string text = FixedText(value, precision);
-    const size_t point = text.find('.');
-    if (point == std::string::npos) {
-        AppendBytes(out, QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    // Prices and quantities: a few digits, written on the stack, not the heap.
+    constexpr int StackPrecision = 16;
+    std::array<char, FixedRoom(StackPrecision) + 1> stack;
+    std::string heap;
+    char* text = stack.data();
+    if (precision > StackPrecision) {
+        heap.resize(FixedRoom(precision) + 1);
+        text = heap.data();
+    }
+    const auto size = static_cast<qsizetype>(FixedInto(text, value, precision));
+    const QByteArrayView written(text, size);
+    const qsizetype point = written.indexOf('.');
+    if (point < 0) {
+        AppendBytes(out, written);
         return;
     }
-    AppendBytes(out, QByteArrayView(text.data(), static_cast<qsizetype>(point)));
+    AppendBytes(out, written.first(point));
     AppendBytes(out, decimalPoint);
-    AppendBytes(out, QByteArrayView(text.data() + point + 1, static_cast<qsizetype>(text.size() - point - 1)));
+    AppendBytes(out, written.sliced(point + 1));
 }
 
 QString FormatPlain(const char* format, std::initializer_list<TFormatArg> args)

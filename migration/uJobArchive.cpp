@@ -7,7 +7,6 @@
 #include "migration/uOrderXml.h"
 #include "platform/uCodePage.h"
 #include "platform/uDirListing.h"
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
@@ -34,24 +33,11 @@ qint64 ArchiveOrderLimit()
 
 } // namespace
 
-QString OrderVersionHash(const QString& path, QIODevice& file)
+QString OrderVersionHash(const QString& path, QByteArrayView content)
 {
-    if (!file.seek(0))
-        throw EOrderFileError(QStringLiteral("Cannot rewind the order file '%1'").arg(path));
     QCryptographicHash md5(QCryptographicHash::Md5);
     md5.addData(ToAnsi(path));
-    constexpr qint64 Piece = 8192;
-    QByteArray buffer(Piece, '\0');
-    for (;;) {
-        const qint64 count = file.read(buffer.data(), Piece);
-        if (count < 0)
-            throw EOrderFileError(QStringLiteral("Cannot read the order file '%1'").arg(path));
-        md5.addData(QByteArrayView(buffer.constData(), count));
-        if (count < Piece)
-            break;
-    }
-    if (!file.seek(0))
-        throw EOrderFileError(QStringLiteral("Cannot rewind the order file '%1'").arg(path));
+    md5.addData(content);
     return QString::fromLatin1(md5.result().toHex());
 }
 
@@ -111,9 +97,7 @@ void TJobArchive::WriteArchive(TWinInetTransfer& transfer, const QString& archiv
                                            "(NIVORA_ARCHIVE_MAX_MIB)")
                                 .arg(archivePath)
                                 .arg(limit));
-        QBuffer file(&content);
-        file.open(QIODevice::ReadOnly);
-        WriteOrder(transfer, folder + listing[i].Name, file, written);
+        WriteOrder(transfer, folder + listing[i].Name, content, written);
     }
     // A preview leaves the installation as it found it.
     if (!Previewing())
@@ -124,11 +108,11 @@ void TJobArchive::WriteArchive(TWinInetTransfer& transfer, const QString& archiv
                               .arg(folder + file.Name, file.StoredAs, archivePath));
 }
 
-void TJobArchive::WriteOrder(TWinInetTransfer& transfer, const QString& path, QIODevice& file, TWritten& written)
+void TJobArchive::WriteOrder(TWinInetTransfer& transfer, const QString& path, QByteArrayView content, TWritten& written)
 {
-    const QString version = OrderVersionHash(path, file);
+    const QString version = OrderVersionHash(path, content);
     pugi::xml_document document;
-    if (!LoadXmlDocument(document, file.readAll()))
+    if (!LoadXmlDocument(document, content))
         return;
     const QString name = path.mid(path.lastIndexOf(u'/') + 1);
     QByteArray& out = FOrderBuffer;

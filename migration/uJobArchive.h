@@ -1,6 +1,6 @@
 #pragma once
 #include "migration/uJobDataUpload.h"
-#include <QIODevice>
+#include <QByteArrayView>
 #include <QString>
 
 // Uploads the order archives ("de_orders.hs2", then "fr_orders.hs2") of every
@@ -22,15 +22,14 @@ private:
         qint64 ArticleLines = 0;
     };
     void WriteArchive(TWinInetTransfer& transfer, const QString& archivePath, TWritten& written);
-    void WriteOrder(TWinInetTransfer& transfer, const QString& path, QIODevice& file, TWritten& written);
+    void WriteOrder(TWinInetTransfer& transfer, const QString& path, QByteArrayView content, TWritten& written);
 
     QByteArray FOrderBuffer; // the lines of one order, before they go into the document
 };
 
 // The order version of an order file: MD5 of the path text in Windows-1252,
-// then of the whole file, as 32 lowercase hexadecimal digits. The file is at
-// its start again afterwards.
-QString OrderVersionHash(const QString& path, QIODevice& file);
+// then of the file's whole content, as 32 lowercase hexadecimal digits.
+QString OrderVersionHash(const QString& path, QByteArrayView content);
 
 class TJobRepository;
 // Registers the kind "Archiv" (order 999, module key "archive").

@@ -10,7 +10,6 @@
 #include "tests/support/uNetTestSupport.h"
 #include "tests/support/uTestServer.h"
 #include "tests/support/uZipTestSupport.h"
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -76,19 +75,15 @@ const QByteArray Left = "<order custid=\"20\"><orderset key=\"LEFT\" quantity=\"
 
 } // namespace
 
-TEST(OrderVersion, IsMd5OfPathAndFileAndRewindsTheFile)
+TEST(OrderVersion, IsMd5OfPathAndContent)
 {
-    QByteArray content(20000, 'o'); // more than two pieces
-    QBuffer file(&content);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    file.seek(123);
+    const QByteArray content(20000, 'o');
     const QString path = QStringLiteral("/home/M\u00fcller/de_orders._un/a.xml");
     QCryptographicHash md5(QCryptographicHash::Md5);
     md5.addData(QByteArray("/home/M\xfcller/de_orders._un/a.xml"));
     md5.addData(content);
-    EXPECT_EQ(OrderVersionHash(path, file), QString::fromLatin1(md5.result().toHex()));
-    EXPECT_EQ(file.pos(), 0);
-    EXPECT_NE(OrderVersionHash(QStringLiteral("/other/de_orders._un/a.xml"), file), OrderVersionHash(path, file));
+    EXPECT_EQ(OrderVersionHash(path, content), QString::fromLatin1(md5.result().toHex()));
+    EXPECT_NE(OrderVersionHash(QStringLiteral("/other/de_orders._un/a.xml"), content), OrderVersionHash(path, content));
 }
 
 TEST_F(ArchiveJobTest, DocumentReachesTheServerAndTheArchivesAreRebuilt)
