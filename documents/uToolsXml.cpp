@@ -140,18 +140,48 @@ void AppendEscapedAnsi(QByteArray& out, QStringView text, TXmlPlace place)
     AppendBytes(out, QByteArrayView(buffer, qsizetype(used)));
 }
 
+bool IsContinuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+// Whether every byte above ASCII belongs to a well-formed two-byte sequence
+// (U+0080 to U+07FF: umlauts, accents), which is what product and order texts hold.
+bool AsciiOrTwoByte(QByteArrayView utf8)
+{
+    const qsizetype size = utf8.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x80)
+            continue;
+        if (byte < 0xC2 || byte > 0xDF || i + 1 == size || !IsContinuation(static_cast<unsigned char>(utf8[i + 1])))
+            return false;
+        ++i;
+    }
+    return true;
+}
+
 void AppendEscapedUtf8(QByteArray& out, QByteArrayView utf8, TXmlPlace place)
 {
-    for (const char byte : utf8)
-        if (static_cast<unsigned char>(byte) >= 0x80)
-            return AppendEscapedAnsi(out, QString::fromUtf8(utf8), place);
-    // ASCII: each byte is its own character in UTF-16 and in Windows-1252.
+    if (!AsciiOrTwoByte(utf8))
+        return AppendEscapedAnsi(out, QString::fromUtf8(utf8), place);
+    // Each ASCII byte is its own character in UTF-16 and in Windows-1252; a
+    // two-byte sequence is one character that needs no entity.
     qsizetype plain = 0; // bytes not yet copied
     const char* start = utf8.data();
     for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const char16_t c = char16_t(utf8[i]);
-        const char* entity = EntityOf(c, place);
-        if (!entity && !IsXmlChar(c))
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x80) {
+            const auto c = char16_t(((byte & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+            const char encoded = EncodeChar(c, TCodePage::Windows1252);
+            AppendBytes(out, QByteArrayView(start + plain, i - plain));
+            AppendBytes(out, QByteArrayView(&encoded, 1));
+            plain = i + 2;
+            ++i;
+            continue;
+        }
+        const char* entity = EntityOf(char16_t(byte), place);
+        if (!entity && !IsXmlChar(char16_t(byte)))
             entity = "?";
         if (!entity)
             continue;

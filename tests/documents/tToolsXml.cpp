@@ -53,6 +53,14 @@ TEST(XmlEscape, FromUtf8GivesWhatDecodingFirstGives)
         QByteArray("a&b<c>d\"e'f \x01\x1f\x7f\t\r\n"),
         QByteArray("M\xc3\xbcller \xe2\x82\xac & \xf0\x9f\x98\x80"),
         QByteArray("broken \xc3 \xff\xfe end"),
+        // Only two-byte sequences beside ASCII: the common case, read without decoding.
+        QByteArray("M\xc3\xbcller & S\xc3\xb6hne <\"\xc3\x84\">\t\r\n\xc3\x9f"),
+        QByteArray("\xc2\x80\xc2\x81\xc2\x9d\xc2\xa0\xc3\xbf\xc5\x92\xdf\xbf"),
+        // Near misses of a two-byte sequence.
+        QByteArray("overlong \xc0\xaf \xc1\xbf"),
+        QByteArray("lead at the end \xc3"),
+        QByteArray("lead before ASCII \xc3( and before a lead \xc3\xc3\xa4"),
+        QByteArray("\xe2\x82\xac between \xc3\xa4"),
     };
     for (const QByteArray& text : texts) {
         QByteArray out("x");
@@ -60,6 +68,11 @@ TEST(XmlEscape, FromUtf8GivesWhatDecodingFirstGives)
         QByteArray expected("x");
         AppendXmlEscapedAnsi(expected, QString::fromUtf8(text));
         EXPECT_EQ(out, expected) << text.toStdString();
+        QByteArray attribute("x");
+        AppendXmlEscapedUtf8Attribute(attribute, text);
+        QByteArray expectedAttribute("x");
+        AppendXmlEscapedAnsiAttribute(expectedAttribute, QString::fromUtf8(text));
+        EXPECT_EQ(attribute, expectedAttribute) << text.toStdString();
     }
 }
 
