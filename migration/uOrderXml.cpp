@@ -8,12 +8,25 @@
 namespace {
 
 // An element's name as it is written again: in Windows-1252, not escaped.
-QByteArray ElementName(const char* name)
+void AppendElementName(QByteArray& out, const char* name)
 {
     for (const char* p = name; *p; ++p)
         if (static_cast<unsigned char>(*p) >= 0x80)
-            return ToAnsi(QString::fromUtf8(name));
-    return QByteArray(name);
+            return AppendBytes(out, ToAnsi(QString::fromUtf8(name)));
+    AppendBytes(out, name);
+}
+
+// An element's text, escaped: an order's values are elements whose one child
+// is their text, which is taken as the parser holds it; anything else is
+// gathered first.
+void AppendEscapedText(QByteArray& out, const pugi::xml_node& element)
+{
+    const pugi::xml_node only = element.first_child();
+    if (!only)
+        return;
+    if (!only.next_sibling() && (only.type() == pugi::node_pcdata || only.type() == pugi::node_cdata))
+        return AppendXmlEscapedUtf8(out, only.value());
+    AppendXmlEscapedUtf8(out, XmlTextUtf8(element));
 }
 
 } // namespace
@@ -56,13 +69,12 @@ TOrderWritten AppendOrderLines(QByteArray& out, const QString& name, const QStri
                     written.LeftOut << leftOut;
                 continue;
             }
-            const QByteArray tag = ElementName(child.name());
             AppendBytes(out, "        <");
-            AppendBytes(out, tag);
+            AppendElementName(out, child.name());
             AppendBytes(out, ">");
-            AppendXmlEscapedUtf8(out, XmlTextUtf8(child));
+            AppendEscapedText(out, child);
             AppendBytes(out, "</");
-            AppendBytes(out, tag);
+            AppendElementName(out, child.name());
             AppendBytes(out, ">\r\n");
         }
         AppendBytes(out, "      </orderset>\r\n");
