@@ -411,6 +411,16 @@ void TWinInetTransfer::Open(const QString& contentType)
 void TWinInetTransfer::CreateBodyFile()
 {
     DeleteBodyFile();
+    if (!PreviewFile.isEmpty()) {
+        // A preview goes straight into its file (beside the target, renamed when
+        // whole): the document is written once, not copied from a body file.
+        try {
+            FPreviewOut = std::make_unique<TReplacingFile>(PreviewFile);
+        } catch (const EReplaceFileError& e) {
+            throw Exception(QStringLiteral("Cannot write the preview %1: %2").arg(PreviewFile, e.Message()));
+        }
+        return;
+    }
     // The login body holds the password: owner-only, and no name left to find.
     TTempFile file = CreateTempFile(QStringLiteral("nvul"));
     ::unlink(QFile::encodeName(file.Path).constData());
@@ -421,6 +431,7 @@ void TWinInetTransfer::CreateBodyFile()
 void TWinInetTransfer::DeleteBodyFile()
 {
     FBodyFd.Close();
+    FPreviewOut.reset(); // an unfinished preview leaves the earlier one as it was
     FBodySize = 0;
     WipeBodyBuffer();
 }
@@ -432,7 +443,7 @@ void TWinInetTransfer::WriteText(const QString& text)
 
 void TWinInetTransfer::WriteAnsi(QByteArrayView bytes)
 {
-    if (!FBodyFd.IsOpen())
+    if (!BodyOpen())
         throw Exception(QStringLiteral("The request body is not open"));
     // Documents arrive a line at a time: collected, so that the file sees few large writes.
     FBodyBuffer.append(bytes);
@@ -441,8 +452,22 @@ void TWinInetTransfer::WriteAnsi(QByteArrayView bytes)
         FlushBody();
 }
 
+bool TWinInetTransfer::BodyOpen() const
+{
+    return FBodyFd.IsOpen() || FPreviewOut != nullptr;
+}
+
 void TWinInetTransfer::FlushBody()
 {
+    if (FPreviewOut) {
+        try {
+            FPreviewOut->Write(FBodyBuffer.constData(), FBodyBuffer.size());
+        } catch (const EReplaceFileError& e) {
+            throw Exception(QStringLiteral("Cannot write the preview %1: %2").arg(PreviewFile, e.Message()));
+        }
+        FBodyBuffer.resize(0);
+        return;
+    }
     if (!FBodyFd.WriteAll(FBodyBuffer.constData(), FBodyBuffer.size()))
         throw Exception(QStringLiteral("Cannot write the request body: ") +
                         QString::fromLocal8Bit(std::strerror(errno)));
@@ -460,20 +485,9 @@ void TWinInetTransfer::WritePreview()
 {
     if (OnSendProgress)
         OnSendProgress(0, quint64(FBodySize));
-    // Written beside the target and renamed once flushed: an earlier preview stays whole until the new one is.
+    FlushBody();
     try {
-        TReplacingFile out(PreviewFile);
-        char buffer[64 * 1024];
-        for (;;) {
-            const qint64 n = FBodyFd.ReadSome(buffer, sizeof buffer);
-            if (n < 0)
-                throw Exception(QStringLiteral("Cannot read the request body: ") +
-                                QString::fromLocal8Bit(std::strerror(errno)));
-            if (n == 0)
-                break;
-            out.Write(buffer, n);
-        }
-        out.Commit();
+        FPreviewOut->Commit();
     } catch (const EReplaceFileError& e) {
         throw Exception(QStringLiteral("Cannot write the preview %1: %2").arg(PreviewFile, e.Message()));
     }
@@ -543,7 +557,7 @@ bool TWinInetTransfer::AskProxyCredentials()
 
 bool TWinInetTransfer::SendOnce()
 {
-    if (!FBodyFd.IsOpen())
+    if (!BodyOpen())
         throw Exception(QStringLiteral("The request body is not open"));
 
     // The body file goes away whatever happens below.
@@ -552,11 +566,11 @@ bool TWinInetTransfer::SendOnce()
         ~TBodyGuard() { Self->DeleteBodyFile(); }
     } bodyGuard{this};
 
-    RewindBody();
-    if (!PreviewFile.isEmpty()) {
+    if (FPreviewOut) {
         WritePreview();
         return false;
     }
+    RewindBody();
     if (OnSendProgress)
         OnSendProgress(0, quint64(FBodySize));
 
@@ -633,7 +647,8 @@ TExchangeEnd TWinInetTransfer::PerformExchange(TCurlHandle& handle, TState& stat
         std::rethrow_exception(state.Failure);
     TExchangeEnd end = state.End();
     end.CurlResult = int(rc);
-    end.CurlErrorText = QString::fromLocal8Bit(handle.ErrorBuffer[0] ? handle.ErrorBuffer : CurlLibrary().EasyStrerror(rc));
+    end.CurlErrorText =
+        QString::fromLocal8Bit(handle.ErrorBuffer[0] ? handle.ErrorBuffer : CurlLibrary().EasyStrerror(rc));
     return end;
 }
 

@@ -5,6 +5,9 @@
 #include <QByteArrayView>
 #include <QString>
 #include <functional>
+#include <memory>
+
+class TReplacingFile;
 
 class TConnectivity;
 class TOfflinePrompt;
@@ -156,8 +159,9 @@ public:
     QString Path;        // begins with "/", sent as it is (not encoded)
     bool Secure = false; // https (port 443 unless Host names one)
     void* Context;
-    // When set, Send writes the body to this file instead of posting it: no
-    // offline question, no connection, no answer.
+    // When set, the body is written into this file instead of being posted
+    // (beside it until Send, which puts it in place): no offline question, no
+    // connection, no answer.
     QString PreviewFile;
 
     TStatusEvent OnStatus;
@@ -205,6 +209,7 @@ private:
     // protocol error when none are given or the attempts are used up.
     bool AskProxyCredentials();
     void WritePreview();
+    bool BodyOpen() const;
     void CreateBodyFile();
     void DeleteBodyFile();
     void FlushBody();
@@ -215,6 +220,7 @@ private:
     TTransferSettings FSettings;
     QString FContentType;
     TFileDescriptor FBodyFd;
+    std::unique_ptr<TReplacingFile> FPreviewOut; // a preview's file, instead of the body file
     qint64 FBodySize = 0;
     QByteArray FBodyBuffer; // written to the body file when full and before sending
     int FProxyAttempts = 0;

@@ -6,6 +6,7 @@
 #include "tests/support/uNetTestSupport.h"
 #include "tests/support/uTestServer.h"
 #include "tests/support/uTestSupport.h"
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <atomic>
@@ -612,4 +613,39 @@ TEST(TransferOffline, OfflineModeThatIsNotLeftFailsOpen)
     t.Path = QStringLiteral("/x");
     EXPECT_THROW(t.Open(QStringLiteral("text/xml")), EOfflineException); // the default prompt says no
     EXPECT_EQ(fake.GoOnlineCalls, 0);
+}
+
+// A preview is written into its file as the document grows (larger than the
+// transfer's buffer here) and put in place by Send; a document never sent
+// leaves the earlier preview whole and nothing beside it.
+TEST(TransferPreview, SendPutsTheDocumentInPlaceAndAnUnsentOneLeavesTheEarlier)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("templates.xml"));
+    WriteFileBytes(file, "an older preview");
+    const QByteArray line = QByteArray(999, 'x') + "\r\n";
+    {
+        TWinInetTransfer unsent(nullptr, TTransferSettings{});
+        unsent.PreviewFile = file;
+        unsent.Open(QStringLiteral("text/xml"));
+        for (int i = 0; i < 100; ++i)
+            unsent.WriteAnsi(line);
+    }
+    EXPECT_EQ(ReadFileBytes(file), "an older preview");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("templates.xml")});
+
+    TWinInetTransfer sent(nullptr, TTransferSettings{});
+    sent.PreviewFile = file;
+    TRecordedTransfer recorded;
+    recorded.Attach(sent);
+    sent.Open(QStringLiteral("text/xml"));
+    for (int i = 0; i < 100; ++i)
+        sent.WriteAnsi(line);
+    EXPECT_FALSE(sent.Send());
+    EXPECT_EQ(ReadFileBytes(file), line.repeated(100));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("templates.xml")});
+    const QList<QPair<quint64, quint64>> progress{{0, 100100}, {100100, 100100}};
+    EXPECT_EQ(recorded.SendProgress, progress);
+    EXPECT_TRUE(recorded.Statuses.isEmpty());
 }
