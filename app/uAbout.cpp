@@ -37,16 +37,9 @@ void TfrmAbout::FormCreate(const TConfiguration& config)
     ui->labDialogTitle->setText(FormatPlain(ui->labDialogTitle->text().toUtf8().constData(), {appName, appNameOnline}));
     ui->labCopy->setText(FormatPlain(ui->labCopy->text().toUtf8().constData(), {appName, appNameOnline}));
 
+    // A long server address widens the dialog rather than being cut: its layout asks for the room.
     ScaleFormToFont(this);
-    ui->Image1->setPixmap(ApplicationIcon().pixmap(ui->Image1->size(), devicePixelRatioF()));
-
-    // A long server address widens the dialog rather than being cut.
-    const int needed = ui->labUrl->geometry().right() + 1 + FormScaleFor(this).X(8);
-    if (needed > width()) {
-        const int grow = needed - width();
-        setFixedSize(width() + grow, height());
-        ui->btnClose->move(ui->btnClose->x() + grow, ui->btnClose->y());
-    }
+    ui->Image1->setPixmap(ApplicationIcon().pixmap(ui->Image1->minimumSize(), devicePixelRatioF()));
 }
 
 void TfrmAbout::keyPressEvent(QKeyEvent* event)

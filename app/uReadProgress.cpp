@@ -75,10 +75,12 @@ void TReadProgressForm::Prepare(const QString& caption, const QString& text, con
     setWindowTitle(caption);
     ui->labWhat->setText(text);
     setAccessibleDescription(text);
+    FitFormToLayout(this);
     // Drawn at the screen's pixels, from the larger twin where there is one.
-    FAnimation = std::make_unique<QMovie>(ArtworkAnimation(animation, ui->animIcon->width(), devicePixelRatioF()));
+    const QSize picture = ui->animIcon->minimumSize();
+    FAnimation = std::make_unique<QMovie>(ArtworkAnimation(animation, picture.width(), devicePixelRatioF()));
     if (FAnimation->isValid()) {
-        FAnimation->setScaledSize(ui->animIcon->size() * devicePixelRatioF());
+        FAnimation->setScaledSize(picture * devicePixelRatioF());
         ui->animIcon->setMovie(FAnimation.get());
         FAnimation->start();
     }

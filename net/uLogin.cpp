@@ -26,7 +26,7 @@ void TfrmLogin::FormCreate()
 
 void TfrmLogin::SetPicture(const QString& resourceName)
 {
-    ui->Image1->setPixmap(ArtworkPicture(resourceName, ui->Image1->size(), devicePixelRatioF()));
+    ui->Image1->setPixmap(ArtworkPicture(resourceName, ui->Image1->minimumSize(), devicePixelRatioF()));
 }
 
 void TfrmLogin::Prepare(const QString& caption, const QString& description, const QString& userName,
@@ -34,10 +34,8 @@ void TfrmLogin::Prepare(const QString& caption, const QString& description, cons
 {
     setWindowTitle(caption);
     ui->labDesc->setText(description);
-    // A longer text (a long proxy name) takes the free room below rather than being cut.
-    QLabel* desc = ui->labDesc;
-    const int room = ui->editUname->y() - desc->y() - FormScaleFor(this).Y(4);
-    desc->resize(desc->width(), qBound(desc->height(), desc->heightForWidth(desc->width()), room));
+    // A longer text (a long proxy name) makes the dialog taller rather than being cut.
+    FitFormToLayout(this);
     ui->editUname->setText(userName);
     ui->editPass->setText(password);
     // A known user name: the password is what is left to type.

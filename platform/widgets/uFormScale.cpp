@@ -11,6 +11,20 @@
 namespace {
 
 const char* const ScaledProperty = "nvFormScaled";
+const char* const DesignSizeProperty = "nvDesignSize";
+
+// Whether the layout or one nested in it holds the control.
+bool Holds(const QLayout* layout, const QWidget* control)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == control)
+            return true;
+        if (const QLayout* inner = item->layout(); inner && Holds(inner, control))
+            return true;
+    }
+    return false;
+}
 
 bool PlacedByHand(const QWidget* child)
 {
@@ -18,13 +32,16 @@ bool PlacedByHand(const QWidget* child)
     if (!parent || child->isWindow())
         return false;
     const QLayout* layout = parent->layout();
-    return !layout || layout->indexOf(child) < 0;
+    return !layout || !Holds(layout, child);
 }
 
 // A control in a layout keeps the design's least and largest size at the form's font.
 void ScaleLimits(QWidget* child, const TFormScale& scale)
 {
     const QSize least = child->minimumSize();
+    // A square of fixed size holds an icon or an animation drawn for its pixels: it keeps them.
+    if (least == child->maximumSize() && least.width() == least.height() && least.width() > 0)
+        return;
     if (least != QSize(0, 0))
         child->setMinimumSize(scale.Size(least));
     const QSize most = child->maximumSize();
@@ -115,8 +132,32 @@ void ScaleFormToFont(QWidget* form)
 
     const bool fixed = form->minimumSize() == form->maximumSize();
     const QSize size = scale.Size(form->size());
-    if (fixed)
+    form->setProperty(DesignSizeProperty, size);
+    if (fixed) {
         form->setFixedSize(size);
-    else
+        FitFormToLayout(form);
+    } else {
         form->resize(size);
+    }
+}
+
+void FitFormToLayout(QWidget* form)
+{
+    QLayout* layout = form->layout();
+    if (!layout)
+        return;
+    const QVariant design = form->property(DesignSizeProperty);
+    const QSize least = design.isValid() ? design.toSize() : form->size();
+    layout->invalidate();
+    const QSize needed = layout->totalMinimumSize();
+    const int width = std::max(least.width(), needed.width());
+    int height = std::max(least.height(), needed.height());
+    if (layout->hasHeightForWidth())
+        height = std::max(height, layout->totalHeightForWidth(width));
+    if (form->minimumSize() == form->maximumSize())
+        form->setFixedSize(width, height);
+    else
+        form->resize(form->size().expandedTo(QSize(width, height)));
+    // A shown form's controls take their places now, not at the next event.
+    layout->activate();
 }

@@ -32,7 +32,12 @@ TFormScale FormScaleFor(const QWidget* form);
 
 // Scales the form's size (kept fixed when it was fixed), the geometry of every
 // child placed by hand (not managed by a layout), and in layouts the controls'
-// least and largest sizes, the margins, gaps and fixed spacers. Labels with the dynamic property
-// autoSize=true then take the size of their text, like the design's labels.
-// Scales each form once; a second call does nothing.
+// least and largest sizes (not a fixed square: an icon keeps its pixels), the margins, gaps and fixed spacers. Labels
+// with the dynamic property autoSize=true then take the size of their text, like the design's labels. Scales each form
+// once; a second call does nothing. A form of fixed size then gets the room its layout needs (FitFormToLayout).
 void ScaleFormToFont(QWidget* form);
+
+// Gives a form with a layout at least the room its layout needs at its width (a
+// longer text, a larger font), never less than its scaled design size; a form of
+// fixed size stays fixed. Call it again after a text of the form changed.
+void FitFormToLayout(QWidget* form);

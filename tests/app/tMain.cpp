@@ -390,6 +390,9 @@ TEST(MainWindowLongNames, FitsTheScreenAtEveryFontSizeWithFourAndTwoHundredLongN
         EXPECT_EQ(NumbersNotShownWhole(*cids), QStringList());
         EXPECT_TRUE(cids->visualRect(cids->model()->index(0, 0)).height() >=
                     cids->fontMetrics().ascent() + cids->fontMetrics().descent());
+        // At its default size the list shows four customers whole, whatever the font.
+        EXPECT_GE(cids->viewport()->height() / cids->visualRect(cids->model()->index(0, 0)).height(),
+                  std::min(c.Customers, 4));
         SaveScreenshot(&window, QStringLiteral("main-%1-customers-%2pt").arg(c.Customers).arg(c.Points));
 
         // Resizable, and the room goes to the lists.
