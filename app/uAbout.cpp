@@ -3,6 +3,7 @@
 #include "config/uConfiguration.h"
 #include "documents/uToolsFormat.h"
 #include "platform/widgets/uFormScale.h"
+#include "platform/widgets/uWindowPlace.h"
 #include "resources/uArtwork.h"
 #include "ui_uAbout.h"
 #include <QKeyEvent>
@@ -11,6 +12,7 @@ TfrmAbout::TfrmAbout(const TConfiguration& configuration, QWidget* owner)
     : QDialog(owner), ui(std::make_unique<Ui::TfrmAbout>())
 {
     ui->setupUi(this);
+    KeepCentredOnOwner(this);
     FormCreate(configuration);
 }
 

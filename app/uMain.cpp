@@ -400,6 +400,7 @@ void TfrmMain::SendSelection(const TRunSelection& selection)
 void TfrmMain::StartRun()
 {
     FRunInProgress = true;
+    FProgress.SetOwner(this);
     FProgress.SetWarningHandler([this](const QString& text) { FReport->Warning(text); });
     FProgress.RunJobs(
         QCoreApplication::translate("TfrmMain", "Migration l\u00e4uft"), QStringLiteral("NV_SYNCH"),

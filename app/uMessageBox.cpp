@@ -1,5 +1,6 @@
 #include "app/uMessageBox.h"
 #include "app/uTestHooks.h"
+#include "platform/widgets/uWindowPlace.h"
 
 QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& caption, const QString& text,
                                            QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
@@ -8,6 +9,7 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& capti
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QMessageBox box(icon, caption, shown, buttons, parent);
+    KeepCentredOnOwner(&box);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     WatchForTest(&box, QStringLiteral("message"), shown);

@@ -1,5 +1,7 @@
 #include "app/uReadProgress.h"
+#include "platform/widgets/uAccessibleWindow.h"
 #include "platform/widgets/uFormScale.h"
+#include "platform/widgets/uWindowPlace.h"
 #include "resources/uArtwork.h"
 #include "scanner/uScannerManager.h"
 #include "ui_uReadProgress.h"
@@ -7,8 +9,6 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QMovie>
-#include <QScreen>
-#include <algorithm>
 
 TReaderReader::TReaderReader(TScannerManager& manager, std::function<void()> onEnded)
     : FManager(manager), FOnEnded(std::move(onEnded))
@@ -49,6 +49,10 @@ TReadProgressForm::TReadProgressForm(QWidget* parent)
       ui(std::make_unique<Ui::TReadProgressForm>())
 {
     ui->setupUi(this);
+    // A frame with its title for a screen reader, not a nameless filler.
+    SetAccessibleWindowRole(this, QAccessible::Window);
+    // Centred on the main window, and never off the screen where that is wider.
+    KeepCentredOnOwner(this);
     FormCreate();
 }
 
@@ -102,18 +106,6 @@ void TReadProgressForm::closeEvent(QCloseEvent* event)
 
 void TReadProgressForm::FormShow()
 {
-    if (parentWidget()) {
-        // Centred on the main window, and never off the screen where that is wider.
-        const QRect owner = parentWidget()->frameGeometry();
-        QPoint topLeft = owner.center() - rect().center();
-        if (const QScreen* screen = parentWidget()->screen()) {
-            const QRect room = screen->availableGeometry();
-            const QSize outer = frameGeometry().size();
-            topLeft.setX(std::clamp(topLeft.x(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())));
-            topLeft.setY(std::clamp(topLeft.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
-        }
-        move(topLeft);
-    }
     if (!FSavedCursor) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         FSavedCursor = true;

@@ -2,6 +2,7 @@
 #include "jobs/uJobWorker.h"
 #include "platform/widgets/uAccessibleWindow.h"
 #include "platform/widgets/uFormScale.h"
+#include "platform/widgets/uWindowPlace.h"
 #include "resources/uArtwork.h"
 #include "ui_uProgressReport.h"
 #include <QApplication>
@@ -192,7 +193,7 @@ void TfrmProgressReport::RunJobs(const QString& caption, const QString& animatio
     LayOutForLines();
     ShowOverall();
 
-    QWidget* active = QApplication::activeWindow();
+    QWidget* active = FOwner ? FOwner->window() : QApplication::activeWindow();
     FCaller = active == this ? nullptr : active;
     // Above the window the run came from, also when a message box of that window comes up.
     if (FCaller) {
@@ -256,21 +257,8 @@ void TfrmProgressReport::PlayAnimation(const QString& name)
 
 void TfrmProgressReport::CentreOn(const QWidget* over)
 {
-    QRect area;
-    if (over)
-        area = over->frameGeometry();
-    else if (const QScreen* screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    if (!area.isValid())
-        return;
-    QPoint topLeft = area.center() - QPoint(width() / 2, height() / 2);
     // Never off the screen, wherever the owner stands.
-    if (const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen()) {
-        const QRect room = screen->availableGeometry();
-        topLeft.setX(std::clamp(topLeft.x(), room.left(), std::max(room.left(), room.right() + 1 - width())));
-        topLeft.setY(std::clamp(topLeft.y(), room.top(), std::max(room.top(), room.bottom() + 1 - height())));
-    }
-    move(topLeft);
+    CentreOnOwner(this, over);
 }
 
 void TfrmProgressReport::showEvent(QShowEvent* event)

@@ -42,6 +42,9 @@ public:
     // (":/" + name); a missing one shows no animation. The dialog stays above
     // the window that was active.
     void RunJobs(const QString& caption, const QString& animation, TJobDone jobDone, TFinished finished = {});
+    // The window the runs come from, when that is known: the dialog stays above it
+    // and comes up on it, whichever window is active when a run starts.
+    void SetOwner(QWidget* owner) { FOwner = owner; }
 
     // Hears of the data each job leaves out (the warning events), for the caller's report.
     void SetWarningHandler(std::function<void(const QString& text)> handler) { FOnWarning = std::move(handler); }
@@ -102,6 +105,7 @@ private:
     // Whether the dialog had the keyboard when its activation last changed.
     bool FHadKeyboard = false;
     bool FHiding = false;
+    QPointer<QWidget> FOwner;
     // The last progress event not shown yet, and when the widgets last changed.
     std::optional<TTaskEventInfo> FPending;
     QTimer FShowTimer;

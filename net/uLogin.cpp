@@ -1,5 +1,6 @@
 #include "net/uLogin.h"
 #include "platform/widgets/uFormScale.h"
+#include "platform/widgets/uWindowPlace.h"
 #include "resources/uArtwork.h"
 #include "ui_uLogin.h"
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmLogin>())
 {
     ui->setupUi(this);
+    KeepCentredOnOwner(this);
     FormCreate();
 }
 

@@ -1,5 +1,6 @@
 // The main window and the scanner read-out, driven as a user would, with the
 // real worker, the reference server, a sample installation and a simulated scanner.
+#include "app/uAbout.h"
 #include "app/uCustomerList.h"
 #include "app/uMain.h"
 #include "app/uReadProgress.h"
@@ -18,13 +19,20 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -472,5 +480,367 @@ TEST_F(MainWindow, EveryControlHasAnAccessibleNameAndTabGoesTopToBottom)
         }
     }
 }
+
+} // namespace
+
+// Where the windows come up and which stays above which: without a window manager
+// (offscreen), and by hand under a real one (Xvfb and openbox, through
+// tests/support/with-window-manager.sh), where the stacking is read from the X server.
+namespace {
+
+bool UnderWindowManager()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// How far the window's middle lies from its owner's, or from the screen's when
+// the owner is larger than the room beside it allows; "" when within a few pixels.
+QString OffCentre(const QWidget& window, const QWidget& owner)
+{
+    const QRect outer = window.frameGeometry();
+    const QRect room = window.screen()->availableGeometry();
+    if (!room.contains(outer))
+        return QStringLiteral("off the screen");
+    // A window kept on the screen may lie off its owner's middle by what it was moved.
+    QRect wanted(QPoint(), outer.size());
+    wanted.moveCenter(owner.frameGeometry().center());
+    wanted.moveLeft(std::clamp(wanted.left(), room.left(), room.right() + 1 - wanted.width()));
+    wanted.moveTop(std::clamp(wanted.top(), room.top(), room.bottom() + 1 - wanted.height()));
+    const QPoint off = outer.topLeft() - wanted.topLeft();
+    // The window manager's frame may differ by a pixel or two between a dialog and a window.
+    if (std::abs(off.x()) <= 4 && std::abs(off.y()) <= 4)
+        return QString();
+    return QStringLiteral("%1,%2 %3x%4 off %5,%6 over %7,%8 %9x%10")
+        .arg(outer.x())
+        .arg(outer.y())
+        .arg(outer.width())
+        .arg(outer.height())
+        .arg(off.x())
+        .arg(off.y())
+        .arg(owner.frameGeometry().x())
+        .arg(owner.frameGeometry().y())
+        .arg(owner.frameGeometry().width())
+        .arg(owner.frameGeometry().height());
+}
+
+// The window manager's stacking order, bottom to top, as X window ids.
+QList<quint64> Stacking()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    if (!xprop.waitForFinished(10000))
+        return {};
+    // "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x200003, 0x400007"
+    const QString line = QString::fromLatin1(xprop.readAllStandardOutput());
+    QList<quint64> ids;
+    for (const QString& id : line.section(QLatin1Char('#'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        ids << id.trimmed().toULongLong(nullptr, 16);
+    return ids;
+}
+
+// Whether the window manager has upper above lower.
+bool StackedAbove(const QWidget& upper, const QWidget& lower)
+{
+    const QList<quint64> order = Stacking();
+    // The window manager lists the client windows; Qt's id is the client's.
+    const qsizetype up = order.indexOf(upper.winId());
+    const qsizetype down = order.indexOf(lower.winId());
+    return up >= 0 && down >= 0 && up > down;
+}
+
+class WindowRelations : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Window = std::make_unique<TfrmMain>(World->Objects(), World->ProgressReport());
+        Window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    }
+    void TearDown() override
+    {
+        ASSERT_TRUE(WaitUntil([] { return !World->Objects().JobWorker().Running(); }));
+    }
+
+    std::unique_ptr<TfrmMain> Window;
+};
+
+// Records where a modal window came up, once the window manager has placed it.
+TModalAnswers::TStep Placed(QString& offCentre, const QWidget& owner, const QString& shot, TModalAnswers::TStep answer)
+{
+    return [&offCentre, &owner, shot, answer](QWidget& window) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // A window manager frames and places a window after it is mapped.
+        WaitUntil([&] { return OffCentre(window, owner).isEmpty(); }, 2000);
+        offCentre = OffCentre(window, owner);
+        SaveScreenshot(&window, shot);
+        answer(window);
+    };
+}
+
+} // namespace
+
+TEST_F(WindowRelations, DialogsComeUpCentredOnTheMainWindowAndTheReadOutOnTheScreen)
+{
+    // The main window in the middle of the screen.
+    const QRect room = Window->screen()->availableGeometry();
+    const QPoint fromMiddle = Window->frameGeometry().center() - room.center();
+    EXPECT_LE(std::abs(fromMiddle.x()), 8);
+    EXPECT_LE(std::abs(fromMiddle.y()), 40) << "the main window in the middle of the screen";
+
+    QString about;
+    {
+        TModalAnswers answers({Placed(about, *Window, QStringLiteral("wm-about"),
+                                      [](QWidget& w) { QTest::keyClick(&w, Qt::Key_Escape); })});
+        QTest::keyClick(Window.get(), Qt::Key_F1);
+        EXPECT_EQ(answers.Answered(), 1);
+    }
+    EXPECT_EQ(about, QString()) << "about";
+
+    // The read-out: a tool window on the screen, centred on the main window.
+    TReadProgressForm& readOut = *Window->findChild<TReadProgressForm*>(QStringLiteral("TReadProgressForm"));
+    QTest::mouseClick(Window->findChild<QPushButton*>(QStringLiteral("btnReadScanner")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&readOut));
+    WaitUntil([&] { return OffCentre(readOut, *Window).isEmpty() || !readOut.isVisible(); }, 2000);
+    if (readOut.isVisible()) {
+        EXPECT_EQ(OffCentre(readOut, *Window), QString()) << "read-out";
+        EXPECT_TRUE(readOut.windowFlags().testFlag(Qt::Tool));
+        SaveScreenshot(&readOut, QStringLiteral("wm-read-out"));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !readOut.isVisible(); }, 30000));
+
+    // The login prompt and, for a refused password, the error box: both on the main window.
+    QString login;
+    QString box;
+    bool progressAboveMain = false;
+    bool progressTransient = false;
+    TfrmProgressReport& progress = World->ProgressReport();
+    TModalAnswers answers({
+        Placed(login, *Window, QStringLiteral("wm-login"),
+               LoginStep(QString::fromLatin1(TTestServer::User), QStringLiteral("falsch"), true)),
+        Placed(box, *Window, QStringLiteral("wm-error-box"),
+               [&](QWidget& w) {
+                   // The progress dialog stays above the main window while the box is up.
+                   progressTransient =
+                       progress.windowHandle() && progress.windowHandle()->transientParent() == Window->windowHandle();
+                   progressAboveMain =
+                       !UnderWindowManager() || WaitUntil([&] { return StackedAbove(progress, *Window); }, 2000);
+                   BoxStep(QMessageBox::Ok)(w);
+               }),
+        SummaryStep(false),
+    });
+    QTest::mouseClick(Window->findChild<QPushButton*>(QStringLiteral("btnSend")), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return answers.Answered() >= 3 && !World->Objects().JobWorker().Running(); }, 60000));
+    EXPECT_EQ(answers.Unexpected(), 0);
+    EXPECT_EQ(login, QString()) << "login";
+    EXPECT_EQ(box, QString()) << "error box";
+    EXPECT_TRUE(progressTransient) << "the progress dialog belongs to the main window";
+    EXPECT_TRUE(progressAboveMain) << "the progress dialog above the main window";
+}
+
+// Every window of the program's own, as a run brings it up, at the font sizes a
+// user picks and in both languages: no text cut, no accent clipped, every window
+// on the screen (1280 x 800, at scale 2 1920 x 1200), an Alt letter of its own
+// on every button. A world (server, installation, scanner, the wizard's objects)
+// of its own for each font, so that every window is made at that font.
+namespace {
+
+struct TFontCase {
+    const char* Language; // "de" or "fr"
+    int Points;
+};
+
+QString CaseName(const TFontCase& c)
+{
+    return QStringLiteral("%1-%2pt").arg(QLatin1String(c.Language)).arg(c.Points);
+}
+
+// What is wrong with a shown window, each line "<window>: <problem>".
+class TProblems {
+public:
+    void Check(const QString& name, QWidget& window, bool ownWindow = true)
+    {
+        if (!window.isVisible()) {
+            FLines << name + QStringLiteral(": not shown");
+            return;
+        }
+        for (const QString& text : TextsThatDoNotFit(&window))
+            FLines << name + QStringLiteral(": cut: ") + text;
+        const QRect screen = window.screen()->availableGeometry();
+        if (!screen.contains(window.frameGeometry()))
+            FLines << name + QStringLiteral(": off the screen: %1,%2 %3x%4 in %5x%6")
+                                 .arg(window.frameGeometry().x())
+                                 .arg(window.frameGeometry().y())
+                                 .arg(window.frameGeometry().width())
+                                 .arg(window.frameGeometry().height())
+                                 .arg(screen.width())
+                                 .arg(screen.height());
+        // A screen reader hears a frame or a dialog with the window's title.
+        QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window);
+        const QList<QAccessible::Role> roles = {QAccessible::Window, QAccessible::Dialog, QAccessible::AlertMessage};
+        if (!root || !roles.contains(root->role()))
+            FLines << name + QStringLiteral(": accessible role %1").arg(root ? int(root->role()) : -1);
+        else if (root->text(QAccessible::Name) != window.windowTitle() || window.windowTitle().isEmpty())
+            FLines << name + QStringLiteral(": accessible name \"%1\"").arg(root->text(QAccessible::Name));
+        if (ownWindow) {
+            for (const QString& problem : MnemonicProblems(&window))
+                FLines << name + QStringLiteral(": mnemonic: ") + problem;
+        }
+        FShown << name;
+    }
+    QStringList Lines() const { return FLines; }
+    QStringList Shown() const { return FShown; }
+
+private:
+    QStringList FLines;
+    QStringList FShown;
+};
+
+const QString User = QString::fromLatin1(TTestServer::User);
+const QString Password = QString::fromUtf8(TTestServer::Password);
+
+// Checks the window that came up, saves its picture and its accessibility tree,
+// then answers it with the step.
+TModalAnswers::TStep Checked(TProblems& problems, const QString& name, const QString& shot, TModalAnswers::TStep step,
+                             bool ownWindow = true)
+{
+    return [&problems, name, shot, step, ownWindow](QWidget& window) {
+        problems.Check(name, window, ownWindow);
+        SaveScreenshot(&window, shot);
+        SaveAccessibleTree(&window, shot);
+        step(window);
+    };
+}
+
+class EveryWindow : public ::testing::TestWithParam<TFontCase> {
+protected:
+    void SetUp() override
+    {
+        FontBefore = QApplication::font();
+        if (QLatin1String(GetParam().Language) == QLatin1String("fr")) {
+            ASSERT_TRUE(French.load(QStringLiteral("nivora-migration_fr"), QStringLiteral(":/translations")));
+            QCoreApplication::installTranslator(&French);
+        }
+        QFont font = FontBefore;
+        font.setPointSize(GetParam().Points);
+        QApplication::setFont(font);
+        // Made at the font, as the wizard makes its windows at start-up; the program's
+        // world waits meanwhile.
+        Before = World;
+        TheWorld = std::make_unique<TWizardWorld>();
+        World = TheWorld.get();
+        // Qt's own buttons in French too, before the German ones the world has installed.
+        if (QLatin1String(GetParam().Language) == QLatin1String("fr")) {
+            ASSERT_TRUE(QtFrench.load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+            QCoreApplication::installTranslator(&QtFrench);
+        }
+    }
+
+    void TearDown() override
+    {
+        ASSERT_TRUE(WaitUntil([] { return !World->Objects().JobWorker().Running(); }));
+        TheWorld.reset();
+        World = Before;
+        QCoreApplication::removeTranslator(&French);
+        QCoreApplication::removeTranslator(&QtFrench);
+        QApplication::setFont(FontBefore);
+    }
+
+    QString Shot(const char* window) const { return QLatin1String(window) + QLatin1Char('-') + CaseName(GetParam()); }
+
+    QFont FontBefore;
+    QTranslator French;
+    QTranslator QtFrench;
+    std::unique_ptr<TWizardWorld> TheWorld;
+    TWizardWorld* Before = nullptr;
+};
+
+TEST_P(EveryWindow, FitsItsTextsAndTheScreen)
+{
+    TProblems problems;
+    for (const int customers : {4, 200}) {
+        TLongNamesInstallation installation(customers);
+        TfrmMain window(World->Objects(), World->ProgressReport());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        problems.Check(QStringLiteral("main, %1 customers").arg(customers), window);
+        SaveScreenshot(&window, Shot("main") + QStringLiteral("-%1-customers").arg(customers));
+    }
+
+    auto installation = std::make_unique<TLongNamesInstallation>(4);
+    auto window = std::make_unique<TfrmMain>(World->Objects(), World->ProgressReport());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    SaveAccessibleTree(window.get(), Shot("main"));
+
+    // The scanner read-out, while it reads.
+    auto readOut = window->findChild<TReadProgressForm*>(QStringLiteral("TReadProgressForm"));
+    ASSERT_TRUE(readOut);
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("btnReadScanner")), Qt::LeftButton);
+    problems.Check(QStringLiteral("read-out"), *readOut);
+    SaveScreenshot(readOut, Shot("read-out"));
+    SaveAccessibleTree(readOut, Shot("read-out"));
+    ASSERT_TRUE(WaitUntil([&] { return !readOut->isVisible(); }, 30000));
+
+    {
+        TModalAnswers answers({Checked(problems, QStringLiteral("about"), Shot("about"),
+                                       [](QWidget& w) { QTest::keyClick(&w, Qt::Key_Escape); })});
+        ShowAboutDialog(World->Objects().Configuration(), window.get());
+        EXPECT_EQ(answers.Answered(), 1);
+    }
+
+    // A refused login: the prompt, the progress dialog behind the error box, the summary.
+    {
+        TfrmProgressReport& progress = World->ProgressReport();
+        TModalAnswers answers({
+            Checked(problems, QStringLiteral("login"), Shot("login"), LoginStep(User, QStringLiteral("falsch"), true)),
+            Checked(
+                problems, QStringLiteral("error box"), Shot("error-box"),
+                [&](QWidget& box) {
+                    problems.Check(QStringLiteral("progress"), progress);
+                    SaveScreenshot(&progress, Shot("progress"));
+                    SaveAccessibleTree(&progress, Shot("progress"));
+                    BoxStep(QMessageBox::Ok)(box);
+                },
+                false),
+            Checked(problems, QStringLiteral("summary, failed"), Shot("summary-failed"), SummaryStep(false)),
+        });
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("btnSend")), Qt::LeftButton);
+        ASSERT_TRUE(
+            WaitUntil([&] { return answers.Answered() >= 3 && !World->Objects().JobWorker().Running(); }, 60000));
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
+
+    // A complete run of the world's installation, whose customers have data: its summary
+    // and the question about the public page.
+    window.reset();
+    installation.reset();
+    window = std::make_unique<TfrmMain>(World->Objects(), World->ProgressReport());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    {
+        TModalAnswers answers({
+            LoginStep(User, Password, true),
+            Checked(problems, QStringLiteral("summary, completed"), Shot("summary-completed"), SummaryStep(false)),
+            Checked(problems, QStringLiteral("completion question"), Shot("completion-question"),
+                    BoxStep(QMessageBox::No), false),
+        });
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("btnSend")), Qt::LeftButton);
+        ASSERT_TRUE(
+            WaitUntil([&] { return answers.Answered() >= 3 && !World->Objects().JobWorker().Running(); }, 60000));
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
+
+    EXPECT_EQ(problems.Lines(), QStringList());
+    EXPECT_EQ(problems.Shown().size(), 10) << problems.Shown().join(QStringLiteral(", ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(FontsAndLanguages, EveryWindow,
+                         ::testing::Values(TFontCase{"de", 8}, TFontCase{"de", 11}, TFontCase{"de", 14},
+                                           TFontCase{"fr", 8}, TFontCase{"fr", 11}, TFontCase{"fr", 14}),
+                         [](const ::testing::TestParamInfo<TFontCase>& info) {
+                             return std::string(info.param.Language) + "_" + std::to_string(info.param.Points) + "pt";
+                         });
 
 } // namespace

@@ -697,4 +697,117 @@ TEST_F(MigrationRunWindow, RetryAfterAFailureSendsTheLoginAndExactlyTheKindsNotS
               QStringList({QStringLiteral("inventory"), QStringLiteral("archive")}));
 }
 
+// The key that a button's Alt letter is, from its text ("S&chließen": C).
+Qt::Key MnemonicKey(const QAbstractButton* button)
+{
+    const QString text = button ? button->text() : QString();
+    const qsizetype at = text.indexOf(QRegularExpression(QStringLiteral("&(?!&)")));
+    if (at < 0 || at + 1 >= text.size())
+        return Qt::Key_unknown;
+    return Qt::Key(QKeySequence(text.mid(at + 1, 1).toUpper())[0].key());
+}
+
+// Alt letters work in the active window, as the keys a user types go there.
+// Without a window manager a window that comes up does not always get the
+// keyboard at once (another's activation may still be on its way): ask for it.
+void WaitActive(QWidget& window)
+{
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            if (!window.isActiveWindow())
+                window.activateWindow();
+            return window.isActiveWindow();
+        },
+        5000))
+        << window.windowTitle().toStdString();
+}
+
+// Types text into the control that has the window's keyboard focus.
+void Type(QWidget& window, const QString& text)
+{
+    QWidget* focused = window.focusWidget();
+    ASSERT_TRUE(focused) << window.windowTitle().toStdString();
+    QTest::keyClicks(focused, text);
+}
+
+TEST_F(MigrationRunWindow, AWholeMigrationWithTheKeyboardAlone)
+{
+    // Answers come late enough to press a key while the run is on.
+    TTestServer slow({QStringLiteral("--delay-ms"), QStringLiteral("300")});
+    const TScopedEnv proxySetting("http_proxy", QStringLiteral("http://%1").arg(slow.HostPort()).toUtf8());
+    TfrmProgressReport& progress = World->ProgressReport();
+    QStringList problems; // mnemonics shared or missing, per window
+    QString stopQuestion;
+    QString completionQuestion;
+    TModalAnswers answers({
+        // The login: Alt+B to the user name, Alt+K to the password, Enter.
+        [&](QWidget& login) {
+            problems << MnemonicProblems(&login);
+            WaitActive(login);
+            QTest::keyClick(&login, Qt::Key_B, Qt::AltModifier);
+            ASSERT_TRUE(login.focusWidget());
+            EXPECT_EQ(login.focusWidget()->objectName(), QStringLiteral("editUname"));
+            Type(login, QString::fromLatin1(TTestServer::User));
+            QTest::keyClick(&login, Qt::Key_K, Qt::AltModifier);
+            EXPECT_EQ(login.focusWidget()->objectName(), QStringLiteral("editPass"));
+            Type(login, QString::fromUtf8(TTestServer::Password));
+            QTest::keyClick(login.focusWidget(), Qt::Key_Return);
+        },
+        // Escape in the main window during the run asks; Escape answers No, and the run goes on.
+        [&](QWidget& box) {
+            if (auto question = qobject_cast<QMessageBox*>(&box))
+                stopQuestion = question->text();
+            QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Escape);
+        },
+        // The summary: its Alt letter closes it.
+        [&](QWidget& summary) {
+            problems << MnemonicProblems(&summary);
+            WaitActive(summary);
+            auto close = summary.findChild<QPushButton*>(QStringLiteral("btnClose"));
+            QTest::keyClick(&summary, MnemonicKey(close), Qt::AltModifier);
+        },
+        // The question about the public page: Escape is No, which ends the program.
+        [&](QWidget& box) {
+            if (auto question = qobject_cast<QMessageBox*>(&box))
+                completionQuestion = question->text();
+            QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Escape);
+        },
+    });
+    // The keyboard where the window starts: in the customer list. Enter there presses the
+    // default button, "Daten übertragen". (No assertion may end the test before the run has
+    // ended: its last windows would come up with nobody to answer them.)
+    Window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    QWidget* customers = Window->findChild<QWidget*>(QStringLiteral("clbCids"));
+    customers->setFocus(Qt::ActiveWindowFocusReason);
+    QTest::keyClick(customers, Qt::Key_Return);
+
+    // The progress dialog takes the keyboard, and its buttons have their Alt letters.
+    EXPECT_TRUE(WaitUntil([&] { return progress.StepState(1) == TfrmProgressReport::TStepState::Running; }));
+    EXPECT_TRUE(QApplication::focusWidget() && QApplication::focusWidget()->window() == &progress);
+    problems << MnemonicProblems(&progress);
+    // Back in the main window (as with Alt+Tab), Escape asks whether to stop.
+    Window->activateWindow();
+    QTest::keyClick(Window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(WaitUntil([&] { return answers.Answered() >= 2; }));
+    EXPECT_TRUE(World->Objects().JobWorker().Running()) << "No leaves the run going";
+
+    ASSERT_TRUE(WaitUntil([&] { return answers.Answered() >= 4 && !World->Objects().JobWorker().Running(); }, 60000));
+    EXPECT_EQ(answers.Unexpected(), 0);
+    EXPECT_EQ(problems, QStringList());
+    EXPECT_TRUE(stopQuestion.startsWith(QStringLiteral("Die Migration l\u00e4uft noch.")))
+        << stopQuestion.toStdString();
+    EXPECT_TRUE(completionQuestion.startsWith(QStringLiteral("Die Daten wurden an den Server \u00fcbertragen.")))
+        << completionQuestion.toStdString();
+    // Everything went, with the typed account.
+    const QStringList journal = slow.Journal();
+    ASSERT_EQ(journal.size(), 5) << journal.join(QLatin1Char('\n')).toStdString();
+    for (const QString& line : journal)
+        EXPECT_TRUE(line.contains(QStringLiteral(" 200 "))) << line.toStdString();
+    EXPECT_EQ(KindsStored(slow, SessionOf(journal.last())),
+              QStringList({QStringLiteral("extart"), QStringLiteral("templates"), QStringLiteral("inventory"),
+                           QStringLiteral("archive")}));
+    EXPECT_TRUE(WaitUntil([&] { return !Window->isVisible(); })) << "No to the question ends the program";
+}
+
 } // namespace
