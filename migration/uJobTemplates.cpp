@@ -4,6 +4,7 @@
 #include "documents/uXmlReader.h"
 #include "jobs/uJobRegistration.h"
 #include "migration/uCidEnumerator.h"
+#include "migration/uOrderXml.h"
 #include "platform/uDirListing.h"
 #include "platform/uRegularFile.h"
 #include <QCoreApplication>
@@ -107,11 +108,8 @@ void TJobTemplates::AppendOrderSets(QByteArray& out, const QByteArray& content, 
             const QByteArray key = OrderSetKey(orderSet);
             if (key.isEmpty())
                 continue;
-            AppendBytes(out, "      <orderset key=\"");
-            AppendXmlEscapedUtf8Attribute(out, key);
-            AppendBytes(out, "\" quantity=\"");
-            AppendXmlEscapedUtf8Attribute(out, orderSet.attribute("quantity").value());
-            AppendBytes(out, "\" />\r\n");
+            AppendOrderSetHead(out, key, orderSet.attribute("quantity").value());
+            AppendBytes(out, " />\r\n");
         } catch (const std::exception&) {
             out.truncate(mark); // no half line
             return;

@@ -31,6 +31,15 @@ void AppendEscapedText(QByteArray& out, const pugi::xml_node& element)
 
 } // namespace
 
+void AppendOrderSetHead(QByteArray& out, QByteArrayView key, QByteArrayView quantity)
+{
+    AppendBytes(out, "      <orderset key=\"");
+    AppendXmlEscapedUtf8Attribute(out, key);
+    AppendBytes(out, "\" quantity=\"");
+    AppendXmlEscapedUtf8Attribute(out, quantity);
+    AppendBytes(out, "\"");
+}
+
 TOrderWritten AppendOrderLines(QByteArray& out, const QString& name, const QString& version,
                                const pugi::xml_document& order)
 {
@@ -54,11 +63,8 @@ TOrderWritten AppendOrderLines(QByteArray& out, const QString& name, const QStri
             key = orderSet.attribute("key").value();
         if (key.isEmpty())
             continue;
-        AppendBytes(out, "      <orderset key=\"");
-        AppendXmlEscapedUtf8Attribute(out, key);
-        AppendBytes(out, "\" quantity=\"");
-        AppendXmlEscapedUtf8Attribute(out, orderSet.attribute("quantity").value());
-        AppendBytes(out, foreign ? "\" foreign=\"true\">\r\n" : "\" foreign=\"false\">\r\n");
+        AppendOrderSetHead(out, key, orderSet.attribute("quantity").value());
+        AppendBytes(out, foreign ? " foreign=\"true\">\r\n" : " foreign=\"false\">\r\n");
         ++written.ArticleLines;
         for (const pugi::xml_node& child : orderSet.children()) {
             if (child.type() != pugi::node_element)

@@ -10,6 +10,10 @@ struct TOrderWritten {
     QStringList LeftOut;     // names of orderset children that are no element names, each once
 };
 
+// Appends the start of an article line, up to the closing quote of its
+// quantity: the templates and the archive end it in their own way.
+void AppendOrderSetHead(QByteArray& out, QByteArrayView key, QByteArrayView quantity);
+
 // Appends the lines of one order file, as the archive document holds it, to
 // out (Windows-1252, CR LF): the order element with name, customer and
 // version, one orderset per article line with a key, and each of its child

@@ -34,9 +34,6 @@ public:
     TDatabase(const TDatabase&) = delete;
     TDatabase& operator=(const TDatabase&) = delete;
 
-    const QString& DatabaseName() const { return FDatabaseName; }
-    TDbSession& Session() const { return FSession; }
-
     // Points the database at another folder; it must be closed.
     void SetDirectory(const QString& folder);
     const QString& Directory() const { return FDirectory; }
