@@ -157,7 +157,10 @@ int RunBatchSteps(const TBatchOptions& options, const std::optional<QString>& en
     TRunSelection selection;
     try {
         selection.Customers = SelectCustomers(options, configuration.ModName());
-        for (const QString& text : TMigrationRun::LeftOutCustomerWarnings(configuration.ModName())) {
+        for (const QString& folder : CustomerFoldersLeftOut(configuration.ModName())) {
+            const QString text = QCoreApplication::translate("TBatch", "Der Kundenordner %1 wurde ausgelassen, weil "
+                                                                       "sein Name kein g\u00fcltiges UTF-8 ist.")
+                                     .arg(folder);
             progress.Warning(text);
             report.Warning(text);
         }
@@ -231,7 +234,8 @@ int BatchUsageFailure(const QStringList& arguments, const QString& message)
     const bool preview = std::any_of(arguments.begin(), arguments.end(), [](const QString& argument) {
         return argument == QLatin1String("--preview") || argument.startsWith(QLatin1String("--preview="));
     });
-    const TBatchReport report(preview ? TRunMode::Preview : TRunMode::Batch);
+    TBatchReport report(preview ? TRunMode::Preview : TRunMode::Batch);
+    report.Ended();
     return WriteReport(report, ReportFileArgument(arguments), BatchUsageError, progress);
 }
 
@@ -268,5 +272,6 @@ int RunBatch(const TBatchOptions& options)
         }
     }
     progress.Finish();
+    report.Ended();
     return WriteReport(report, options.ReportFile, exitCode, progress);
 }

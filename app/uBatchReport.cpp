@@ -2,6 +2,9 @@
 #include "app/uBatchProgress.h"
 #include "app/uVersion.h"
 #include "migration/uJobDataUpload.h"
+#include "net/uJobGoOffline.h"
+#include "net/uJobGoOnline.h"
+#include "net/uJobLogin.h"
 #include "platform/uException.h"
 #include "platform/uReplacingFile.h"
 #include <QJsonDocument>
@@ -9,6 +12,51 @@
 #include <cstring>
 
 namespace {
+
+QJsonObject Counts(const TJobInternetData& job)
+{
+    QJsonObject counts;
+    const QMap<QString, qint64>& taken = job.DocumentCounts();
+    for (auto it = taken.begin(); it != taken.end(); ++it)
+        counts.insert(it.key(), it.value());
+    return counts;
+}
+
+// The job's stable name: its data kind, or what the job does for the run.
+QString Kind(const TJob& job, const QString& moduleKey)
+{
+    if (!moduleKey.isEmpty())
+        return moduleKey;
+    if (dynamic_cast<const TJobLogin*>(&job))
+        return QStringLiteral("login");
+    if (dynamic_cast<const TJobGoOnline*>(&job))
+        return QStringLiteral("connect");
+    if (dynamic_cast<const TJobGoOffline*>(&job))
+        return QStringLiteral("hangup");
+    return QStringLiteral("other");
+}
+
+QString Result(const TJob& job)
+{
+    auto serverJob = dynamic_cast<const TJobInternetData*>(&job);
+    if (!serverJob)
+        return job.ErrorMessage().isEmpty() ? QStringLiteral("ok") : QStringLiteral("warning");
+    switch (serverJob->ResultCode()) {
+    case TJobInternetData::ResultOk:
+        // Stopped by a cancel before it sent anything.
+        if (job.Cancelled() && serverJob->BytesSent() == 0 && !serverJob->Previewing())
+            return QStringLiteral("cancelled");
+        return QStringLiteral("ok");
+    case TJobInternetData::ResultServerError:
+        return QStringLiteral("serverError");
+    case TJobInternetData::ResultAuthRefused:
+        return QStringLiteral("authRefused");
+    case TJobInternetData::ResultTransferFailed:
+        return QStringLiteral("transferFailed");
+    default:
+        return QStringLiteral("failed");
+    }
+}
 
 QString ModeName(TRunMode mode)
 {
@@ -23,16 +71,22 @@ QString ModeName(TRunMode mode)
     return QStringLiteral("batch");
 }
 
-QJsonObject Counts(const TJobInternetData& job)
+QString Timestamp(const QDateTime& time)
 {
-    QJsonObject counts;
-    const QMap<QString, qint64>& taken = job.DocumentCounts();
-    for (auto it = taken.begin(); it != taken.end(); ++it)
-        counts.insert(it.key(), it.value());
-    return counts;
+    return time.toUTC().toString(Qt::ISODateWithMs);
 }
 
 } // namespace
+
+TBatchReport::TBatchReport(TRunMode mode) : FMode(mode), FStartedAt(QDateTime::currentDateTimeUtc())
+{
+    FClock.start();
+}
+
+void TBatchReport::Ended()
+{
+    FDurationMs = FClock.elapsed();
+}
 
 void TBatchReport::Warning(const QString& text)
 {
@@ -42,6 +96,7 @@ void TBatchReport::Warning(const QString& text)
 void TBatchReport::JobEnded(const TJob& job, const QString& moduleKey)
 {
     QJsonObject entry;
+    entry.insert(QStringLiteral("kind"), Kind(job, moduleKey));
     entry.insert(QStringLiteral("job"), job.ClassName());
     entry.insert(QStringLiteral("name"), job.Name());
     if (!moduleKey.isEmpty()) {
@@ -58,10 +113,13 @@ void TBatchReport::JobEnded(const TJob& job, const QString& moduleKey)
         entry.insert(QStringLiteral("bytesSent"), serverJob->BytesSent());
         entry.insert(QStringLiteral("resultCode"), int(serverJob->ResultCode()));
     }
+    entry.insert(QStringLiteral("result"), Result(job));
+    entry.insert(QStringLiteral("durationMs"), job.DurationMs());
     entry.insert(QStringLiteral("message"), LfLines(job.ErrorMessage()));
     entry.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(FWarnings));
     FWarnings.clear();
     FJobs.append(entry);
+    Ended();
 }
 
 QByteArray TBatchReport::Json(int exitCode, const QString& message) const
@@ -71,8 +129,12 @@ QByteArray TBatchReport::Json(int exitCode, const QString& message) const
         if (!FRan.contains(key))
             skipped << key;
     QJsonObject report;
+    report.insert(QStringLiteral("formatVersion"), FormatVersion);
     report.insert(QStringLiteral("version"), ProgramVersion());
     report.insert(QStringLiteral("mode"), ModeName(FMode));
+    report.insert(QStringLiteral("startedAt"), Timestamp(FStartedAt));
+    report.insert(QStringLiteral("endedAt"), Timestamp(FStartedAt.addMSecs(FDurationMs)));
+    report.insert(QStringLiteral("durationMs"), FDurationMs);
     report.insert(QStringLiteral("exitCode"), exitCode);
     report.insert(QStringLiteral("message"), LfLines(message));
     report.insert(QStringLiteral("jobs"), FJobs);

@@ -1,5 +1,7 @@
 #pragma once
 #include <QByteArray>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QString>
 #include <QStringList>
@@ -10,20 +12,28 @@ class TJob;
 // Which part of the program ran: the report says so in its "mode".
 enum class TRunMode { Batch, Preview, Wizard };
 
-// The summary of a batch or preview run that --report writes as JSON, for the
-// scripts that roll a migration out over many machines: per job that ended its
-// module key, customers, the counts of what its document held, the bytes sent,
-// result code and message; the data kinds never run; the run's exit code.
+// The summary of a run that --report writes as JSON (docs/report.schema.json),
+// for the scripts that roll a migration out over many machines: the run's times
+// and exit code; per job that ended its kind, module key, customers, the counts
+// of what its document held, the bytes sent, duration, result and message; the
+// data kinds never run.
 class TBatchReport {
 public:
-    explicit TBatchReport(TRunMode mode) : FMode(mode) {}
+    // Raised when a reader of the report has to change; fields may be added
+    // without it.
+    static constexpr int FormatVersion = 1;
+    // The run starts now.
+    explicit TBatchReport(TRunMode mode);
 
     // The data kinds the run queued, in order.
     void Queued(const QStringList& moduleKeys) { FQueued = moduleKeys; }
     // Data that the running job leaves out.
     void Warning(const QString& text);
     // moduleKey: the job's data kind, empty for the connection and login jobs.
+    // The run counts as ended with the job, until Ended.
     void JobEnded(const TJob& job, const QString& moduleKey);
+    // The run has ended now.
+    void Ended();
 
     QByteArray Json(int exitCode, const QString& message) const;
     // Writes the report atomically: a new file beside path, renamed over it
@@ -33,6 +43,9 @@ public:
 
 private:
     TRunMode FMode;
+    QDateTime FStartedAt;
+    QElapsedTimer FClock;
+    qint64 FDurationMs = 0;
     QStringList FQueued;
     QStringList FRan;
     QStringList FWarnings; // of the job that runs

@@ -10,8 +10,16 @@ void TJob::RemoveCustomer(const QString&) {}
 
 void TJob::Run()
 {
+    QElapsedTimer timer;
+    timer.start();
     DoTaskEvent(TaskEventStep, QString(), -1, -1);
-    Execute();
+    try {
+        Execute();
+    } catch (...) {
+        FDurationMs = timer.elapsed();
+        throw;
+    }
+    FDurationMs = timer.elapsed();
 }
 
 TCancelAnswer TJob::Cancel()

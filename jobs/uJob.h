@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/uException.h"
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -69,6 +70,8 @@ public:
     bool Cancelled() const { return FCancelled.load(); }
     const QString& ErrorMessage() const { return FErrorMessage; }
     const TTaskEventInfo* EventInfo() const { return FEventInfo.get(); }
+    // How long Run took, in milliseconds; 0 for a job that did not run.
+    qint64 DurationMs() const { return FDurationMs; }
 
     void SetName(const QString& name) { FName = name; }
     void SetCancelable(bool value) { FCancelable.store(value); }
@@ -86,6 +89,7 @@ private:
     std::atomic<bool> FCancelled{false};
     QString FErrorMessage;
     std::unique_ptr<TTaskEventInfo> FEventInfo;
+    qint64 FDurationMs = 0;
 };
 
 // The text that both the worker thread and the server jobs put before the

@@ -7,6 +7,7 @@
 #include "tests/support/uFakeBrowser.h"
 #include "tests/support/uNetTestSupport.h"
 #include "tests/support/uProgramRun.h"
+#include "tests/support/uReportSchema.h"
 #include "tests/support/uTestServer.h"
 #include "tests/support/uTestSupport.h"
 #include <QDir>
@@ -370,6 +371,7 @@ TEST_F(BatchTest, OptionFormsAsLinuxProgramsTakeThem)
         const TRunResult result = FinishProcess(process);
         EXPECT_EQ(result.ExitCode, c.ExitCode) << Shown(result);
         if (c.JsonOut) {
+            EXPECT_TRUE(MatchesReportSchema(result.Out.toUtf8()));
             const QJsonDocument report = QJsonDocument::fromJson(result.Out.toUtf8());
             EXPECT_EQ(report[QStringLiteral("exitCode")].toInt(-1), 0) << result.Out.toStdString();
             EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("extart.xml"))));
@@ -678,7 +680,9 @@ const QMap<QString, QMap<QString, QString>> ReportedElements = {
 QJsonObject ReadReport(const QString& path)
 {
     QJsonParseError error;
-    const QJsonDocument json = QJsonDocument::fromJson(ReadFileBytes(path), &error);
+    const QByteArray bytes = ReadFileBytes(path);
+    EXPECT_TRUE(MatchesReportSchema(bytes));
+    const QJsonDocument json = QJsonDocument::fromJson(bytes, &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
     return json.object();
 }
@@ -715,12 +719,16 @@ TEST_F(BatchTest, TheReportTellsWhatTheServerReceivedAndWhatAPreviewWrote)
 
         const QString session = Sessions().value(0);
         QStringList jobs;
+        QStringList kinds;
         for (const QJsonValue& value : json[QStringLiteral("jobs")].toArray()) {
             const QJsonObject job = value.toObject();
             const QString kind = job[QStringLiteral("moduleKey")].toString();
             jobs << (kind.isEmpty() ? job[QStringLiteral("job")].toString() : kind);
+            kinds << job[QStringLiteral("kind")].toString();
             SCOPED_TRACE(jobs.last().toStdString());
             EXPECT_EQ(job[QStringLiteral("resultCode")].toInt(-1), 0);
+            EXPECT_EQ(job[QStringLiteral("result")].toString(), QStringLiteral("ok"));
+            EXPECT_LE(job[QStringLiteral("durationMs")].toInteger(-1), json[QStringLiteral("durationMs")].toInteger());
             EXPECT_EQ(job[QStringLiteral("message")].toString(), QString());
             if (kind.isEmpty())
                 continue;
@@ -744,6 +752,7 @@ TEST_F(BatchTest, TheReportTellsWhatTheServerReceivedAndWhatAPreviewWrote)
             EXPECT_EQ(customers, kind == QLatin1String("extart") ? QStringList() : installed);
         }
         EXPECT_EQ(jobs, (preview ? QStringList() : QStringList{QStringLiteral("TJobLogin")}) + AllKinds);
+        EXPECT_EQ(kinds, (preview ? QStringList() : QStringList{QStringLiteral("login")}) + AllKinds);
     }
 }
 
@@ -796,6 +805,8 @@ TEST_F(BatchTest, TheReportIsWrittenWhenTheRunFails)
             jobs << job[QStringLiteral("job")].toString();
             // The refused login: the server's result code and its message.
             EXPECT_EQ(job[QStringLiteral("resultCode")].toInt(-1), 4);
+            EXPECT_EQ(job[QStringLiteral("result")].toString(), QStringLiteral("authRefused"));
+            EXPECT_EQ(job[QStringLiteral("kind")].toString(), QStringLiteral("login"));
             EXPECT_TRUE(json[QStringLiteral("message")].toString().endsWith(job[QStringLiteral("message")].toString()));
             EXPECT_FALSE(job[QStringLiteral("message")].toString().isEmpty());
         }
@@ -915,6 +926,7 @@ TEST_F(BatchTest, ACustomerFolderWhoseNameIsNoValidUtf8IsLeftOutWithAWarning)
             .arg(cidFolder);
     EXPECT_TRUE(result.Err.contains(warning)) << Shown(result);
     EXPECT_TRUE(ReadFileBytes(report).contains(warning.toUtf8())) << ReadFileBytes(report).toStdString();
+    EXPECT_TRUE(MatchesReportSchema(ReadFileBytes(report)));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "tests/support/uFakeConnectivity.h"
 #include "tests/support/uModalAnswers.h"
 #include "tests/support/uNotificationService.h"
+#include "tests/support/uReportSchema.h"
 #include "tests/support/uScreenshot.h"
 #include "tests/support/uWindowFit.h"
 #include "tools/sample/uSampleInstallation.h"
@@ -371,7 +372,9 @@ TEST_F(MigrationRunWindow, TheSavedReportHoldsTheSummarysCountsAndTheBytesTheSer
     ASSERT_TRUE(RunEnds(answers, 3));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    const QJsonObject report = QJsonDocument::fromJson(file.readAll()).object();
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(MatchesReportSchema(bytes));
+    const QJsonObject report = QJsonDocument::fromJson(bytes).object();
     const QJsonArray jobs = report.value(QStringLiteral("jobs")).toArray();
     ASSERT_EQ(jobs.size(), 5) << "login and four kinds";
     const QStringList journal = NewJournal();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # cmake --install of this build into a temporary prefix: the program, its desktop
-# entry naming the icon, and the icon at every size in the hicolor theme.
+# entry naming the icon, the icon at every size in the hicolor theme, and the
+# schema of the run report.
 # usage: tInstall.sh BINARY_DIR
 set -euo pipefail
 prefix=$(mktemp -d)
@@ -23,4 +24,8 @@ for size in 16 22 24 32 48 64 128 256; do
   read -r w h < <(od -An -tu1 -j16 -N8 "$icon" | awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}')
   if [ "$w" != "$size" ] || [ "$h" != "$size" ]; then fail "icon $size is ${w}x${h}"; fi
 done
+schema=$prefix/share/nivora-migration/report.schema.json
+[ -f "$schema" ] || fail "no report schema"
+/usr/bin/python3 -c 'import json, sys, jsonschema; jsonschema.Draft202012Validator.check_schema(json.load(open(sys.argv[1])))' \
+  "$schema" || fail "the report schema is no JSON Schema 2020-12"
 echo "install layout ok"
