@@ -9,6 +9,7 @@
 #include "net/uJobGoOnline.h"
 #include "net/uJobInternetData.h"
 #include "net/uJobLogin.h"
+#include "platform/uCountedText.h"
 #include "platform/uDirListing.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -34,11 +35,13 @@ void TMigrationRun::CheckCustomers(const TRunSelection& selection, const QString
     if (info.isDir() && !UserMayWrite(folder))
         message += QCoreApplication::translate("TMigrationRun", " Der Ordner ist schreibgesch\u00fctzt.");
     else if (const int readOnly = ReadOnlyCustomerFolders(modname); readOnly > 0)
-        message +=
-            QCoreApplication::translate(
-                "TMigrationRun", " %1 Kundenordner sind schreibgesch\u00fctzt; das Programm braucht Schreibrechte, "
-                                 "weil es die Auftragsarchive neu packt.")
-                .arg(readOnly);
+        message += CountedText(
+            "TMigrationRun",
+            QT_TRANSLATE_N_NOOP("TMigrationRun", " %n Kundenordner ist schreibgesch\u00fctzt; das Programm braucht "
+                                                 "Schreibrechte, weil es die Auftragsarchive neu packt."),
+            QT_TRANSLATE_N_NOOP("TMigrationRun", " %n Kundenordner sind schreibgesch\u00fctzt; das Programm braucht "
+                                                 "Schreibrechte, weil es die Auftragsarchive neu packt."),
+            readOnly);
     throw ENoCustomers(message);
 }
 

@@ -1,6 +1,7 @@
 # Writes the manual page from its template and the program's --help, which
 # stays the one place the command line is described.
-# cmake -DPROGRAM=<nivora-migration> -DTEMPLATE=<.1.in> -DOUTPUT=<.1> -DVERSION=<x> -P NvManPage.cmake
+# cmake -DPROGRAM=<nivora-migration> -DTEMPLATE=<.1.in> -DOUTPUT=<.1> -DVERSION=<x> -DDATE=<yyyy-mm-dd>
+#       -P NvManPage.cmake
 #
 # The usage text: blocks separated by empty lines, each under a title (a line
 # of capitals) that names its section; the first block's terms are the
@@ -125,6 +126,7 @@ foreach(part synopsis sections)
 endforeach()
 
 set(NV_VERSION "${VERSION}")
+set(NV_DATE "${DATE}")
 set(NV_SYNOPSIS "${synopsis}")
 set(NV_USAGE "${sections}")
 configure_file(${TEMPLATE} ${OUTPUT} @ONLY)

@@ -1,5 +1,8 @@
 #include "config/uConfiguration.h"
+#include "platform/uRegularFile.h"
+#include <QCoreApplication>
 #include <QFile>
+#include <cstring>
 #include <mutex>
 
 // A .qrc inside a static library is dropped by the linker unless registered.
@@ -19,20 +22,32 @@ QString ResourceName(const QString& resourcePath)
 // The configuration text: the resource, or the file NIVORA_MIGRATION_CONFIG names.
 QByteArray ReadConfigurationBytes(const QString& resourcePath)
 {
-    const QString name = ResourceName(resourcePath);
     const QString overridePath = qEnvironmentVariable("NIVORA_MIGRATION_CONFIG");
-    QFile source(overridePath.isEmpty() ? resourcePath : overridePath);
-    if (!source.open(QIODevice::ReadOnly)) {
-        if (overridePath.isEmpty())
-            throw Exception(QStringLiteral("Resource %1 not found").arg(name));
-        throw Exception(QStringLiteral("Resource %1 not found: cannot read \"%2\" (%3)")
-                            .arg(name, overridePath, source.errorString()));
+    if (overridePath.isEmpty()) {
+        QFile source(resourcePath);
+        if (!source.open(QIODevice::ReadOnly))
+            throw Exception(QCoreApplication::translate("TConfiguration", "Die eingebettete Konfiguration %1 fehlt.")
+                                .arg(ResourceName(resourcePath)));
+        return source.readAll();
     }
-    QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        throw Exception(QStringLiteral("Resource %1 not found: cannot read \"%2\" (%3)")
-                            .arg(name, source.fileName(), source.errorString()));
-    return bytes;
+    QByteArray bytes;
+    int error = 0;
+    switch (ReadRegularFile(overridePath, bytes, &error)) {
+    case TFileRead::Read:
+        return bytes;
+    case TFileRead::NotRegular:
+        throw Exception(
+            QCoreApplication::translate("TConfiguration",
+                                        "Die Datei %1 aus NIVORA_MIGRATION_CONFIG ist keine gew\u00f6hnliche Datei.")
+                .arg(overridePath));
+    case TFileRead::TooLarge:
+    case TFileRead::Failed:
+        break;
+    }
+    throw Exception(QCoreApplication::translate("TConfiguration",
+                                                "Die Datei %1 aus NIVORA_MIGRATION_CONFIG kann nicht gelesen "
+                                                "werden: %2")
+                        .arg(overridePath, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 bool IsSeparator(QChar c)
@@ -110,7 +125,7 @@ TConfiguration::TConfiguration(const QString& resourcePath)
             FStrings = std::move(map);
         }
     } catch (const std::exception& e) {
-        throw ENoConfigurationResource(QStringLiteral("Configuration resource not found: ") + ExceptionMessage(e));
+        throw ENoConfigurationResource(ExceptionMessage(e));
     }
 }
 

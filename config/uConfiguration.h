@@ -14,7 +14,7 @@ public:
 // (or from the file NIVORA_MIGRATION_CONFIG names, for testing and staging).
 class TConfiguration {
 public:
-    // Throws ENoConfigurationResource ("Configuration resource not found: " + cause).
+    // Throws ENoConfigurationResource with the cause in the user's language.
     // resourcePath: the Qt resource to read; tests may name another one.
     explicit TConfiguration(const QString& resourcePath = QStringLiteral(":/CONFIG"));
 

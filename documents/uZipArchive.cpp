@@ -3,6 +3,7 @@
 #include "platform/uCodePage.h"
 #include "platform/uFileDescriptor.h"
 #include "platform/uSharedLibrary.h"
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QStringList>
@@ -157,9 +158,12 @@ TZipHelper::TZipHelper(const QString& path, int flags) : FPath(path)
         TFileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
         struct stat info {};
         if (!fd.IsOpen() || ::fstat(fd.Get(), &info) != 0)
-            throw EZipError(QStringLiteral("Cannot open the archive '%1': %2").arg(path, SystemErrorText(errno)));
+            throw EZipError(QCoreApplication::translate("TZipHelper", "Das Archiv %1 kann nicht ge\u00f6"
+                                                                      "ffnet werden: %2")
+                                .arg(path, SystemErrorText(errno)));
         if (!S_ISREG(info.st_mode))
-            throw EZipError(QStringLiteral("The archive '%1' is no regular file").arg(path));
+            throw EZipError(
+                QCoreApplication::translate("TZipHelper", "Das Archiv %1 ist keine gew\u00f6hnliche Datei.").arg(path));
         FIdentity = {info.st_dev, info.st_ino};
         FArchive = ZipLibrary().Fdopen(fd.Get(), ZIP_RDONLY, &error);
         if (FArchive)
@@ -168,7 +172,11 @@ TZipHelper::TZipHelper(const QString& path, int flags) : FPath(path)
         FArchive = ZipLibrary().Open(QFile::encodeName(path).constData(), flags, &error);
     }
     if (!FArchive)
-        throw EZipError(QStringLiteral("Cannot open the archive '%1': %2").arg(path, LibraryErrorText(error)));
+        // libzip's own text is English: its error code is what the user can pass on.
+        throw EZipError(QCoreApplication::translate("TZipHelper", "Das Archiv %1 kann nicht ge\u00f6"
+                                                                  "ffnet werden (libzip-Fehler %2).")
+                            .arg(path)
+                            .arg(error));
 }
 
 zip_int64_t TZipHelper::Count() const

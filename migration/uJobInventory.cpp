@@ -7,6 +7,7 @@
 #include "platform/database/uDatabase.h"
 #include "platform/database/uDbQuery.h"
 #include "platform/database/uDbTableRef.h"
+#include "platform/uCountedText.h"
 #include "platform/uSpoolFile.h"
 #include <QCoreApplication>
 #include <algorithm>
@@ -163,12 +164,13 @@ void AppendRecordTail(QByteArray& record)
 
 QString LeftOutWarning(const QString& cid, const char* table, int count)
 {
-    return QCoreApplication::translate(
-               "TJobDataUpload",
-               "Kunde %1: %2 Zeile(n) der Tabelle \"%3\" ausgelassen, weil ein Wert nicht gelesen werden kann.")
-        .arg(cid)
-        .arg(count)
-        .arg(QLatin1String(table));
+    return CountedText("TJobDataUpload",
+                       QT_TRANSLATE_N_NOOP("TJobDataUpload", "Kunde %1: %n Zeile der Tabelle \"%2\" ausgelassen, "
+                                                             "weil ein Wert nicht gelesen werden kann."),
+                       QT_TRANSLATE_N_NOOP("TJobDataUpload", "Kunde %1: %n Zeilen der Tabelle \"%2\" ausgelassen, "
+                                                             "weil ein Wert nicht gelesen werden kann."),
+                       count)
+        .arg(cid, QLatin1String(table));
 }
 
 } // namespace

@@ -29,6 +29,28 @@ void ParseAnswer(const TAnswerBuffer& answer, pugi::xml_document& document)
         RaiseParseFailure(reading.Problem);
 }
 
+// A build that was given no server keeps a host of the reserved top-level
+// domain: no connection is tried, and the user learns why rather than being
+// told to check the Internet.
+bool IsPlaceholderHost(const QString& host)
+{
+    QString name = host.section(QLatin1Char(':'), 0, 0).toLower();
+    if (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    return name == QLatin1String("invalid") || name.endsWith(QLatin1String(".invalid"));
+}
+
+QString PlaceholderHostMessage(const QString& host)
+{
+    return QCoreApplication::translate(
+               "TJobInternetData",
+               "Dieses Programm wurde ohne die Adresse eines Bestellservers gebaut: %1 ist ein Platzhalter, der nie "
+               "erreichbar ist.\r\n\r\nDie Adresse wird beim Bauen gesetzt (cmake -DNV_SERVER_HOST=Host) oder "
+               "f\u00fcr einen Lauf in einer Konfigurationsdatei, die die Umgebungsvariable NIVORA_MIGRATION_CONFIG "
+               "nennt.")
+        .arg(host);
+}
+
 } // namespace
 
 void TAnswerBuffer::Append(const char* data, qint64 count)
@@ -225,7 +247,10 @@ void TJobInternetData::Execute()
 {
     BeforeExecute();
     SetCancelable(true);
-    if (!Cancelled()) {
+    if (!Cancelled() && FPreviewFile.isEmpty() && IsPlaceholderHost(FHost)) {
+        FResultCode = ResultTransferFailed;
+        SetErrorMessage(PlaceholderHostMessage(FHost));
+    } else if (!Cancelled()) {
         try {
             FAnswerLogBegun = false;
             TWinInetTransfer transfer(this, FContext.Transfer);

@@ -2,10 +2,63 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr" sourcelanguage="de">
 <context>
+    <name>TBatch</name>
+    <message>
+        <source>Der Kundenordner %1 wurde ausgelassen, weil sein Name kein gültiges UTF-8 ist.</source>
+        <translation>Le dossier client %1 a été omis, car son nom n&apos;est pas un UTF-8 valide.</translation>
+    </message>
+</context>
+<context>
+    <name>TConfiguration</name>
+    <message>
+        <source>Die eingebettete Konfiguration %1 fehlt.</source>
+        <translation>La configuration intégrée %1 manque.</translation>
+    </message>
+    <message>
+        <source>Die Datei %1 aus NIVORA_MIGRATION_CONFIG ist keine gewöhnliche Datei.</source>
+        <translation>Le fichier %1 de NIVORA_MIGRATION_CONFIG n&apos;est pas un fichier ordinaire.</translation>
+    </message>
+    <message>
+        <source>Die Datei %1 aus NIVORA_MIGRATION_CONFIG kann nicht gelesen werden: %2</source>
+        <translation>Le fichier %1 de NIVORA_MIGRATION_CONFIG ne peut pas être lu : %2</translation>
+    </message>
+</context>
+<context>
     <name>TCredManager</name>
     <message>
         <source>Der Migrationsassistent benötigt jetzt Ihren %1 Benutzernamen und das Kennwort.</source>
         <translation>L&apos;assistant de migration requiert votre nom d&apos;utilisateur et votre mot de passe %1.</translation>
+    </message>
+</context>
+<context>
+    <name>TDatabase</name>
+    <message>
+        <source>Die Datenbank %1 kann nicht gelesen werden (SQLite-Fehler %2).</source>
+        <translation>La base de données %1 ne peut pas être lue (erreur SQLite %2).</translation>
+    </message>
+    <message>
+        <source>Die Datenbank %1 ist keine gewöhnliche Datei.</source>
+        <translation>La base de données %1 n&apos;est pas un fichier ordinaire.</translation>
+    </message>
+    <message>
+        <source>Die Datenbank %1 ist beschädigt (SQLite-Prüfung: %2).</source>
+        <translation>La base de données %1 est endommagée (contrôle SQLite : %2).</translation>
+    </message>
+    <message>
+        <source>Die Datenbank %1 kann nicht geöffnet werden: %2</source>
+        <translation>La base de données %1 ne peut pas être ouverte : %2</translation>
+    </message>
+    <message>
+        <source>Die Datenbank %1 kann nicht geöffnet werden (SQLite-Fehler %2).</source>
+        <translation>La base de données %1 ne peut pas être ouverte (erreur SQLite %2).</translation>
+    </message>
+    <message>
+        <source>Die Datenbank %1 enthält einen unterbrochenen Schreibvorgang (hot journal), der in einem schreibgeschützten Ordner nicht rückgängig gemacht werden kann; öffnen Sie sie einmal dort, wo sie geschrieben werden darf (SQLite-Fehler %2).</source>
+        <translation>La base de données %1 contient une écriture interrompue (hot journal) qui ne peut pas être annulée dans un dossier protégé en écriture ; ouvrez-la une fois là où elle peut être écrite (erreur SQLite %2).</translation>
+    </message>
+    <message>
+        <source>Die Datenbank %1 ist im WAL-Modus und kann in einem schreibgeschützten Ordner ohne ihre -shm-Datei nicht gelesen werden; öffnen Sie sie einmal dort, wo sie geschrieben werden darf (SQLite-Fehler %2).</source>
+        <translation>La base de données %1 est en mode WAL et ne peut pas être lue dans un dossier protégé en écriture sans son fichier -shm ; ouvrez-la une fois là où elle peut être écrite (erreur SQLite %2).</translation>
     </message>
 </context>
 <context>
@@ -89,10 +142,6 @@
         <translation>Lecture des modèles du client : </translation>
     </message>
     <message>
-        <source>Kunde %1: %2 Zeile(n) der Tabelle &quot;%3&quot; ausgelassen, weil ein Wert nicht gelesen werden kann.</source>
-        <translation>Client %1 : %2 ligne(s) de la table &quot;%3&quot; omise(s), car une valeur ne peut pas être lue.</translation>
-    </message>
-    <message>
         <source>Die Datei %1 wurde als %2 ins Archiv %3 gepackt, weil es schon einen Eintrag dieses Namens hat.</source>
         <translation>Le fichier %1 a été ajouté à l&apos;archive %3 sous le nom %2, car elle contient déjà une entrée de ce nom.</translation>
     </message>
@@ -107,6 +156,20 @@
     <message>
         <source>Die Datei %1 wurde ausgelassen, weil sie nicht gelesen werden kann: %2</source>
         <translation>Le fichier %1 a été omis, car il ne peut pas être lu : %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>Kunde %1: %n Zeile der Tabelle &quot;%2&quot; ausgelassen, weil ein Wert nicht gelesen werden kann.</source>
+        <translation>
+            <numerusform>Client %1 : %n ligne de la table &quot;%2&quot; omise, car une valeur ne peut pas être lue.</numerusform>
+            <numerusform>Client %1 : %n lignes de la table &quot;%2&quot; omises, car une valeur ne peut pas être lue.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Kunde %1: %n Zeilen der Tabelle &quot;%2&quot; ausgelassen, weil ein Wert nicht gelesen werden kann.</source>
+        <translation>
+            <numerusform>Client %1 : %n ligne de la table &quot;%2&quot; omise, car une valeur ne peut pas être lue.</numerusform>
+            <numerusform>Client %1 : %n lignes de la table &quot;%2&quot; omises, car une valeur ne peut pas être lue.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -175,6 +238,14 @@ par exemple en visitant un site web avec un navigateur.</translation>
         <source>Die Anmeldung am Proxy-Server wurde abgebrochen. Ohne sie ist keine Verbindung zum Bestellserver möglich.</source>
         <translation>La connexion au serveur proxy a été annulée. Sans elle, aucune connexion au serveur de commandes n&apos;est possible.</translation>
     </message>
+    <message>
+        <source>Dieses Programm wurde ohne die Adresse eines Bestellservers gebaut: %1 ist ein Platzhalter, der nie erreichbar ist.<byte value="xd"/>
+<byte value="xd"/>
+Die Adresse wird beim Bauen gesetzt (cmake -DNV_SERVER_HOST=Host) oder für einen Lauf in einer Konfigurationsdatei, die die Umgebungsvariable NIVORA_MIGRATION_CONFIG nennt.</source>
+        <translation>Ce programme a été compilé sans l&apos;adresse d&apos;un serveur de commande : %1 est un nom réservé qui n&apos;est jamais joignable.<byte value="xd"/>
+<byte value="xd"/>
+L&apos;adresse se fixe à la compilation (cmake -DNV_SERVER_HOST=hôte) ou, pour une exécution, dans un fichier de configuration désigné par la variable d&apos;environnement NIVORA_MIGRATION_CONFIG.</translation>
+    </message>
 </context>
 <context>
     <name>TJobLogin</name>
@@ -213,16 +284,26 @@ par exemple en visitant un site web avec un navigateur.</translation>
         <translation> Le dossier est protégé en écriture.</translation>
     </message>
     <message>
-        <source> %1 Kundenordner sind schreibgeschützt; das Programm braucht Schreibrechte, weil es die Auftragsarchive neu packt.</source>
-        <translation> %1 dossiers de client sont protégés en écriture ; le programme a besoin du droit d&apos;écriture, car il recompresse les archives des commandes.</translation>
-    </message>
-    <message>
         <source>Die Seite %1 konnte nicht im Webbrowser geöffnet werden.</source>
         <translation>La page %1 n&apos;a pas pu être ouverte dans le navigateur web.</translation>
     </message>
     <message>
         <source>Der Kundenordner %1 wurde ausgelassen, weil sein Name kein gültiges UTF-8 ist.</source>
         <translation>Le dossier client %1 a été omis, car son nom n&apos;est pas un UTF-8 valide.</translation>
+    </message>
+    <message numerus="yes">
+        <source> %n Kundenordner ist schreibgeschützt; das Programm braucht Schreibrechte, weil es die Auftragsarchive neu packt.</source>
+        <translation>
+            <numerusform> %n dossier de client est protégé en écriture ; le programme a besoin du droit d&apos;écriture, car il recompresse les archives des commandes.</numerusform>
+            <numerusform> %n dossiers de client sont protégés en écriture ; le programme a besoin du droit d&apos;écriture, car il recompresse les archives des commandes.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> %n Kundenordner sind schreibgeschützt; das Programm braucht Schreibrechte, weil es die Auftragsarchive neu packt.</source>
+        <translation>
+            <numerusform> %n dossier de client est protégé en écriture ; le programme a besoin du droit d&apos;écriture, car il recompresse les archives des commandes.</numerusform>
+            <numerusform> %n dossiers de client sont protégés en écriture ; le programme a besoin du droit d&apos;écriture, car il recompresse les archives des commandes.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -276,6 +357,21 @@ par exemple en visitant un site web avec un navigateur.</translation>
     <message>
         <source>Die Antwort des Servers hat eine zu lange Kopfzeile</source>
         <translation>La réponse du serveur contient une ligne d&apos;en-tête trop longue</translation>
+    </message>
+</context>
+<context>
+    <name>TZipHelper</name>
+    <message>
+        <source>Das Archiv %1 ist keine gewöhnliche Datei.</source>
+        <translation>L&apos;archive %1 n&apos;est pas un fichier ordinaire.</translation>
+    </message>
+    <message>
+        <source>Das Archiv %1 kann nicht geöffnet werden: %2</source>
+        <translation>L&apos;archive %1 ne peut pas être ouverte : %2</translation>
+    </message>
+    <message>
+        <source>Das Archiv %1 kann nicht geöffnet werden (libzip-Fehler %2).</source>
+        <translation>L&apos;archive %1 ne peut pas être ouverte (erreur libzip %2).</translation>
     </message>
 </context>
 <context>

@@ -1,4 +1,5 @@
 #include "platform/database/uDatabase.h"
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
@@ -64,6 +65,45 @@ QString SqliteMessage(sqlite3* handle)
 
 namespace {
 
+// Why a database cannot be read, in the user's language: SQLite's own text is
+// English, so its error code is what the user can pass on.
+QString ReadFailureMessage(sqlite3* handle, const QString& file)
+{
+    const int code = sqlite3_extended_errcode(handle);
+    switch (code) {
+    case SQLITE_READONLY_ROLLBACK:
+        return QCoreApplication::translate(
+                   "TDatabase", "Die Datenbank %1 enth\u00e4lt einen unterbrochenen Schreibvorgang (hot journal), der "
+                                "in einem schreibgesch\u00fctzten Ordner nicht r\u00fc"
+                                "ckg\u00e4ngig gemacht werden kann; "
+                                "\u00f6"
+                                "ffnen Sie sie einmal dort, wo sie geschrieben werden darf (SQLite-Fehler %2).")
+            .arg(file)
+            .arg(code);
+    case SQLITE_CANTOPEN:
+        // A WAL left by a crash, whose -shm file cannot be made beside it.
+        if (!WalWithoutShm(handle))
+            break;
+        [[fallthrough]];
+    case SQLITE_READONLY_RECOVERY:
+    case SQLITE_READONLY_CANTINIT:
+    case SQLITE_READONLY_CANTLOCK:
+    case SQLITE_READONLY_DIRECTORY: // the -shm file cannot be made beside the database
+        return QCoreApplication::translate(
+                   "TDatabase", "Die Datenbank %1 ist im WAL-Modus und kann in einem schreibgesch\u00fctzten Ordner "
+                                "ohne ihre -shm-Datei nicht gelesen werden; \u00f6"
+                                "ffnen Sie sie einmal dort, wo sie "
+                                "geschrieben werden darf (SQLite-Fehler %2).")
+            .arg(file)
+            .arg(code);
+    default:
+        break;
+    }
+    return QCoreApplication::translate("TDatabase", "Die Datenbank %1 kann nicht gelesen werden (SQLite-Fehler %2).")
+        .arg(file)
+        .arg(code);
+}
+
 // Runs a statement without parameters; answers the first column of the first row.
 QString QueryText(sqlite3* handle, const QByteArray& sql)
 {
@@ -100,11 +140,14 @@ void CheckDatabase(TDbSession& session, sqlite3* handle, const QString& schema, 
     QString verdict;
     try {
         verdict = QueryText(handle, "PRAGMA " + schema.toUtf8() + ".quick_check(1)");
-    } catch (const EDatabaseOpenError& e) {
-        throw EDatabaseOpenError(QStringLiteral("The database file \"%1\" cannot be read: %2").arg(file, e.Message()));
+    } catch (const EDatabaseOpenError&) {
+        throw EDatabaseOpenError(ReadFailureMessage(handle, file));
     }
     if (verdict != QLatin1String("ok"))
-        throw EDatabaseOpenError(QStringLiteral("The database file \"%1\" is damaged: %2").arg(file, verdict));
+        throw EDatabaseOpenError(QCoreApplication::translate("TDatabase", "Die Datenbank %1 ist besch\u00e4"
+                                                                          "digt (SQLite-Pr\u00fc"
+                                                                          "fung: %2).")
+                                     .arg(file, verdict));
     if (state.Size >= 0)
         session.RememberWhole(file, state);
 }
@@ -145,10 +188,12 @@ void TDatabase::Open()
     struct stat info {};
     const bool empty = ::lstat(native.constData(), &info) != 0 && errno == ENOENT;
     if (!empty && ::stat(native.constData(), &info) != 0)
-        throw EDatabaseOpenError(QStringLiteral("The database file \"%1\" cannot be opened: %2")
+        throw EDatabaseOpenError(QCoreApplication::translate("TDatabase", "Die Datenbank %1 kann nicht ge\u00f6"
+                                                                          "ffnet werden: %2")
                                      .arg(file, QString::fromLocal8Bit(std::strerror(errno))));
     if (!empty && !S_ISREG(info.st_mode))
-        throw EDatabaseOpenError(QStringLiteral("The database file \"%1\" is no regular file").arg(file));
+        throw EDatabaseOpenError(
+            QCoreApplication::translate("TDatabase", "Die Datenbank %1 ist keine gew\u00f6hnliche Datei.").arg(file));
     const QByteArray uri = empty ? QByteArrayLiteral("file::memory:") : ReadOnlyUri(file);
     // One thread uses the connection: no lock around every call into SQLite.
     const int flags = (empty ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
@@ -157,8 +202,11 @@ void TDatabase::Open()
     // Owned from here whatever the outcome: a failed open hands out a handle too.
     TSqliteConnection connection(opened);
     if (rc != SQLITE_OK) {
-        const QString message = opened ? SqliteMessage(opened) : QString::fromUtf8(sqlite3_errstr(rc));
-        throw EDatabaseOpenError(QStringLiteral("The database file \"%1\" cannot be opened: %2").arg(file, message));
+        const int code = opened ? sqlite3_extended_errcode(opened) : rc;
+        throw EDatabaseOpenError(QCoreApplication::translate("TDatabase", "Die Datenbank %1 kann nicht ge\u00f6"
+                                                                          "ffnet werden (SQLite-Fehler %2).")
+                                     .arg(file)
+                                     .arg(code));
     }
     sqlite3_extended_result_codes(opened, 1);
     // The offline application may be writing; wait for it a little.

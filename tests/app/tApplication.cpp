@@ -1,6 +1,7 @@
 // Starts the real executable and looks at what it shows: the guard's message
 // while the offline application runs, the main window otherwise, the crash
 // report when the configuration cannot be read.
+#include "tests/support/uEnglishWords.h"
 #include "tests/support/uProgramRun.h"
 #include "tests/support/uTestSupport.h"
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace {
@@ -142,9 +144,34 @@ TEST_F(StartupTest, UnreadableConfigurationShowsTheCrashReport)
     EXPECT_EQ(result.ExitCode, 4) << "the exit code batch mode has for it";
     EXPECT_TRUE(
         result.Out.startsWith(QStringLiteral("[crash-report] Unerwarteter Fehler\nTyp: ENoConfigurationResource\n"
-                                             "Meldung: Configuration resource not found: ")))
+                                             "Meldung: Die Datei %1 aus NIVORA_MIGRATION_CONFIG kann nicht gelesen "
+                                             "werden: ")
+                                  .arg(FHome.filePath(QStringLiteral("missing.ini")))))
         << result.Out.toStdString();
     EXPECT_FALSE(result.Out.contains(QStringLiteral("[main]")));
+
+    // Under a German and a French locale: the report in the window's language,
+    // glibc's text in the locale's, and no English sentence.
+    struct TCase {
+        const char* Locale;
+        QString Message;
+    };
+    for (const TCase& c :
+         {TCase{"de_DE.UTF-8", "Meldung: Die Datei %1 aus NIVORA_MIGRATION_CONFIG kann nicht gelesen werden: %2"},
+          TCase{"fr_FR.UTF-8", "Le fichier %1 de NIVORA_MIGRATION_CONFIG ne peut pas \u00eatre lu : %2"}}) {
+        SCOPED_TRACE(c.Locale);
+        const QString missing = SystemErrorText(c.Locale, ENOENT);
+        ASSERT_FALSE(missing.isEmpty()) << c.Locale << " is not generated: run scripts/install-deps as root";
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("LANG"), QLatin1String(c.Locale));
+        const TRunResult shown = Run({}, env);
+        EXPECT_EQ(shown.ExitCode, 4);
+        EXPECT_TRUE(shown.Out.contains(c.Message.arg(FHome.filePath(QStringLiteral("missing.ini")), missing)))
+            << shown.Out.toStdString();
+        for (const QString& line : shown.Out.split(QLatin1Char('\n')))
+            EXPECT_EQ(EnglishWordsIn(line), QStringList()) << line.toStdString();
+    }
 }
 
 TEST_F(StartupTest, WithoutADisplayTheWizardSaysSoInGerman)

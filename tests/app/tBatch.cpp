@@ -4,6 +4,7 @@
 #include "app/uVersion.h"
 #include "tests/support/uCs1504Simulator.h"
 #include "tests/support/uDbTestFiles.h"
+#include "tests/support/uEnglishWords.h"
 #include "tests/support/uFakeBrowser.h"
 #include "tests/support/uNetTestSupport.h"
 #include "tests/support/uProgramRun.h"
@@ -602,7 +603,9 @@ TEST_F(BatchTest, GuardConfigurationAndUnexpectedFailuresHaveTheirOwnExitCodes)
         const TRunResult result = Run(BatchArgs(), env);
         EXPECT_EQ(result.ExitCode, 4) << Shown(result);
         EXPECT_TRUE(result.Err.contains(
-            QStringLiteral("Die Konfiguration kann nicht gelesen werden: Configuration resource not found: ")))
+            QStringLiteral("Die Konfiguration kann nicht gelesen werden: Die Datei %1 aus NIVORA_MIGRATION_CONFIG kann "
+                           "nicht gelesen werden: ")
+                .arg(FHome.filePath(QStringLiteral("no-such-config.ini")))))
             << Shown(result);
     }
     {
@@ -635,7 +638,7 @@ TEST_F(BatchTest, InventoryLinesThatCannotBeReadAreNamedInAWarning)
         Run({QStringLiteral("--preview"), PreviewFolder(), QStringLiteral("--kinds"), QStringLiteral("inventory")});
     ASSERT_EQ(preview.ExitCode, 0) << Shown(preview);
     EXPECT_EQ(preview.Err.split(QLatin1Char('\n')).filter(QStringLiteral("Warnung")),
-              QStringList{QStringLiteral("Warnung: Kunde %1: 2 Zeile(n) der Tabelle \"inventoryRecord2\" ausgelassen, "
+              QStringList{QStringLiteral("Warnung: Kunde %1: 2 Zeilen der Tabelle \"inventoryRecord2\" ausgelassen, "
                                          "weil ein Wert nicht gelesen werden kann.")
                               .arg(cid)})
         << preview.Err.toStdString();
@@ -927,6 +930,124 @@ TEST_F(BatchTest, ACustomerFolderWhoseNameIsNoValidUtf8IsLeftOutWithAWarning)
     EXPECT_TRUE(result.Err.contains(warning)) << Shown(result);
     EXPECT_TRUE(ReadFileBytes(report).contains(warning.toUtf8())) << ReadFileBytes(report).toStdString();
     EXPECT_TRUE(MatchesReportSchema(ReadFileBytes(report)));
+}
+
+// A build that was given no server address keeps the reserved .invalid host:
+// the login says so and how to set one, instead of blaming the connection.
+TEST_F(BatchTest, ABuildWithoutAServerAddressSaysSoInsteadOfBlamingTheConnection)
+{
+    struct TCase {
+        const char* Name;
+        QString Url; // empty: the configuration built into the program
+        QString Host;
+    };
+    const TCase cases[] = {
+        {.Name = "the built-in configuration", .Url = QString(), .Host = "migration.nivora.invalid"},
+        {.Name = "a port, capitals and the root's dot",
+         .Url = "http://shop.INVALID.:8080/migration",
+         .Host = "shop.INVALID.:8080"},
+    };
+    const QString report = FHome.filePath(QStringLiteral("report.json"));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QProcessEnvironment env = FEnv;
+        if (c.Url.isEmpty())
+            env.remove(QStringLiteral("NIVORA_MIGRATION_CONFIG"));
+        else
+            WriteConfig(QStringLiteral("extart,archive"), c.Url);
+        const TRunResult result = Run(BatchArgs({QStringLiteral("--report"), report}), c.Url.isEmpty() ? env : FEnv);
+        EXPECT_EQ(result.ExitCode, 1) << Shown(result);
+        EXPECT_TRUE(result.Err.contains(
+            QStringLiteral("Dieses Programm wurde ohne die Adresse eines Bestellservers gebaut: %1 ist ein Platzhalter")
+                .arg(c.Host)))
+            << Shown(result);
+        EXPECT_TRUE(result.Err.contains(QStringLiteral("NIVORA_MIGRATION_CONFIG"))) << Shown(result);
+        EXPECT_FALSE(result.Err.contains(QStringLiteral("Internet"))) << Shown(result);
+        const QJsonArray jobs = ReadReport(report)[QStringLiteral("jobs")].toArray();
+        ASSERT_EQ(jobs.size(), 1);
+        EXPECT_EQ(jobs[0][QStringLiteral("kind")].toString(), QStringLiteral("login"));
+        EXPECT_EQ(jobs[0][QStringLiteral("result")].toString(), QStringLiteral("transferFailed"));
+    }
+    EXPECT_TRUE(FServer.Journal().isEmpty());
+}
+
+// Each fault of the installation, the configuration and the network that the
+// other tests make, under a German and a French locale: every text batch mode
+// shows (stderr and the report's messages) is German, glibc's error texts are
+// in the locale's language, and no English sentence is left.
+TEST_F(BatchTest, FaultsAreToldWithoutAnEnglishSentenceUnderAGermanAndAFrenchLocale)
+{
+    const QString cid = FEnv.value(QStringLiteral("APPDATA")) + QStringLiteral("/Nivora/custom_aw/");
+    const QString customer =
+        QDir(cid + QStringLiteral("CID")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name).value(0);
+    ASSERT_FALSE(customer.isEmpty());
+    // The file a fault damages, and what it holds instead.
+    struct TCase {
+        const char* Name;
+        QString Damaged = QString(); // empty: nothing in the installation
+        QByteArray Bytes = QByteArray();
+        QString Url = QString(); // the server; empty: the test server
+        bool MissingConfiguration = false;
+        int ExitCode;
+        QString Shown; // a part of what stderr says
+    };
+    const TCase cases[] = {
+        {.Name = "missing configuration",
+         .MissingConfiguration = true,
+         .ExitCode = 4,
+         .Shown = "Die Konfiguration kann nicht gelesen werden: Die Datei "},
+        {.Name = "damaged database",
+         .Damaged = cid + QStringLiteral("CommonData/nivora.db"),
+         .Bytes = QByteArray(4096, 'x'),
+         .ExitCode = 1,
+         .Shown = "kann nicht gelesen werden (SQLite-Fehler 26)."},
+        {.Name = "damaged archive",
+         .Damaged = cid + QStringLiteral("CID/") + customer + QStringLiteral("/de_orders.hs2"),
+         .Bytes = "PK\x03\x04 kein Archiv",
+         .ExitCode = 1,
+         .Shown = "kann nicht ge\u00f6ffnet werden (libzip-Fehler 19)."},
+        {.Name = "refused connection",
+         .Url = "http://127.0.0.1:1/index.php/migration",
+         .ExitCode = 1,
+         .Shown = "12029: Es konnte keine Verbindung mit dem Server hergestellt werden"},
+    };
+    const QString report = FHome.filePath(QStringLiteral("report.json"));
+    for (const char* locale : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
+        const QString missing = SystemErrorText(locale, ENOENT);
+        ASSERT_FALSE(missing.isEmpty()) << locale << " is not generated: run scripts/install-deps as root";
+        ASSERT_NE(missing, SystemErrorText("C", ENOENT)) << "glibc has no texts for " << locale;
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(locale) + ": " + c.Name);
+            const QByteArray original = c.Damaged.isEmpty() ? QByteArray() : ReadFileBytes(c.Damaged);
+            if (!c.Damaged.isEmpty())
+                WriteFileBytes(c.Damaged, c.Bytes);
+            WriteConfig(QStringLiteral("extart,templates,inventory,archive"), c.Url.isEmpty() ? FServer.Url() : c.Url);
+            QProcessEnvironment env = FEnv;
+            for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+                env.remove(QLatin1String(name));
+            env.insert(QStringLiteral("LANG"), QLatin1String(locale));
+            if (c.MissingConfiguration)
+                env.insert(QStringLiteral("NIVORA_MIGRATION_CONFIG"), FHome.filePath(QStringLiteral("none.ini")));
+            QFile::remove(report);
+            const TRunResult result = Run(BatchArgs({QStringLiteral("--report"), report}), env);
+            if (!c.Damaged.isEmpty())
+                WriteFileBytes(c.Damaged, original);
+
+            EXPECT_EQ(result.ExitCode, c.ExitCode) << Shown(result);
+            EXPECT_TRUE(result.Err.contains(c.Shown)) << Shown(result);
+            if (c.MissingConfiguration) {
+                EXPECT_TRUE(result.Err.contains(missing)) << "glibc's text in the locale's language\n" << Shown(result);
+            }
+            QStringList texts{result.Err};
+            const QJsonObject json = ReadReport(report);
+            texts << json[QStringLiteral("message")].toString();
+            for (const QJsonValue& job : json[QStringLiteral("jobs")].toArray())
+                texts << job[QStringLiteral("message")].toString() << job[QStringLiteral("name")].toString()
+                      << Strings(job[QStringLiteral("warnings")]);
+            for (const QString& text : texts)
+                EXPECT_EQ(EnglishWordsIn(text), QStringList()) << text.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "migration/uCidEnumerator.h"
 #include "tests/app/uWizardTestSupport.h"
 #include "tests/support/uAccessibleTree.h"
+#include "tests/support/uEnglishWords.h"
 #include "tests/support/uModalAnswers.h"
 #include "tests/support/uScreenshot.h"
 #include "tests/support/uWindowFit.h"
@@ -34,6 +35,7 @@
 #include <QTranslator>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -478,6 +480,80 @@ TEST_F(MainWindow, EveryControlHasAnAccessibleNameAndTabGoesTopToBottom)
         if (control->isVisible() && control->focusPolicy() != Qt::NoFocus) {
             EXPECT_FALSE(AccessibleName(control).isEmpty()) << control->objectName().toStdString();
         }
+    }
+}
+
+// The faults of a run as the main window tells them, in German and in French:
+// the error box and the summary hold no English sentence.
+TEST(MainWindowFaults, AFailedRunIsToldWithoutAnEnglishSentenceInGermanAndInFrench)
+{
+    const QString installation = World->AppData() + QStringLiteral("/Nivora/custom_aw/");
+    const QString customer =
+        QDir(installation + QStringLiteral("CID")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name).value(0);
+    ASSERT_FALSE(customer.isEmpty());
+    struct TCase {
+        const char* Name;
+        QString Damaged = QString(); // the file the fault replaces; empty: none
+        QByteArray Bytes = QByteArray();
+        const char* Proxy = nullptr; // a proxy nothing listens at: the connection is refused
+        QString German;              // a part of the box's text
+        QString French;
+    };
+    const TCase cases[] = {
+        {.Name = "damaged database",
+         .Damaged = installation + QStringLiteral("CommonData/nivora.db"),
+         .Bytes = QByteArray(4096, 'x'),
+         .German = "kann nicht gelesen werden (SQLite-Fehler 26).",
+         .French = "ne peut pas \u00eatre lue (erreur SQLite 26)."},
+        {.Name = "damaged archive",
+         .Damaged = installation + QStringLiteral("CID/") + customer + QStringLiteral("/de_orders.hs2"),
+         .Bytes = "PK\x03\x04 kein Archiv",
+         .German = "kann nicht ge\u00f6ffnet werden (libzip-Fehler 19).",
+         .French = "ne peut pas \u00eatre ouverte (erreur libzip 19)."},
+        {.Name = "refused connection",
+         .Proxy = "http://127.0.0.1:1",
+         .German = "Es konnte keine Verbindung mit dem Server hergestellt werden",
+         .French = "Aucune connexion au serveur n'a pu \u00eatre \u00e9tablie"},
+    };
+    for (const bool french : {false, true}) {
+        QTranslator translation;
+        if (french) {
+            ASSERT_TRUE(translation.load(QStringLiteral("nivora-migration_fr"), QStringLiteral(":/translations")));
+            QCoreApplication::installTranslator(&translation);
+        }
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(french ? "French: " : "German: ") + c.Name);
+            const QByteArray original = c.Damaged.isEmpty() ? QByteArray() : ReadFileBytes(c.Damaged);
+            if (!c.Damaged.isEmpty())
+                WriteFileBytes(c.Damaged, c.Bytes);
+            std::optional<TScopedEnv> proxy;
+            if (c.Proxy)
+                proxy.emplace("http_proxy", QByteArray(c.Proxy));
+
+            TfrmMain window(World->Objects(), World->ProgressReport());
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            TShownBox box;
+            TShownSummary summary;
+            TModalAnswers answers(
+                {LoginStep(QString::fromLatin1(TTestServer::User), QString::fromUtf8(TTestServer::Password), true),
+                 BoxStep(QMessageBox::Ok, &box), SummaryStep(false, &summary)});
+            QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnSend")), Qt::LeftButton);
+            EXPECT_TRUE(
+                WaitUntil([&] { return answers.Answered() >= 3 && !World->Objects().JobWorker().Running(); }, 60000));
+            if (!c.Damaged.isEmpty())
+                WriteFileBytes(c.Damaged, original);
+
+            EXPECT_EQ(answers.Unexpected(), 0);
+            EXPECT_TRUE(box.Text.contains(french ? c.French : c.German)) << box.Text.toStdString();
+            QStringList texts{box.Caption, box.Text, summary.Headline};
+            for (const QString& kind : summary.Kinds)
+                texts << kind.section(QStringLiteral(": "), 1); // after the module key the test puts first
+            for (const QString& text : texts)
+                EXPECT_EQ(EnglishWordsIn(text), QStringList()) << text.toStdString();
+        }
+        if (french)
+            QCoreApplication::removeTranslator(&translation);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "jobs/uProgressReport.h"
 #include "migration/uDataJobKinds.h"
 #include "net/uLogin.h"
+#include "platform/uCountedText.h"
 #include "resources/uArtwork.h"
 #include "tests/support/uScreenshot.h"
 #include "tests/support/uWindowFit.h"
@@ -95,6 +96,38 @@ TEST(Translations, TheUsersLanguageComesFromLanguageLcAllLcMessagesAndLang)
             environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
         EXPECT_EQ(UserTranslationLanguage(environment), c.Language);
     }
+}
+
+// Counts take the form of their number: German has its singular for 1 only,
+// French for 0 and 1.
+TEST(Translations, CountsTakeTheirLanguagesPluralForm)
+{
+    const char* const singular = QT_TRANSLATE_N_NOOP("TMigrationRun", " %n Kundenordner ist schreibgesch\u00fctzt; "
+                                                                      "das Programm braucht Schreibrechte, weil es "
+                                                                      "die Auftragsarchive neu packt.");
+    const char* const plural = QT_TRANSLATE_N_NOOP("TMigrationRun", " %n Kundenordner sind schreibgesch\u00fctzt; "
+                                                                    "das Programm braucht Schreibrechte, weil es die "
+                                                                    "Auftragsarchive neu packt.");
+    struct TCase {
+        int Count;
+        QString German;
+        QString French; // their beginnings
+    };
+    const TCase cases[] = {
+        {0, " 0 Kundenordner sind schreibgesch\u00fctzt;", " 0 dossier de client est prot\u00e9g\u00e9 en"},
+        {1, " 1 Kundenordner ist schreibgesch\u00fctzt;", " 1 dossier de client est prot\u00e9g\u00e9 en"},
+        {2, " 2 Kundenordner sind schreibgesch\u00fctzt;", " 2 dossiers de client sont prot\u00e9g\u00e9s en"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_TRUE(CountedText("TMigrationRun", singular, plural, c.Count).startsWith(c.German))
+            << CountedText("TMigrationRun", singular, plural, c.Count).toStdString();
+    QTranslator french;
+    ASSERT_TRUE(french.load(QStringLiteral("nivora-migration_fr"), QStringLiteral(":/translations")));
+    QCoreApplication::installTranslator(&french);
+    for (const TCase& c : cases)
+        EXPECT_TRUE(CountedText("TMigrationRun", singular, plural, c.Count).startsWith(c.French))
+            << CountedText("TMigrationRun", singular, plural, c.Count).toStdString();
+    QCoreApplication::removeTranslator(&french);
 }
 
 TEST(Translations, EveryWindowSpeaksFrenchThatFitsItsControls)

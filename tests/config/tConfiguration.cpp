@@ -2,6 +2,8 @@
 #include "tests/support/uTestSupport.h"
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -120,14 +122,13 @@ TEST_F(ConfigurationTest, UnreadableOverrideFailsAsAMissingResource)
 {
     Override.emplace("NIVORA_MIGRATION_CONFIG", Dir.filePath("missing.ini").toLocal8Bit());
     const QString message = MessageOf<ENoConfigurationResource>([] { TConfiguration config; });
-    EXPECT_TRUE(message.startsWith("Configuration resource not found: Resource CONFIG not found"))
-        << message.toStdString();
-    EXPECT_TRUE(message.contains("missing.ini")) << message.toStdString();
+    EXPECT_EQ(message, QStringLiteral("Die Datei %1 aus NIVORA_MIGRATION_CONFIG kann nicht gelesen werden: %2")
+                           .arg(Dir.filePath("missing.ini"), QString::fromLocal8Bit(std::strerror(ENOENT))));
     EXPECT_TRUE(FilesWithPrefix(TempDir, "").isEmpty());
 
     Override.emplace("NIVORA_MIGRATION_CONFIG", std::nullopt);
     EXPECT_EQ(MessageOf<ENoConfigurationResource>([] { TConfiguration config(":/NO_SUCH"); }),
-              "Configuration resource not found: Resource NO_SUCH not found");
+              "Die eingebettete Konfiguration NO_SUCH fehlt.");
 }
 
 TEST_F(ConfigurationTest, AnUnusableTemporaryFolderDoesNotHideTheConfiguration)

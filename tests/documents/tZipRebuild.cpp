@@ -323,8 +323,7 @@ TEST_F(ZipRebuildTest, AFifoAsArchiveIsRefusedWithoutBlocking)
     ASSERT_TRUE(QDir().mkpath(Customer()));
     ASSERT_EQ(::mkfifo(QFile::encodeName(Archive()).constData(), 0600), 0);
     const QString message = MessageOf<EZipError>([&] { TOrderArchive archive(Archive()); });
-    EXPECT_TRUE(message.contains(QStringLiteral("no regular file")) || message.contains(QStringLiteral("no file")))
-        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("keine gew\u00f6hnliche Datei"))) << message.toStdString();
 }
 
 // A left-over file whose stored name an entry already has ("\u251c\u00ae.xml"

@@ -198,7 +198,7 @@ TEST_F(InventoryJob, StorageLocationsOfAllCustomersThenTheirInventories)
                   ToAnsi(Document(Context, storlocs, ExpectedRecords())))
             << locale;
         EXPECT_EQ(outcome.Warnings,
-                  QStringList{QStringLiteral("Kunde 100: 1 Zeile(n) der Tabelle \"inventoryRecord2\" "
+                  QStringList{QStringLiteral("Kunde 100: 1 Zeile der Tabelle \"inventoryRecord2\" "
                                              "ausgelassen, weil ein Wert nicht gelesen werden kann.")});
         EXPECT_EQ(outcome.Tasks,
                   (QStringList{
@@ -311,9 +311,9 @@ TEST_F(InventoryJob, LinesThatCannotBeReadAreLeftOutAndCountedPerCustomerAndTabl
                       Record({.Id = 20, .Cid = QStringLiteral("2"), .Name = QStringLiteral("C"), .Stamp = stamp}))));
     const QString tail = QStringLiteral(" ausgelassen, weil ein Wert nicht gelesen werden kann.");
     EXPECT_EQ(outcome.Warnings,
-              (QStringList{QStringLiteral("Kunde 1: 2 Zeile(n) der Tabelle \"storageLocation\"") + tail,
-                           QStringLiteral("Kunde 1: 2 Zeile(n) der Tabelle \"inventoryRecord2\"") + tail,
-                           QStringLiteral("Kunde 2: 2 Zeile(n) der Tabelle \"inventoryRecord2\"") + tail}));
+              (QStringList{QStringLiteral("Kunde 1: 2 Zeilen der Tabelle \"storageLocation\"") + tail,
+                           QStringLiteral("Kunde 1: 2 Zeilen der Tabelle \"inventoryRecord2\"") + tail,
+                           QStringLiteral("Kunde 2: 2 Zeilen der Tabelle \"inventoryRecord2\"") + tail}));
 }
 
 TEST_F(InventoryJob, PathsWithBlanksAndQuotesReachTheDatabases)

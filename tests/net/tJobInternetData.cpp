@@ -220,8 +220,16 @@ TEST_F(JobBaseTest, TransportFailuresGiveTheTransferFailedCodeAndTheirMessages)
          .Url = QStringLiteral("http://127.0.0.1:%1/index.php/migration").arg(ClosedPort()),
          .Message = connection.arg(12029).arg(WinInetErrorText(12029))},
         {.Server = std::nullopt,
-         .Url = QStringLiteral("http://nonexistent-host.invalid/index.php/migration"),
+         .Url = QStringLiteral("http://nonexistent-host.test/index.php/migration"),
          .Message = connection.arg(12007).arg(WinInetErrorText(12007))},
+        // The reserved host a build without a server address has: no lookup, and no word of the Internet.
+        {.Server = std::nullopt,
+         .Url = QStringLiteral("http://nonexistent-host.invalid/index.php/migration"),
+         .Message = QString::fromUtf8("Dieses Programm wurde ohne die Adresse eines Bestellservers gebaut: "
+                                      "nonexistent-host.invalid ist ein Platzhalter, der nie erreichbar ist.\r\n\r\n"
+                                      "Die Adresse wird beim Bauen gesetzt (cmake -DNV_SERVER_HOST=Host) oder für "
+                                      "einen Lauf in einer Konfigurationsdatei, die die Umgebungsvariable "
+                                      "NIVORA_MIGRATION_CONFIG nennt.")},
         // Any other transport failure: the sentence runs straight into the parenthesis.
         {.Server = QStringList(),
          .OnWriteRequest = [] { throw EWinInetException(QStringLiteral("Header query failed")); },

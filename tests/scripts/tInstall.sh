@@ -2,7 +2,8 @@
 # cmake --install of this build into a temporary prefix: the program, its desktop
 # entry naming the icon, the icon at every size in the hicolor theme, and the
 # schema of the run report.
-# usage: tInstall.sh BINARY_DIR
+# The desktop entry is named as the edition names the windows.
+# usage: tInstall.sh BINARY_DIR SOURCE_DIR
 set -euo pipefail
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
@@ -17,6 +18,19 @@ desktop=$prefix/share/applications/nivora-migration.desktop
 [ -f "$desktop" ] || fail "no desktop entry"
 grep -qx 'Exec=nivora-migration' "$desktop" || fail "desktop entry does not start the program"
 grep -qx 'Icon=nivora-migration' "$desktop" || fail "desktop entry does not name the icon"
+edition() { sed -n "s/^$1=//p" "$2/edition/config.ini.in" | tr -d '\r'; }
+title="$(edition appname "$2") Migration"
+grep -qxF "Name=$title" "$desktop" || fail "desktop entry is not named $title, the main window's title"
+# Qt names the windows' WM class after the application name the wizard sets.
+grep -qxF "StartupWMClass=$(edition shortappname "$2") Migration" "$desktop" || fail "desktop entry's WM class"
+for key in 'Name\[fr\]' 'Comment\[fr\]' 'Keywords' 'Keywords\[de\]' 'Keywords\[fr\]' 'StartupNotify'; do
+  grep -Eq "^($key)=." "$desktop" || fail "desktop entry has no $key"
+done
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+metainfo=$prefix/share/metainfo/com.corvent.NivoraMigration.metainfo.xml
+grep -qF "<name>$title</name>" "$metainfo" || fail "metainfo is not named $title"
+[ -f "$prefix/share/man/de/man1/nivora-migration.1.gz" ] || fail "no German manual page in de/man1"
+zcat "$prefix/share/man/man1/nivora-migration.1.gz" | grep -q '^\.SH SYNOPSIS' || fail "no English manual page in man1"
 for size in 16 22 24 32 48 64 128 256; do
   icon=$prefix/share/icons/hicolor/${size}x${size}/apps/nivora-migration.png
   [ -f "$icon" ] || fail "no icon of size $size"

@@ -24,6 +24,8 @@ stub dpkg-query stubs 'for p; do :; done
 case " $NV_MISSING " in *" $p "*) exit 1 ;; esac
 printf "install ok installed"'
 stub id stubs 'echo "$NV_UID"'
+# The locales the tests run under are there.
+stub locale stubs 'printf "C\nC.utf8\nde_DE.utf8\nfr_FR.utf8\n"'
 stub apt-get stubs 'echo "apt-get uid=$NV_UID frontend=${DEBIAN_FRONTEND:-} $*" >>"$NV_LOG"'
 stub sudo sudo 'echo "sudo $*" >>"$NV_LOG"
 [ "$1" = -v ] && exit 0
@@ -59,12 +61,12 @@ apt-get uid=0 frontend=noninteractive $install"
 check "a user without sudo" 1000 0 "cmake xdg-utils" 1 ""
 check "a user without sudo, nothing missing" 1000 0 "" 0 ""
 
-# The hint: one line that names the script and su -c.
+# The hint: what to do first (the script and su -c), then the packages on a line of their own.
 check "a user without sudo" 1000 0 "xdg-utils" 1 ""
-hint=$(cat "$work/err")
-if [ "$(wc -l <"$work/err")" -ne 1 ] || ! grep -q "needs root: run .*/scripts/install-deps as root, for example with su -c '.*/scripts/install-deps'" <<<"$hint" \
-   || ! grep -q "xdg-utils" <<<"$hint"; then
-  printf 'FAILED: the hint is not the one line expected:\n%s\n' "$hint"
+if [ "$(wc -l <"$work/err")" -ne 2 ] \
+   || ! sed -n 1p "$work/err" | grep -q "needs root: run .*/scripts/install-deps as root, for example with su -c '.*/scripts/install-deps'" \
+   || [ "$(sed -n 2p "$work/err")" != "install-deps: missing: xdg-utils" ]; then
+  printf 'FAILED: the hint is not the two lines expected:\n%s\n' "$(cat "$work/err")"
   failed=1
 fi
 
@@ -72,7 +74,7 @@ fi
 NV_UID=1000 NV_MISSING=cmake NV_LOG=$work/log PATH=$work/stubs:$work/tools \
   bash "$source_dir/scripts/test" >"$work/out" 2>&1
 status=$?
-if [ "$status" -eq 0 ] || [ "$(wc -l <"$work/out")" -ne 1 ] || ! grep -qx "install-deps: missing Debian packages: cmake; installing them needs root: .*" "$work/out"; then
+if [ "$status" -eq 0 ] || [ "$(wc -l <"$work/out")" -ne 2 ] || ! grep -qx "install-deps: missing: cmake" "$work/out"; then
   printf 'FAILED: scripts/test as a user without sudo: exit %s\n%s\n' "$status" "$(cat "$work/out")"
   failed=1
 fi

@@ -23,6 +23,8 @@ root=$work/root
 for file in usr/bin/nivora-migration \
             "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/nivora-migration/nivora-migration-windows.so" \
             usr/share/man/man1/nivora-migration.1.gz \
+            usr/share/man/de/man1/nivora-migration.1.gz \
+            usr/share/nivora-migration/report.schema.json \
             usr/share/bash-completion/completions/nivora-migration \
             usr/share/metainfo/com.corvent.NivoraMigration.metainfo.xml \
             usr/share/applications/nivora-migration.desktop \

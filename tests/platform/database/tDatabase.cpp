@@ -364,12 +364,12 @@ TEST_F(DbFolders, AWalDatabaseOrAHotJournalInAReadOnlyFolderIsToldAsWhatItIs)
     const TCase cases[] = {
         {.Name = "WAL database closed cleanly",
          .Folder = copyWhileWriting(QStringLiteral("wal"), "PRAGMA journal_mode = WAL", "", nullptr),
-         .Says = "is in WAL mode"},
+         .Says = "ist im WAL-Modus"},
         {.Name = "WAL database with the log of a crash",
          .Folder =
              copyWhileWriting(QStringLiteral("wal-log"), "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0",
                               "UPDATE t SET a = upper(a)", "-wal"),
-         .Says = "is in WAL mode"},
+         .Says = "ist im WAL-Modus"},
         {.Name = "hot journal",
          .Folder = copyWhileWriting(QStringLiteral("hot"), "PRAGMA cache_size = 1", "BEGIN; UPDATE t SET a = upper(a)",
                                     "-journal"),
@@ -395,7 +395,7 @@ TEST_F(DbFolders, AWalDatabaseOrAHotJournalInAReadOnlyFolderIsToldAsWhatItIs)
                 .toUtf8();
         }));
         EXPECT_TRUE(message.contains(QLatin1String(c.Says))) << message.toStdString();
-        EXPECT_TRUE(message.contains(QStringLiteral("read-only folder"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("schreibgesch\u00fctzten Ordner"))) << message.toStdString();
         EXPECT_TRUE(message.contains(DatabaseFileOf(c.Folder))) << message.toStdString();
         EXPECT_FALSE(message.contains(QStringLiteral("attempt to write"))) << message.toStdString();
         EXPECT_EQ(QDir(c.Folder).entryList(QDir::Files), before);
@@ -440,6 +440,7 @@ TEST_F(DbFolders, ADatabaseFileThatIsNoRegularFileIsRefusedWithoutBlocking)
             continue;
         }
         const QString message = opening.get();
-        EXPECT_EQ(message, QStringLiteral("The database file \"%1\" is no regular file").arg(DatabaseFileOf(folder)));
+        EXPECT_EQ(message,
+                  QStringLiteral("Die Datenbank %1 ist keine gew\u00f6hnliche Datei.").arg(DatabaseFileOf(folder)));
     }
 }
