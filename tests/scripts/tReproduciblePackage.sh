@@ -21,24 +21,29 @@ for folder in "${folders[@]}"; do
   fi
   debs+=("$deb")
 done
-debugs=("${debs[0]%.deb}.debug" "${debs[1]%.deb}.debug")
 sums() { sha256sum "$@" | cut -d' ' -f1; }
 [ "$(sums "${debs[0]}")" = "$(sums "${debs[1]}")" ] || fail "the two packages differ: $(sums "${debs[@]}" | tr '\n' ' ')"
-[ "$(sums "${debugs[0]}")" = "$(sums "${debugs[1]}")" ] || fail "the two debug-symbols files differ"
-
-# The debug symbols are the program's: the build id ties the stripped program
-# to its .debug file, which holds the DWARF the package's program has not.
 dpkg -x "${debs[0]}" "$work/deb" || fail "dpkg -x"
 build_id() { readelf -n "$1" 2>/dev/null | sed -n 's/^ *Build ID: //p'; }
-id=$(build_id "$work/deb/usr/bin/nivora-migration")
-[ -n "$id" ] || fail "the program has no build id"
-[ "$(build_id "${debugs[0]}")" = "$id" ] || fail "the debug file is not the program's (build id $id)"
-readelf -S "${debugs[0]}" | grep -q '\.debug_info' || fail "the debug file holds no DWARF"
-if readelf -S "$work/deb/usr/bin/nivora-migration" | grep -q '\.debug_info'; then fail "the program is not stripped"; fi
+module=$(find "$work/deb/usr/lib" -name nivora-migration-windows.so -print -quit)
+[ -n "$module" ] || fail "the package holds no windows' module"
 
-# The override of hardening-no-fortify-functions holds only while the program
-# has fortified calls.
-nm -D "$work/deb/usr/bin/nivora-migration" | grep -Eq ' U __[a-z0-9]+_chk@' || fail "the program has no fortified call"
+# Each binary's debug symbols: the same file from both runs, tied to the
+# stripped binary by the build id, holding the DWARF the binary has not. The
+# override of hardening-no-fortify-functions holds only while each binary has
+# fortified calls.
+check_binary() { # the binary in the package, the suffix of its debug file
+  local binary=$1 debug_a="${debs[0]%.deb}$2.debug" debug_b="${debs[1]%.deb}$2.debug" id
+  [ "$(sums "$debug_a")" = "$(sums "$debug_b")" ] || fail "the two debug-symbols files $2 differ"
+  id=$(build_id "$binary")
+  [ -n "$id" ] || fail "$binary has no build id"
+  [ "$(build_id "$debug_a")" = "$id" ] || fail "the debug file $2 is not of $binary (build id $id)"
+  readelf -S "$debug_a" | grep -q '\.debug_info' || fail "the debug file $2 holds no DWARF"
+  if readelf -S "$binary" | grep -q '\.debug_info'; then fail "$binary is not stripped"; fi
+  nm -D "$binary" | grep -Eq ' U __[a-z0-9]+_chk@' || fail "$binary has no fortified call"
+}
+check_binary "$work/deb/usr/bin/nivora-migration" ""
+[ -n "$module" ] && check_binary "$module" "-windows"
 lintian --display-info --fail-on error,warning "${debs[0]}" >"$work/lintian.log" 2>&1 || fail "lintian reports errors or warnings"
 grep -E 'hardening' "$work/lintian.log" && fail "lintian names a hardening tag"
 if [ "$failed" = 0 ]; then
