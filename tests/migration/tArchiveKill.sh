@@ -9,6 +9,8 @@
 # --keep leaves the work folder (sample data, logs) behind when a check fails.
 set -uo pipefail
 source_dir=$1
+# shellcheck source=scripts/lib/reference-server.sh
+source "$source_dir/scripts/lib/reference-server.sh"
 binary_dir=$2
 customers=8 orders=20 rounds=12 keep=
 for option in "${@:3}"; do
@@ -50,16 +52,7 @@ cid_root=$appdata/Nivora/custom_aw/CID
 
 (umask 077; echo "kill-test-password" >"$work/password")
 "$server" --add-account "$work/accounts" demo <"$work/password" || fail "no account"
-"$server" --accounts "$work/accounts" --port 0 --store "$work/store" >"$work/server.out" 2>"$work/server.err" &
-server_pid=$!
-port=
-for _ in $(seq 100); do
-  port=$(head -n 1 "$work/server.out" 2>/dev/null)
-  [ -n "$port" ] && break
-  kill -0 "$server_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[[ $port =~ ^[0-9]+$ ]] || { cat "$work/server.err"; fail "the reference server did not start"; }
+start_reference_server "$server" "$work" || fail "the reference server did not start"
 sed -e "s|@NV_SERVER_SCHEME@|http|g" -e "s|@NV_SERVER_HOST@|127.0.0.1:$port|g" -e "s|^modules=.*|modules=archive|" \
   "$source_dir/edition/config.ini.in" >"$work/config.ini"
 

@@ -9,6 +9,8 @@
 # usage: tReadme.sh SOURCE_DIR BINARY_DIR
 set -uo pipefail
 source_dir=$1
+# shellcheck source=scripts/lib/reference-server.sh
+source "$source_dir/scripts/lib/reference-server.sh"
 build=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/nv-readme.XXXXXX")
 server_pid=
@@ -32,15 +34,7 @@ server=$build/server/nivora-migration-server
 mkdir -p "$work/home" "$work/cwd" && chmod 700 "$work/home"
 printf 'geheim\n' >"$work/home/.nivora-password"
 "$server" --add-account "$work/accounts" anna <"$work/home/.nivora-password" || { echo "FAILED: the account"; exit 1; }
-"$server" --accounts "$work/accounts" --port 0 --store "$work/store" >"$work/server.out" 2>"$work/server.err" &
-server_pid=$!
-port=
-for _ in $(seq 100); do
-  port=$(head -n 1 "$work/server.out" 2>/dev/null)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[[ $port =~ ^[0-9]+$ ]] || { cat "$work/server.err"; echo "FAILED: the reference server did not start"; exit 1; }
+start_reference_server "$server" "$work" || { echo "FAILED: the reference server did not start"; exit 1; }
 sed -e "s|@NV_SERVER_SCHEME@|http|g" -e "s|@NV_SERVER_HOST@|127.0.0.1:$port|g" \
   "$source_dir/edition/config.ini.in" >"$work/config.ini"
 
