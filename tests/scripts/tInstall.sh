@@ -30,7 +30,7 @@ desktop-file-validate "$desktop" || fail "desktop-file-validate"
 metainfo=$prefix/share/metainfo/com.corvent.NivoraMigration.metainfo.xml
 grep -qF "<name>$title</name>" "$metainfo" || fail "metainfo is not named $title"
 [ -f "$prefix/share/man/de/man1/nivora-migration.1.gz" ] || fail "no German manual page in de/man1"
-zcat "$prefix/share/man/man1/nivora-migration.1.gz" | grep -q '^\.SH SYNOPSIS' || fail "no English manual page in man1"
+grep -q '^\.SH SYNOPSIS' <<<"$(zcat "$prefix/share/man/man1/nivora-migration.1.gz")" || fail "no English manual page in man1"
 for size in 16 22 24 32 48 64 128 256; do
   icon=$prefix/share/icons/hicolor/${size}x${size}/apps/nivora-migration.png
   [ -f "$icon" ] || fail "no icon of size $size"

@@ -38,9 +38,11 @@ check_binary() { # the binary in the package, the suffix of its debug file
   id=$(build_id "$binary")
   [ -n "$id" ] || fail "$binary has no build id"
   [ "$(build_id "$debug_a")" = "$id" ] || fail "the debug file $2 is not of $binary (build id $id)"
-  readelf -S "$debug_a" | grep -q '\.debug_info' || fail "the debug file $2 holds no DWARF"
-  if readelf -S "$binary" | grep -q '\.debug_info'; then fail "$binary is not stripped"; fi
-  nm -D "$binary" | grep -Eq ' U __[a-z0-9]+_chk@' || fail "$binary has no fortified call"
+  # Whole outputs are read before grep -q sees them: under pipefail a grep that
+  # stops at its first match would fail the pipe with the writer's SIGPIPE.
+  grep -q '\.debug_info' <<<"$(readelf -S "$debug_a")" || fail "the debug file $2 holds no DWARF"
+  if grep -q '\.debug_info' <<<"$(readelf -S "$binary")"; then fail "$binary is not stripped"; fi
+  grep -Eq ' U __[a-z0-9]+_chk@' <<<"$(nm -D "$binary")" || fail "$binary has no fortified call"
 }
 check_binary "$work/deb/usr/bin/nivora-migration" ""
 [ -n "$module" ] && check_binary "$module" "-windows"
