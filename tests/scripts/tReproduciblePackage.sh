@@ -40,7 +40,7 @@ check_binary() { # the binary in the package, the suffix of its debug file
   [ "$(build_id "$debug_a")" = "$id" ] || fail "the debug file $2 is not of $binary (build id $id)"
   # Whole outputs are read before grep -q sees them: under pipefail a grep that
   # stops at its first match would fail the pipe with the writer's SIGPIPE.
-  grep -q '\.debug_info' <<<"$(readelf -S "$debug_a")" || fail "the debug file $2 holds no DWARF"
+  grep -q '\.debug_info' <<<"$(readelf -S "$debug_a" 2>/dev/null)" || fail "the debug file $2 holds no DWARF"
   if grep -q '\.debug_info' <<<"$(readelf -S "$binary")"; then fail "$binary is not stripped"; fi
   grep -Eq ' U __[a-z0-9]+_chk@' <<<"$(nm -D "$binary")" || fail "$binary has no fortified call"
 }
