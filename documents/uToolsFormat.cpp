@@ -59,6 +59,36 @@ constexpr size_t FixedRoom(int precision)
     return static_cast<size_t>(precision) + 330;
 }
 
+// Prices and quantities are small and have few digits: one multiplication
+// rounds them as FixedHalfAway does. Below 2^52 every half is a double, and
+// rounding the product keeps its order, so the product falls on the same side
+// of a half as the exact value; only when it lands on one can the exact digits
+// alone tell. Answers the length written at text, or 0 where they must.
+size_t FixedFromProduct(char* text, double magnitude, int precision)
+{
+    constexpr std::array<double, 5> Scales{1, 10, 100, 1000, 10000};
+    if (precision < 0 || precision >= int(Scales.size()))
+        return 0;
+    const double scaled = magnitude * Scales[size_t(precision)];
+    if (!(scaled < 0x1p52)) // also NaN
+        return 0;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole; // exact below 2^52
+    if (fraction == 0.5)
+        return 0;
+    const auto rounded = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    const auto unit = static_cast<std::uint64_t>(Scales[size_t(precision)]);
+    char* end = std::to_chars(text, text + 16, rounded / unit).ptr;
+    if (precision > 0) {
+        *end++ = '.';
+        std::uint64_t rest = rounded % unit;
+        for (int i = precision - 1; i >= 0; --i, rest /= 10)
+            end[i] = char('0' + rest % 10);
+        end += precision;
+    }
+    return static_cast<size_t>(end - text);
+}
+
 // |value| with `precision` fractional digits, rounded half away from zero on
 // the exact binary value (0.125 -> 0.13; 2.675, stored as 2.67499..., -> 2.67),
 // written at text (FixedRoom(precision) bytes); returns its length.
@@ -67,6 +97,8 @@ constexpr size_t FixedRoom(int precision)
 size_t FixedHalfAway(char* text, double value, int precision)
 {
     const double magnitude = std::fabs(value);
+    if (const size_t size = FixedFromProduct(text, magnitude, precision))
+        return size;
     const bool tie = IsExactTie(magnitude, precision);
     // One byte kept free in front for a carry out of the first digit.
     char* const digits = text + 1;
@@ -223,9 +255,16 @@ void AppendFixed(QByteArray& out, double value, int precision, QByteArrayView de
         AppendBytes(out, written);
         return;
     }
-    AppendBytes(out, written.first(point));
-    AppendBytes(out, decimalPoint);
-    AppendBytes(out, written.sliced(point + 1));
+    // One growth of out for the three parts.
+    const qsizetype at = out.size();
+    out.resize(at + size - 1 + decimalPoint.size());
+    char* to = out.data() + at;
+    std::memcpy(to, text, size_t(point));
+    to += point;
+    if (!decimalPoint.isEmpty())
+        std::memcpy(to, decimalPoint.data(), size_t(decimalPoint.size()));
+    to += decimalPoint.size();
+    std::memcpy(to, text + point + 1, size_t(size - point - 1));
 }
 
 QString FormatPlain(const char* format, std::initializer_list<TFormatArg> args)

@@ -1,7 +1,12 @@
 #include "documents/uToolsFormat.h"
 #include "tests/support/uTestSupport.h"
 #include <clocale>
+#include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <iomanip>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -17,6 +22,36 @@ struct TLocaleEnv {
     }
     TScopedEnv All, Numeric, Lang;
 };
+
+// |value| rounded half away from zero to `precision` digits, told from the C
+// library's exact digits (30 beyond the ones kept): a reference that shares
+// no code with the formatter.
+std::string HalfAwayFromPrintf(double value, int precision)
+{
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, "%.*f", precision + 30, std::fabs(value));
+    std::string digits(buffer);
+    const size_t point = digits.find('.');
+    const size_t keep = precision > 0 ? point + 1 + size_t(precision) : point;
+    const std::string tail = digits.substr(point + 1 + size_t(precision));
+    std::string kept = digits.substr(0, keep);
+    if (tail[0] >= '5') {
+        size_t i = kept.size();
+        while (i > 0) {
+            --i;
+            if (kept[i] == '.')
+                continue;
+            if (kept[i] != '9') {
+                ++kept[i];
+                break;
+            }
+            kept[i] = '0';
+            if (i == 0)
+                kept.insert(kept.begin(), '1');
+        }
+    }
+    return (std::signbit(value) ? "-" : "") + kept;
+}
 
 } // namespace
 
@@ -147,4 +182,36 @@ TEST(Format, AppendedNumbersMatchTheFormatter)
     AppendInteger(out, -2147483648LL);
     AppendInteger(out, 7);
     EXPECT_EQ(out, "-21474836487");
+}
+
+TEST(Format, PricesAndQuantitiesRoundLikeTheirExactDigits)
+{
+    const TLocaleEnv dot("C", nullptr, nullptr);
+    const auto check = [](double magnitude, int precision) -> testing::AssertionResult {
+        for (const double value : {magnitude, -magnitude}) {
+            QByteArray out;
+            AppendFixed(out, value, precision, ".");
+            const std::string expected = HalfAwayFromPrintf(value, precision);
+            if (out.toStdString() != expected)
+                return testing::AssertionFailure() << std::setprecision(17) << value << " to " << precision
+                                                   << " digits: " << out.toStdString() << " instead of " << expected;
+        }
+        return testing::AssertionSuccess();
+    };
+    for (int precision = 0; precision <= 5; ++precision) {
+        const double unit = std::pow(10.0, precision);
+        // Each tie with these digits, and the doubles right beside it: where one
+        // multiplication by the unit can land on the wrong side.
+        for (int k = 0; k < 200000; k += 11) {
+            const double tie = (k + 0.5) / unit;
+            for (const double value : {k / unit, tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e300)})
+                ASSERT_TRUE(check(value, precision));
+        }
+        // Large amounts, up to and past the size where the product's error reaches a digit.
+        for (double v = 1e6; v < 1e15; v *= 3.7)
+            for (const double value : {v, v + 0.005, v + 0.125, v + 0.994999, std::nextafter(v + 0.5, 0.0)})
+                ASSERT_TRUE(check(value, precision));
+        for (const double value : {0.0, 5e-324, 1e-300, 0.004999999999999999, 0.995, 1.115, 2.675, 1e15 + 0.5})
+            ASSERT_TRUE(check(value, precision));
+    }
 }
