@@ -268,7 +268,7 @@ void TJobExtart::WriteRequest(TWinInetTransfer& transfer)
     try {
         products->Prepare();
         layout.Columns = ProductColumns(*products, Configuration().Ini());
-        layout.VendorRow = int(products->Fields().size()) - 1;
+        layout.VendorRow = products->FieldCount() - 1;
         if (products->HasField(QStringLiteral("eaid")))
             layout.Eaid = products->FieldIndex(QStringLiteral("eaid"));
         if (products->HasField(QStringLiteral("lookupnr")))
@@ -281,7 +281,7 @@ void TJobExtart::WriteRequest(TWinInetTransfer& transfer)
     }
     // The user's decimal separator cannot change during the run.
     const QByteArray point = ToAnsi(UserDecimalPoint());
-    const int vendorRowColumn = int(vendors.Fields().size()) - 1; // the query's own last column
+    const int vendorRowColumn = vendors.FieldCount() - 1; // the query's own last column
 
     WriteEnvelopeHeader(transfer, QStringLiteral("extart"));
     WriteLine(transfer, QStringLiteral("  <entries>"));

@@ -58,10 +58,10 @@ void AppendDotted(QByteArray& out, const char* open, double value, const char* c
 }
 
 // The first column named name at or after from; -1 when there is none.
-int ColumnFrom(const QList<TFieldDef>& fields, const QString& name, int from)
+int ColumnFrom(const TQuery& q, QLatin1String name, int from)
 {
-    for (int i = from; i < fields.size(); ++i)
-        if (fields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+    for (int i = from; i < q.FieldCount(); ++i)
+        if (q.FieldName(i).compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -73,18 +73,17 @@ int ColumnFrom(const QList<TFieldDef>& fields, const QString& name, int from)
 struct TInventoryLayout {
     explicit TInventoryLayout(const TQuery& q)
     {
-        const QList<TFieldDef> fields = q.Fields();
-        Row = ColumnFrom(fields, QStringLiteral("nv_inventory_row"), 0);
-        LineOf = ColumnFrom(fields, QStringLiteral("nv_line_of"), Row + 1);
+        Row = ColumnFrom(q, QLatin1String("nv_inventory_row"), 0);
+        LineOf = ColumnFrom(q, QLatin1String("nv_line_of"), Row + 1);
         const auto own = [&](const char* name) {
-            const int column = ColumnFrom(fields, QLatin1String(name), Row + 1);
+            const int column = ColumnFrom(q, QLatin1String(name), Row + 1);
             return column >= 0 && column < LineOf ? column : -1;
         };
         Id = own("id");
         Name = own("name");
         Stamp = own("dstmp");
         Locked = own("invlocked");
-        const auto line = [&](const char* name) { return ColumnFrom(fields, QLatin1String(name), LineOf + 1); };
+        const auto line = [&](const char* name) { return ColumnFrom(q, QLatin1String(name), LineOf + 1); };
         OwnArt = line("inv_ownart");
         CustArt = line("inv_custart");
         ArtNrH = line("artnrh");

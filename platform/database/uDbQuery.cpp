@@ -55,12 +55,19 @@ void TQuery::Prepare()
     FStatement = std::move(owned);
     FDatabaseFile = DatabaseFileOf(FDatabase.Directory());
     const int count = sqlite3_column_count(statement);
-    for (int i = 0; i < count; ++i) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(statement, i));
-        const char* declared = sqlite3_column_decltype(statement, i);
-        FFields.append({name, FieldTypeOfDeclared(QString::fromUtf8(declared ? declared : ""))});
-        FFieldIndex.insert(name.toLower(), FFieldIndex.value(name.toLower(), i));
+    FFields.reserve(count);
+    for (int i = 0; i < count; ++i)
+        FFields.append({QString::fromUtf8(sqlite3_column_name(statement, i)), TFieldType::Other});
+}
+
+const QHash<QString, int>& TQuery::FieldIndexMap() const
+{
+    if (!FFieldsIndexed) {
+        for (int i = 0; i < FFields.size(); ++i)
+            FFieldIndex.insert(FFields[i].Name.toLower(), FFieldIndex.value(FFields[i].Name.toLower(), i));
+        FFieldsIndexed = true;
     }
+    return FFieldIndex;
 }
 
 void TQuery::Unprepare()
@@ -68,7 +75,9 @@ void TQuery::Unprepare()
     Close();
     FStatement.reset();
     FFields.clear();
+    FFieldsTyped = false;
     FFieldIndex.clear();
+    FFieldsIndexed = false;
 }
 
 void TQuery::Open()
@@ -106,11 +115,7 @@ void TQuery::Step()
 {
     const int rc = sqlite3_step(FStatement.get());
     if (rc == SQLITE_ROW) {
-        // Remember the types now: reading a value as another type converts it.
-        const int count = sqlite3_column_count(FStatement.get());
-        FRowTypes.resize(count);
-        for (int i = 0; i < count; ++i)
-            FRowTypes[i] = sqlite3_column_type(FStatement.get(), i);
+        FRowTypes.assign(size_t(FFields.size()), -1);
         return;
     }
     FEof = true;
@@ -119,20 +124,36 @@ void TQuery::Step()
         Fail(QStringLiteral("Reading"));
 }
 
+int TQuery::RowType(int column) const
+{
+    int& type = FRowTypes[size_t(column)];
+    if (type < 0)
+        type = sqlite3_column_type(FStatement.get(), column);
+    return type;
+}
+
 bool TQuery::HasField(const QString& name) const
 {
-    return FFieldIndex.contains(name.toLower());
+    return FieldIndexMap().contains(name.toLower());
 }
 
 QList<TFieldDef> TQuery::Fields() const
 {
+    if (!FFieldsTyped && FStatement) {
+        for (int i = 0; i < FFields.size(); ++i) {
+            const char* declared = sqlite3_column_decltype(FStatement.get(), i);
+            FFields[i].Type = FieldTypeOfDeclared(QString::fromUtf8(declared ? declared : ""));
+        }
+        FFieldsTyped = true;
+    }
     return FFields;
 }
 
 int TQuery::FieldIndex(const QString& name) const
 {
-    const auto found = FFieldIndex.constFind(name.toLower());
-    if (found == FFieldIndex.constEnd())
+    const QHash<QString, int>& index = FieldIndexMap();
+    const auto found = index.constFind(name.toLower());
+    if (found == index.constEnd())
         throw EDatabaseFieldError(QStringLiteral("The result of \"%1\" has no column \"%2\"").arg(FSql, name));
     return found.value();
 }
@@ -146,7 +167,7 @@ TDbValue TQuery::Value(int column) const
 {
     if (!FActive || FEof)
         throw EDatabaseQueryError(QStringLiteral("The query \"%1\" has no current row").arg(FSql));
-    return TDbValue(FStatement.get(), column, FRowTypes[column], FFields[column].Name, FDatabaseFile);
+    return TDbValue(FStatement.get(), column, RowType(column), FFields[column].Name, FDatabaseFile);
 }
 
 QString TQuery::AsString(const QString& name) const
@@ -161,7 +182,7 @@ bool TQuery::IsNull(int column) const
 {
     if (!FActive || FEof)
         throw EDatabaseQueryError(QStringLiteral("The query \"%1\" has no current row").arg(FSql));
-    return FRowTypes[size_t(column)] == SQLITE_NULL;
+    return RowType(column) == SQLITE_NULL;
 }
 QString TQuery::AsString(int column) const
 {

@@ -37,6 +37,9 @@ public:
     // Valid once prepared.
     bool HasField(const QString& name) const;
     QList<TFieldDef> Fields() const;
+    // The columns' names alone, without their types.
+    int FieldCount() const { return int(FFields.size()); }
+    const QString& FieldName(int column) const { return FFields[column].Name; }
 
     // The column a name reads (valid once prepared); EDatabaseFieldError when
     // there is none. For reading many rows without looking the name up each time.
@@ -66,9 +69,17 @@ private:
     QString FSql;
     QString FDatabaseFile; // named in the messages about values
     TSqliteStatement FStatement;
-    QList<TFieldDef> FFields;
-    QHash<QString, int> FFieldIndex; // lower-case name -> first column of it
-    std::vector<int> FRowTypes;      // storage types of the current row
+    // The names are read at Prepare; the types and the lookup by name when
+    // first asked for, so that a query read by column index pays for neither.
+    const QHash<QString, int>& FieldIndexMap() const;
+    mutable QList<TFieldDef> FFields;
+    mutable bool FFieldsTyped = false;
+    mutable QHash<QString, int> FFieldIndex; // lower-case name -> first column of it
+    mutable bool FFieldsIndexed = false;
+    // Storage types of the current row, each taken before its column is first
+    // read (reading a value as another type converts it); -1: not yet taken.
+    int RowType(int column) const;
+    mutable std::vector<int> FRowTypes;
     bool FActive = false;
     bool FEof = true;
 };

@@ -49,6 +49,7 @@ QString RewriteFolderTables(const QString& sql, const std::function<QString(cons
 {
     QString result;
     result.reserve(sql.size());
+    qsizetype copied = 0; // sql before this is in result
     qsizetype i = 0;
     while (i < sql.size()) {
         const QChar c = sql[i];
@@ -66,13 +67,13 @@ QString RewriteFolderTables(const QString& sql, const std::function<QString(cons
             QString identifier = sql.mid(i + 1, end - i - 2);
             identifier.replace(QStringLiteral("\"\""), QStringLiteral("\""));
             if (identifier.contains(QLatin1Char('/'))) {
+                result += QStringView(sql).mid(copied, i - copied);
                 result += FolderTableReference(identifier, attach);
-                i = end;
-                continue;
+                copied = end;
             }
         }
-        result += QStringView(sql).mid(i, end - i);
         i = end;
     }
+    result += QStringView(sql).mid(copied);
     return result;
 }
