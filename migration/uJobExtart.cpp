@@ -310,6 +310,8 @@ void TJobExtart::WriteRequest(TWinInetTransfer& transfer)
         }
         vendors.Next();
     }
+    // Nothing of a damaged database is sent.
+    database.ConfirmWhole();
     WriteLine(transfer, QStringLiteral("  </entries>"));
     WriteEnvelopeFooter(transfer, QStringLiteral("extart"));
     SetDocumentCount(QStringLiteral("vendors"), vendorsWritten);

@@ -326,6 +326,8 @@ void TJobInventory::WriteRequest(TWinInetTransfer& transfer)
         putAside.push_back(segment);
     }
     database.Close();
+    // Nothing of a damaged database is sent.
+    database.ConfirmWhole();
     WriteLine(transfer, QStringLiteral("  </storlocs>"));
     WriteLine(transfer, QStringLiteral("  <inventory_records>"));
     for (qsizetype i = 0; i < Customers().size(); ++i) {

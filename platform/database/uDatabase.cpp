@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 
 QString DatabaseFileOf(const QString& folder)
 {
@@ -130,13 +133,9 @@ TDbFileState StateOf(const QString& file)
 }
 
 // SQLite only notices a foreign or damaged file when it reads it, so look at
-// every page now: a broken database must be reported, not taken as empty.
-// A file the session found whole is not read through again for every attach.
-void CheckDatabase(TDbSession& session, sqlite3* handle, const QString& schema, const QString& file)
+// every page: a broken database must be reported, not taken as empty.
+void CheckWhole(sqlite3* handle, const QString& schema, const QString& file)
 {
-    const TDbFileState state = StateOf(file);
-    if (state.Size >= 0 && session.FoundWhole(file, state))
-        return;
     QString verdict;
     try {
         verdict = QueryText(handle, "PRAGMA " + schema.toUtf8() + ".quick_check(1)");
@@ -148,11 +147,65 @@ void CheckDatabase(TDbSession& session, sqlite3* handle, const QString& schema, 
                                                                           "digt (SQLite-Pr\u00fc"
                                                                           "fung: %2).")
                                      .arg(file, verdict));
-    if (state.Size >= 0)
-        session.RememberWhole(file, state);
 }
 
 } // namespace
+
+// The check of one file on a connection and a thread of its own.
+class TDbBackgroundCheck {
+public:
+    TDbBackgroundCheck(const QString& file, const TDbFileState& state)
+        : File(file), State(state), FThread([this] { Run(); })
+    {
+    }
+    ~TDbBackgroundCheck()
+    {
+        if (FThread.joinable())
+            FThread.join();
+    }
+    TDbBackgroundCheck(const TDbBackgroundCheck&) = delete;
+    TDbBackgroundCheck& operator=(const TDbBackgroundCheck&) = delete;
+
+    // Waits for the check; throws EDatabaseOpenError as CheckWhole does.
+    void Verdict()
+    {
+        if (FThread.joinable())
+            FThread.join();
+        if (FFailure)
+            throw EDatabaseOpenError(*FFailure);
+    }
+
+    const QString File;
+    const TDbFileState State;
+
+private:
+    void Run() noexcept
+    {
+        try {
+            sqlite3* opened = nullptr;
+            const int rc = sqlite3_open_v2(ReadOnlyUri(File).constData(), &opened,
+                                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+            TSqliteConnection connection(opened);
+            if (rc != SQLITE_OK) {
+                FFailure = QCoreApplication::translate("TDatabase", "Die Datenbank %1 kann nicht ge\u00f6"
+                                                                    "ffnet werden (SQLite-Fehler %2).")
+                               .arg(File)
+                               .arg(opened ? sqlite3_extended_errcode(opened) : rc);
+                return;
+            }
+            sqlite3_extended_result_codes(opened, 1);
+            sqlite3_busy_timeout(opened, 5000);
+            CheckWhole(opened, QStringLiteral("main"), File);
+        } catch (const Exception& e) {
+            FFailure = e.Message();
+        } catch (const std::exception& e) {
+            FFailure = ExceptionMessage(e);
+        }
+    }
+
+    std::optional<QString> FFailure; // set by the thread, read once it has ended
+    std::thread FThread;             // last: started once the rest is made
+};
 
 TDatabase::TDatabase(TDbSession& session, const QString& databaseName) : FSession(session), FDatabaseName(databaseName)
 {
@@ -213,7 +266,7 @@ void TDatabase::Open()
     sqlite3_busy_timeout(opened, 5000);
     QueryText(opened, "PRAGMA query_only = 1");
     if (!empty)
-        CheckDatabase(FSession, opened, QStringLiteral("main"), file);
+        CheckFile(opened, QStringLiteral("main"), file);
     FHandle = std::move(connection);
 }
 
@@ -262,7 +315,7 @@ QString TDatabase::AttachFolder(const QString& folder)
         throw EDatabaseQueryError(message); // too many attached databases, say
     }
     try {
-        CheckDatabase(FSession, handle, schema, file);
+        CheckFile(handle, schema, file);
     } catch (const EDatabaseOpenError&) {
         try {
             QueryText(handle, "DETACH DATABASE " + schema.toUtf8());
@@ -274,6 +327,38 @@ QString TDatabase::AttachFolder(const QString& folder)
     }
     FAttached.insert(folder, schema);
     return schema;
+}
+
+void TDatabase::CheckFile(sqlite3* handle, const QString& schema, const QString& file)
+{
+    // A file the session found whole is not read through again for every attach.
+    const TDbFileState state = StateOf(file);
+    if (state.Size >= 0 && FSession.FoundWhole(file, state))
+        return;
+    for (const auto& check : FChecks)
+        if (check->File == file && check->State == state)
+            return;
+    if (state.Size >= BackgroundCheckBytes) {
+        try {
+            FChecks.push_back(std::make_unique<TDbBackgroundCheck>(file, state));
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: checked here and now, as a small file is.
+        }
+    }
+    CheckWhole(handle, schema, file);
+    if (state.Size >= 0)
+        FSession.RememberWhole(file, state);
+}
+
+void TDatabase::ConfirmWhole()
+{
+    while (!FChecks.empty()) {
+        TDbBackgroundCheck& check = *FChecks.front();
+        check.Verdict(); // a damaged file stays here and is told again
+        FSession.RememberWhole(check.File, check.State);
+        FChecks.erase(FChecks.begin());
+    }
 }
 
 void TDatabase::AddStatementUser(TDbStatementUser* user)

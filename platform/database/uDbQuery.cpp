@@ -20,9 +20,12 @@ void TQuery::Fail(const QString& what) const
     const QString reason = handle ? SqliteMessage(handle) : QStringLiteral("the database is not open");
     const QString message =
         QStringLiteral("%1 \"%2\" on the database \"%3\" failed: %4").arg(what, FSql, FDatabase.Directory(), reason);
-    // A damaged or unreadable file must not pass for a table that is not there.
-    if (handle && IsBrokenDatabaseCode(sqlite3_extended_errcode(handle)))
+    // A damaged or unreadable file must not pass for a table that is not there;
+    // a check of the file that found the damage tells it best.
+    if (handle && IsBrokenDatabaseCode(sqlite3_extended_errcode(handle))) {
+        FDatabase.ConfirmWhole();
         throw EDatabaseOpenError(message);
+    }
     throw EDatabaseQueryError(message);
 }
 

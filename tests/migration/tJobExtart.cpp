@@ -1,5 +1,6 @@
 #include "migration/uJobExtart.h"
 #include "net/uJobInternetData.h"
+#include "platform/database/uDatabase.h"
 #include "platform/uCodePage.h"
 #include "tests/migration/uDbJobTest.h"
 #include "tests/support/uDbTestFiles.h"
@@ -241,6 +242,21 @@ TEST_F(ExtartJob, BrokenSourcesEndTheRunBeforeAnythingIsSent)
     EXPECT_EQ(outcome.ResultCode, TJobInternetData::ResultTransferFailed);
     EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix));
     ExpectNothingSent(Server, 2);
+}
+
+TEST_F(ExtartJob, ALargeCommonDatabaseDamagedWhereNoQueryReadsEndsTheRunBeforeAnythingIsSent)
+{
+    CreateDatabase(CommonData(), QString::fromUtf8(VendorsScript) + QString::fromUtf8(ProductsScript));
+    AddDamagedBulk(CommonData(), BackgroundCheckBytes + 1024 * 1024);
+    const TJobOutcome outcome = Run();
+    ASSERT_TRUE(outcome.Ended);
+    EXPECT_EQ(outcome.ResultCode, TJobInternetData::ResultTransferFailed);
+    EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix + QStringLiteral("Die Datenbank ") +
+                                                CommonData() +
+                                                QStringLiteral("/nivora.db ist besch\u00e4digt (SQLite-Pr\u00fc"
+                                                               "fung: ")))
+        << outcome.ErrorMessage.toStdString();
+    ExpectNothingSent(Server, 1);
 }
 
 // The products table and element names come from the configuration: here a

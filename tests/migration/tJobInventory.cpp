@@ -1,5 +1,6 @@
 #include "migration/uJobInventory.h"
 #include "net/uJobInternetData.h"
+#include "platform/database/uDatabase.h"
 #include "platform/uCodePage.h"
 #include "tests/migration/uDbJobTest.h"
 #include "tests/support/uDbTestFiles.h"
@@ -359,6 +360,22 @@ TEST_F(InventoryJob, ADamagedCommonDatabaseEndsTheRunInsteadOfLeavingInventories
     EXPECT_EQ(outcome.ResultCode, TJobInternetData::ResultTransferFailed);
     EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix)) << outcome.ErrorMessage.toStdString();
     EXPECT_TRUE(outcome.ErrorMessage.contains(CommonData() + QStringLiteral("/nivora.db")))
+        << outcome.ErrorMessage.toStdString();
+    ExpectNothingSent(Server, 1);
+}
+
+TEST_F(InventoryJob, ALargeCommonDatabaseDamagedWhereNoQueryReadsEndsTheRunBeforeAnythingIsSent)
+{
+    CreateCustomers();
+    CreateVendors();
+    AddDamagedBulk(CommonData(), BackgroundCheckBytes + 1024 * 1024);
+    const TJobOutcome outcome = Run({QStringLiteral("100"), QStringLiteral("C")});
+    ASSERT_TRUE(outcome.Ended);
+    EXPECT_EQ(outcome.ResultCode, TJobInternetData::ResultTransferFailed);
+    EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix + QStringLiteral("Die Datenbank ") +
+                                                CommonData() +
+                                                QStringLiteral("/nivora.db ist besch\u00e4digt (SQLite-Pr\u00fc"
+                                                               "fung: ")))
         << outcome.ErrorMessage.toStdString();
     ExpectNothingSent(Server, 1);
 }

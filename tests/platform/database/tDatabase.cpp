@@ -166,6 +166,60 @@ TEST_F(DbFolders, AQuotedPathAttachesThatFoldersDatabaseReadOnly)
     }
 }
 
+TEST_F(DbFolders, DamageOnlyACheckOfEveryPageFindsIsToldWhateverTheFilesSize)
+{
+    struct TCase {
+        const char* Name;
+        qint64 Bytes;        // of the table that is damaged
+        bool OpenConnection; // the check is still to be confirmed once the file is read
+    };
+    const TCase cases[] = {
+        {.Name = "small", .Bytes = 64 * 1024, .OpenConnection = false},
+        {.Name = "large", .Bytes = BackgroundCheckBytes + 1024 * 1024, .OpenConnection = true},
+    };
+    for (const TCase& c : cases) {
+        const QString folder = Folder(QString::fromLatin1(c.Name));
+        CreatePagesOfRows(folder);
+        AddDamagedBulk(folder, c.Bytes);
+        const QByteArray bytes = ReadFileBytes(DatabaseFileOf(folder));
+        TDatabase db(Session, QStringLiteral("Test"));
+        db.SetDirectory(folder);
+        // What a job does: open, read what it needs, and take the verdict before it sends.
+        const QString message = MessageOf<EDatabaseOpenError>([&] {
+            db.Open();
+            TQuery q(db, QStringLiteral("select * from t"));
+            EXPECT_EQ(Names(q, QStringLiteral("a")).size(), 200);
+            db.ConfirmWhole();
+        });
+        EXPECT_TRUE(message.contains(DatabaseFileOf(folder) + QStringLiteral(" ist besch\u00e4digt")))
+            << c.Name << ": " << message.toStdString();
+        // A verdict still to be confirmed stays: asked again, it is told again.
+        if (c.OpenConnection) {
+            EXPECT_THROW(db.ConfirmWhole(), EDatabaseOpenError) << c.Name;
+        }
+        EXPECT_EQ(ReadFileBytes(DatabaseFileOf(folder)), bytes) << c.Name;
+    }
+}
+
+TEST_F(DbFolders, ALargeWholeFileIsConfirmedOnceAndThenNotCheckedAgain)
+{
+    const QString folder = Folder(QStringLiteral("large"));
+    CreatePagesOfRows(folder);
+    CreateDatabase(folder, QStringLiteral("create table nv_bulk (a text);"
+                                          "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
+                                          " insert into nv_bulk select hex(randomblob(500)) from n;")
+                               .arg(BackgroundCheckBytes / 1000 + 1));
+    {
+        auto db = OpenDb(folder);
+        EXPECT_NO_THROW(db->ConfirmWhole());
+    }
+    EXPECT_TRUE(Session.FoundWhole(DatabaseFileOf(folder), [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(DatabaseFileOf(folder)).constData(), &st), 0);
+        return TDbFileState{qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    }()));
+}
+
 TEST_F(DbFolders, AFileFoundWholeIsNotCheckedAgainUntilItChanges)
 {
     const QString folder = Folder(QStringLiteral("checked"));
