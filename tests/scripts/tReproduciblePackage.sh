@@ -2,7 +2,7 @@
 # scripts/package twice, in two folders of their own: both runs make the same
 # package and the same debug-symbols file, byte for byte; lintian finds no
 # error, no warning and, with --display-info, no hardening tag (the one
-# override it has is checked too).
+# override it has is checked too) and no misspelt word but the German "Programm".
 # usage: tReproduciblePackage.sh SOURCE_DIR FOLDER_A FOLDER_B (further arguments go to scripts/package)
 set -uo pipefail
 source_dir=$1
@@ -48,6 +48,9 @@ check_binary "$work/deb/usr/bin/nivora-migration" ""
 [ -n "$module" ] && check_binary "$module" "-windows"
 lintian --display-info --fail-on error,warning "${debs[0]}" >"$work/lintian.log" 2>&1 || fail "lintian reports errors or warnings"
 grep -E 'hardening' "$work/lintian.log" && fail "lintian names a hardening tag"
+# "Programm" is the German word, not misspelt English; any other word is.
+grep -E 'spelling-error-in-binary' "$work/lintian.log" | grep -vE 'spelling-error-in-binary Programm ' &&
+  fail "lintian finds a misspelt word in a binary"
 if [ "$failed" = 0 ]; then
   echo "two package runs give $(sums "${debs[0]}") ($(basename "${debs[0]}")); lintian: $(wc -l <"$work/lintian.log") tags"
 else
