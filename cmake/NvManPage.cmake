@@ -1,7 +1,11 @@
 # Writes the manual page from its template and the program's --help, which
 # stays the one place the command line is described.
 # cmake -DPROGRAM=<nivora-migration> -DTEMPLATE=<.1.in> -DOUTPUT=<.1> -DVERSION=<x> -DDATE=<yyyy-mm-dd>
-#       -P NvManPage.cmake
+#       [-DPLACEHOLDERS=<ORDNER=FOLDER,...>] -P NvManPage.cmake
+#
+# PLACEHOLDERS names each placeholder of --help in the page's language; with
+# it, a placeholder it does not name stops the build rather than leaving a
+# German word in the page.
 #
 # The usage text: blocks separated by empty lines, each under a title (a line
 # of capitals) that names its section; the first block's terms are the
@@ -28,6 +32,22 @@ function(nv_roff_text text out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
+string(REPLACE "," ";" placeholders "${PLACEHOLDERS}")
+
+function(nv_placeholder word out)
+  if(placeholders STREQUAL "")
+    set(${out} "${word}" PARENT_SCOPE)
+    return()
+  endif()
+  foreach(pair IN LISTS placeholders)
+    if(pair MATCHES "^${word}=(.+)$")
+      set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "the placeholder ${word} of ${PROGRAM} --help has no entry in PLACEHOLDERS (${PLACEHOLDERS})")
+endfunction()
+
 # A term: program and options in bold, placeholders in italics.
 function(nv_roff_term term out)
   string(REGEX REPLACE " +" ";" words "${term}")
@@ -37,6 +57,7 @@ function(nv_roff_term term out)
       string(REPLACE "-" "\\-" word "${word}")
       set(word "\\fB${word}\\fR")
     elseif(word MATCHES "^[A-Z][A-Z_]*$")
+      nv_placeholder("${word}" word)
       set(word "\\fI${word}\\fR")
     endif()
     if(result STREQUAL "")

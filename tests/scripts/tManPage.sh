@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The manual page as man shows it: every option of the program's --help, and
 # every variable of the README's table of where the program looks; its date and
-# examples. The short English page beside it: the same synopsis, in English
-# sections, pointing to the German page.
+# examples. The short English page beside it: the same synopsis with English
+# placeholders, in English sections, pointing to the German page.
 # usage: tManPage.sh SOURCE_DIR MANUAL_PAGE ENGLISH_PAGE PROGRAM
 set -uo pipefail
 source_dir=$1
@@ -38,8 +38,13 @@ for section in NAME SYNOPSIS DESCRIPTION EXAMPLES "EXIT STATUS" "SEE ALSO"; do
   grep -qx "$section" <<<"$english" || fail "no section $section in the English page"
 done
 synopsis() { sed -n "/^$1\$/,/^[A-Z]/p" | sed '1d;$d' | sed 's/^ *//' | grep .; }
-[ "$(synopsis SYNOPSIS <<<"$english")" = "$(synopsis ÜBERSICHT <<<"$shown")" ] \
-  || fail "the English page's synopsis is not the German one"
+# The English synopsis is the German one with English placeholders.
+english_synopsis=$(synopsis ÜBERSICHT <<<"$shown" | sed -E 's/\bOPTIONEN\b/OPTIONS/g; s/\bORDNER\b/FOLDER/g')
+[ "$(synopsis SYNOPSIS <<<"$english")" = "$english_synopsis" ] \
+  || fail "the English page's synopsis is not the German one in English: $(synopsis SYNOPSIS <<<"$english")"
+for placeholder in OPTIONS FOLDER; do
+  grep -qw "$placeholder" <<<"$english_synopsis" || fail "the synopsis has no placeholder $placeholder: $english_synopsis"
+done
 grep -q "man -L de nivora-migration" <<<"$english" || fail "the English page does not point to the German one"
 # Each example calls the program with options it has.
 examples=$(sed -n '/^\(EXAMPLES\|BEISPIELE\)$/,/^[A-Z]/p' <<<"$shown"$'\n'"$english" | grep -o -- '--[a-z][a-z-]*' | sort -u)
