@@ -1,5 +1,6 @@
 #include "app/uRunSummary.h"
 #include "app/uMessageBox.h"
+#include "platform/uDataSizeText.h"
 #include "platform/uException.h"
 #include "platform/widgets/uAccessibleWindow.h"
 #include "platform/widgets/uFormScale.h"
@@ -52,8 +53,7 @@ QString SentDetails(const QJsonObject& job)
     const QJsonObject counts = job.value(QStringLiteral("counts")).toObject();
     for (auto it = counts.begin(); it != counts.end(); ++it)
         parts << QStringLiteral("%1 %2").arg(locale.toString(it.value().toInteger()), CountName(it.key()));
-    parts << locale.formattedDataSize(job.value(QStringLiteral("bytesSent")).toInteger(), 1,
-                                      QLocale::DataSizeTraditionalFormat);
+    parts << DataSizeText(job.value(QStringLiteral("bytesSent")).toInteger());
     return parts.join(QStringLiteral(", "));
 }
 

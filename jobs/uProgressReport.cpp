@@ -1,5 +1,6 @@
 #include "jobs/uProgressReport.h"
 #include "jobs/uJobWorker.h"
+#include "platform/uDataSizeText.h"
 #include "platform/widgets/uAccessibleWindow.h"
 #include "platform/widgets/uFormScale.h"
 #include "platform/widgets/uWindowPlace.h"
@@ -9,7 +10,6 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMessageBox>
 #include <QMovie>
 #include <QPainter>
@@ -475,11 +475,10 @@ void TfrmProgressReport::ShowOverall()
     const qint64 sent = FRunProgress.BytesSent();
     if (FBytesShown.isValid() && FBytesShown.elapsed() < BytesIntervalMs && done < 1.0)
         return;
-    const QString bytes = sent <= 0
-                              ? QString()
-                              : QCoreApplication::translate("TfrmProgressReport", "%1 \u00fc"
-                                                                                  "bertragen")
-                                    .arg(QLocale().formattedDataSize(sent, 1, QLocale::DataSizeTraditionalFormat));
+    const QString bytes = sent <= 0 ? QString()
+                                    : QCoreApplication::translate("TfrmProgressReport", "%1 \u00fc"
+                                                                                        "bertragen")
+                                          .arg(DataSizeText(sent));
     if (ui->labBytes->text() != bytes) {
         ui->labBytes->setText(bytes);
         FBytesShown.start();

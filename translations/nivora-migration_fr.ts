@@ -31,6 +31,32 @@
     </message>
 </context>
 <context>
+    <name>TDataSize</name>
+    <message>
+        <source>%1,%2 KB</source>
+        <translation>%1,%2&#x202f;Ko</translation>
+    </message>
+    <message>
+        <source>%1,%2 MB</source>
+        <translation>%1,%2&#x202f;Mo</translation>
+    </message>
+    <message>
+        <source>%1,%2 GB</source>
+        <translation>%1,%2&#x202f;Go</translation>
+    </message>
+    <message>
+        <source>%1,%2 TB</source>
+        <translation>%1,%2&#x202f;To</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Byte</source>
+        <translation>
+            <numerusform>%n&#x202f;octet</numerusform>
+            <numerusform>%n&#x202f;octets</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TDatabase</name>
     <message>
         <source>Die Datenbank %1 kann nicht gelesen werden (SQLite-Fehler %2).</source>

@@ -13,12 +13,14 @@
 #include "migration/uDataJobKinds.h"
 #include "net/uLogin.h"
 #include "platform/uCountedText.h"
+#include "platform/uDataSizeText.h"
 #include "resources/uArtwork.h"
 #include "tests/support/uScreenshot.h"
 #include "tests/support/uWindowFit.h"
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QListWidget>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -128,6 +130,46 @@ TEST(Translations, CountsTakeTheirLanguagesPluralForm)
         EXPECT_TRUE(CountedText("TMigrationRun", singular, plural, c.Count).startsWith(c.French))
             << CountedText("TMigrationRun", singular, plural, c.Count).toStdString();
     QCoreApplication::removeTranslator(&french);
+}
+
+// A size reads in the program's language whatever the system locale says: in
+// bytes below 1 KB (French with its singular for 0 and 1), above with one
+// decimal, rounded half up, moving to the next unit where rounding reaches 1024.
+TEST(Translations, DataSizesAreWrittenInTheProgramsLanguage)
+{
+    struct TCase {
+        qint64 Bytes;
+        const char* German;
+        const char* French; // UTF-8, a narrow no-break space before the unit
+    };
+    const TCase cases[] = {
+        {.Bytes = -5, .German = "0 Byte", .French = "0\u202foctet"},
+        {.Bytes = 0, .German = "0 Byte", .French = "0\u202foctet"},
+        {.Bytes = 1, .German = "1 Byte", .French = "1\u202foctet"},
+        {.Bytes = 2, .German = "2 Byte", .French = "2\u202foctets"},
+        {.Bytes = 268, .German = "268 Byte", .French = "268\u202foctets"},
+        {.Bytes = 1023, .German = "1023 Byte", .French = "1023\u202foctets"},
+        {.Bytes = 1024, .German = "1,0 KB", .French = "1,0\u202fKo"},
+        {.Bytes = 1075, .German = "1,0 KB", .French = "1,0\u202fKo"},
+        {.Bytes = 1076, .German = "1,1 KB", .French = "1,1\u202fKo"},
+        {.Bytes = 1536, .German = "1,5 KB", .French = "1,5\u202fKo"},
+        {.Bytes = 1048524, .German = "1023,9 KB", .French = "1023,9\u202fKo"},
+        {.Bytes = 1048535, .German = "1,0 MB", .French = "1,0\u202fMo"},
+        {.Bytes = 10785760, .German = "10,3 MB", .French = "10,3\u202fMo"},
+        {.Bytes = 5LL << 30, .German = "5,0 GB", .French = "5,0\u202fGo"},
+        {.Bytes = 3LL << 40, .German = "3,0 TB", .French = "3,0\u202fTo"},
+    };
+    const QLocale system;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    for (const TCase& c : cases)
+        EXPECT_EQ(DataSizeText(c.Bytes), QString::fromUtf8(c.German)) << c.Bytes;
+    QTranslator french;
+    ASSERT_TRUE(french.load(QStringLiteral("nivora-migration_fr"), QStringLiteral(":/translations")));
+    QCoreApplication::installTranslator(&french);
+    for (const TCase& c : cases)
+        EXPECT_EQ(DataSizeText(c.Bytes), QString::fromUtf8(c.French)) << c.Bytes;
+    QCoreApplication::removeTranslator(&french);
+    QLocale::setDefault(system);
 }
 
 TEST(Translations, EveryWindowSpeaksFrenchThatFitsItsControls)
