@@ -569,17 +569,35 @@ bool UnderWindowManager()
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
+// The window with its frame as the window system has it now. A widget learns
+// its frame at its next move or resize, and a window manager that frames a
+// window where it was asked sends it neither: the widget's frame stays the
+// unframed inside.
+QRect FrameOnScreen(const QWidget& window)
+{
+    const QWindow* handle = window.windowHandle();
+    return handle ? handle->frameGeometry() : window.frameGeometry();
+}
+
+// Whether the window manager has framed the window (without one, nothing will).
+bool Framed(const QWidget& window)
+{
+    const QWindow* handle = window.windowHandle();
+    return !UnderWindowManager() || (handle && handle->frameMargins() != QMargins());
+}
+
 // How far the window's middle lies from its owner's, or from the screen's when
 // the owner is larger than the room beside it allows; "" when within a few pixels.
 QString OffCentre(const QWidget& window, const QWidget& owner)
 {
-    const QRect outer = window.frameGeometry();
+    const QRect outer = FrameOnScreen(window);
     const QRect room = window.screen()->availableGeometry();
     if (!room.contains(outer))
         return QStringLiteral("off the screen");
     // A window kept on the screen may lie off its owner's middle by what it was moved.
     QRect wanted(QPoint(), outer.size());
-    wanted.moveCenter(owner.frameGeometry().center());
+    const QRect ownerOuter = FrameOnScreen(owner);
+    wanted.moveCenter(ownerOuter.center());
     wanted.moveLeft(std::clamp(wanted.left(), room.left(), room.right() + 1 - wanted.width()));
     wanted.moveTop(std::clamp(wanted.top(), room.top(), room.bottom() + 1 - wanted.height()));
     const QPoint off = outer.topLeft() - wanted.topLeft();
@@ -593,10 +611,10 @@ QString OffCentre(const QWidget& window, const QWidget& owner)
         .arg(outer.height())
         .arg(off.x())
         .arg(off.y())
-        .arg(owner.frameGeometry().x())
-        .arg(owner.frameGeometry().y())
-        .arg(owner.frameGeometry().width())
-        .arg(owner.frameGeometry().height());
+        .arg(ownerOuter.x())
+        .arg(ownerOuter.y())
+        .arg(ownerOuter.width())
+        .arg(ownerOuter.height());
 }
 
 // The window manager's stacking order, bottom to top, as X window ids.
@@ -647,8 +665,10 @@ TModalAnswers::TStep Placed(QString& offCentre, const QWidget& owner, const QStr
 {
     return [&offCentre, &owner, shot, answer](QWidget& window) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        // A window manager frames and places a window after it is mapped.
-        WaitUntil([&] { return OffCentre(window, owner).isEmpty(); }, 2000);
+        // A window manager frames and places a window after it is mapped; the
+        // program centres it once more when it sees the frame.
+        EXPECT_TRUE(WaitUntil([&] { return Framed(window); }, 10000)) << "never framed";
+        WaitUntil([&] { return OffCentre(window, owner).isEmpty(); }, 10000);
         offCentre = OffCentre(window, owner);
         SaveScreenshot(&window, shot);
         answer(window);
@@ -661,7 +681,8 @@ TEST_F(WindowRelations, DialogsComeUpCentredOnTheMainWindowAndTheReadOutOnTheScr
 {
     // The main window in the middle of the screen.
     const QRect room = Window->screen()->availableGeometry();
-    const QPoint fromMiddle = Window->frameGeometry().center() - room.center();
+    ASSERT_TRUE(WaitUntil([&] { return Framed(*Window); }, 10000)) << "the main window never framed";
+    const QPoint fromMiddle = FrameOnScreen(*Window).center() - room.center();
     EXPECT_LE(std::abs(fromMiddle.x()), 8);
     EXPECT_LE(std::abs(fromMiddle.y()), 40) << "the main window in the middle of the screen";
 
@@ -678,7 +699,8 @@ TEST_F(WindowRelations, DialogsComeUpCentredOnTheMainWindowAndTheReadOutOnTheScr
     TReadProgressForm& readOut = *Window->findChild<TReadProgressForm*>(QStringLiteral("TReadProgressForm"));
     QTest::mouseClick(Window->findChild<QPushButton*>(QStringLiteral("btnReadScanner")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&readOut));
-    WaitUntil([&] { return OffCentre(readOut, *Window).isEmpty() || !readOut.isVisible(); }, 2000);
+    WaitUntil([&] { return Framed(readOut) || !readOut.isVisible(); }, 10000);
+    WaitUntil([&] { return OffCentre(readOut, *Window).isEmpty() || !readOut.isVisible(); }, 10000);
     if (readOut.isVisible()) {
         EXPECT_EQ(OffCentre(readOut, *Window), QString()) << "read-out";
         EXPECT_TRUE(readOut.windowFlags().testFlag(Qt::Tool));
@@ -701,7 +723,7 @@ TEST_F(WindowRelations, DialogsComeUpCentredOnTheMainWindowAndTheReadOutOnTheScr
                    progressTransient =
                        progress.windowHandle() && progress.windowHandle()->transientParent() == Window->windowHandle();
                    progressAboveMain =
-                       !UnderWindowManager() || WaitUntil([&] { return StackedAbove(progress, *Window); }, 2000);
+                       !UnderWindowManager() || WaitUntil([&] { return StackedAbove(progress, *Window); }, 10000);
                    BoxStep(QMessageBox::Ok)(w);
                }),
         SummaryStep(false),

@@ -3,7 +3,11 @@
 # (openbox), as a desktop user would run the windows: with frames, placement and
 # stacking. NV_SCREEN: the screen's size (default 1280x800). Both go when the
 # command has ended; its exit status is this script's.
+# Exits 77 when a tool is missing (scripts/install-deps installs them).
 set -euo pipefail
+for tool in Xvfb openbox xprop; do
+  command -v "$tool" >/dev/null || { echo "SKIPPED: no $tool (scripts/install-deps)"; exit 77; }
+done
 screen=${NV_SCREEN:-1280x800}
 work=$(mktemp -d)
 pids=()
