@@ -10,8 +10,8 @@ std::filesystem::path ModulePath()
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
-        throw ESharedLibraryError(
-            QStringLiteral("The program's own path cannot be read: %1").arg(QString::fromStdString(error.message())));
+        throw ESharedLibraryError(QStringLiteral("Der Pfad des Programms selbst kann nicht gelesen werden: %1")
+                                      .arg(QString::fromStdString(error.message())));
     return program.parent_path().parent_path() / NV_MODULE_DIR / WizardModuleName;
 }
 

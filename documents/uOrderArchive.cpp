@@ -1,4 +1,5 @@
 #include "documents/uOrderArchive.h"
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QSet>
@@ -23,14 +24,21 @@ void CheckTargets(const QString& archive, const QString& folder, const std::vect
             const bool last = i == parts.size() - 1;
             const bool needsFolder = !last || entry.IsDirectory;
             if (needsFolder && files.contains(relative))
-                RefuseEntry(archive, entry.Name, QStringLiteral("needs a folder where the archive has a file"));
+                RefuseEntry(
+                    archive, entry.Name,
+                    QCoreApplication::translate("TZipHelper", "einen Ordner braucht, wo das Archiv eine Datei hat"));
             const mode_t type = FileTypeOf(folder + u'/' + relative);
             if (type == S_IFLNK)
-                RefuseEntry(archive, entry.Name, QStringLiteral("would be written through a symbolic link"));
+                RefuseEntry(archive, entry.Name,
+                            QCoreApplication::translate(
+                                "TZipHelper", "durch eine symbolische Verkn\u00fcpfung geschrieben w\u00fcrde"));
             if (type != 0 && needsFolder && type != S_IFDIR)
-                RefuseEntry(archive, entry.Name, QStringLiteral("needs a folder where a file is"));
+                RefuseEntry(archive, entry.Name,
+                            QCoreApplication::translate("TZipHelper", "einen Ordner braucht, wo eine Datei liegt"));
             if (type != 0 && !needsFolder && type != S_IFREG)
-                RefuseEntry(archive, entry.Name, QStringLiteral("would overwrite something that is no file"));
+                RefuseEntry(archive, entry.Name,
+                            QCoreApplication::translate("TZipHelper", "etwas \u00fc"
+                                                                      "berschriebe, das keine Datei ist"));
         }
     }
 }

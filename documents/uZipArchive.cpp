@@ -22,13 +22,16 @@ bool IsAscii(const QByteArray& bytes)
     return true;
 }
 
-QString LibraryErrorText(int error)
+// libzip's own text is English: its error code is what the user can pass on.
+QString LibraryErrorMessage(const QString& what, int error)
 {
-    zip_error_t details;
-    ZipLibrary().ErrorInitWithCode(&details, error);
-    const QString reason = QString::fromLocal8Bit(ZipLibrary().ErrorStrerror(&details));
-    ZipLibrary().ErrorFini(&details);
-    return reason;
+    return QCoreApplication::translate("TZipHelper", "%1 (libzip-Fehler %2).").arg(what).arg(error);
+}
+
+QString UnpackFailure(const QString& target, const QString& archive)
+{
+    return QCoreApplication::translate("TZipHelper", "%1 kann nicht aus dem Archiv %2 entpackt werden")
+        .arg(target, archive);
 }
 
 // The owner of one entry opened for reading: closed with the object unless
@@ -69,29 +72,34 @@ TZipEntry CheckedEntry(const TZipHelper& zip, zip_uint64_t index)
     const QString& text = entry.Text;
     const QString& archive = zip.Path();
     if (text.isEmpty())
-        RefuseEntry(archive, text, QStringLiteral("has no name"));
+        RefuseEntry(archive, text, QCoreApplication::translate("TZipHelper", "keinen Namen hat"));
     if (text.startsWith(u'/'))
-        RefuseEntry(archive, text, QStringLiteral("is absolute"));
+        RefuseEntry(archive, text, QCoreApplication::translate("TZipHelper", "ein absoluter Pfad ist"));
     if (text.contains(u'\\'))
-        RefuseEntry(archive, text, QStringLiteral("holds a backslash"));
+        RefuseEntry(archive, text,
+                    QCoreApplication::translate("TZipHelper", "einen umgekehrten Schr\u00e4gstrich enth\u00e4lt"));
     if (text.size() >= 2 && text[1] == u':' && text[0].isLetter())
-        RefuseEntry(archive, text, QStringLiteral("names a drive"));
+        RefuseEntry(archive, text, QCoreApplication::translate("TZipHelper", "ein Laufwerk nennt"));
     if (text.contains(QChar(0)))
-        RefuseEntry(archive, text, QStringLiteral("holds a zero character"));
+        RefuseEntry(archive, text, QCoreApplication::translate("TZipHelper", "ein Nullzeichen enth\u00e4lt"));
 
     entry.IsDirectory = text.endsWith(u'/');
     QStringList parts;
     for (const QString& part : text.split(u'/', Qt::SkipEmptyParts)) {
         if (part == u"..")
-            RefuseEntry(archive, text, QStringLiteral("leads out of the folder"));
+            RefuseEntry(archive, text, QCoreApplication::translate("TZipHelper", "aus dem Ordner hinausf\u00fchrt"));
         if (IsUnpackTemporary(part))
-            RefuseEntry(archive, text, QStringLiteral("uses a name the program keeps for its own temporary files"));
+            RefuseEntry(
+                archive, text,
+                QCoreApplication::translate(
+                    "TZipHelper",
+                    "einen Namen tr\u00e4gt, den das Programm f\u00fcr seine eigenen tempor\u00e4ren Dateien vorbeh\u00e4lt"));
         if (part != u".")
             parts.append(part);
     }
     entry.Name = parts.join(u'/');
     if (entry.Name.isEmpty())
-        RefuseEntry(archive, text, QStringLiteral("names the unpack folder itself"));
+        RefuseEntry(archive, text, QCoreApplication::translate("TZipHelper", "den Entpackordner selbst nennt"));
 
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
@@ -99,24 +107,28 @@ TZipEntry CheckedEntry(const TZipHelper& zip, zip_uint64_t index)
         system == ZIP_OPSYS_UNIX) {
         const mode_t type = (attributes >> 16) & S_IFMT;
         if (type == S_IFLNK)
-            RefuseEntry(archive, text, QStringLiteral("is a symbolic link"));
+            RefuseEntry(archive, text,
+                        QCoreApplication::translate("TZipHelper", "eine symbolische Verkn\u00fcpfung ist"));
         if (type == S_IFDIR)
             entry.IsDirectory = true;
         else if (type != 0 && type != S_IFREG)
-            RefuseEntry(archive, text, QStringLiteral("is no ordinary file"));
+            RefuseEntry(archive, text, QCoreApplication::translate("TZipHelper", "keine gew\u00f6hnliche Datei ist"));
     }
 
     zip_stat_t stat;
     ZipLibrary().StatInit(&stat);
     if (ZipLibrary().StatIndex(zip.Archive(), index, 0, &stat) != 0)
-        zip.Fail(QStringLiteral("Cannot read an entry of"));
+        zip.Fail(QCoreApplication::translate("TZipHelper", "Ein Eintrag des Archivs %1 kann nicht gelesen werden")
+                     .arg(archive));
     if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
-        RefuseEntry(archive, text, QStringLiteral("is encrypted"));
+        RefuseEntry(archive, text, QCoreApplication::translate("TZipHelper", "verschl\u00fcsselt ist"));
     if (stat.valid & ZIP_STAT_SIZE)
         entry.Size = stat.size;
     if (!entry.IsDirectory && entry.Size > zip_uint64_t(MaxOrderFileSize))
         RefuseEntry(archive, text,
-                    QStringLiteral("unpacks to %1 bytes, more than the %2 bytes one order file may have")
+                    QCoreApplication::translate(
+                        "TZipHelper",
+                        "entpackt %1 Byte gro\u00df w\u00e4re, mehr als die %2 Byte, die eine Auftragsdatei haben darf")
                         .arg(entry.Size)
                         .arg(MaxOrderFileSize));
     return entry;
@@ -135,7 +147,8 @@ QString UnpackFolderOf(const QString& archivePath)
 
 void RefuseEntry(const QString& archive, const QString& entry, const QString& why)
 {
-    throw EZipError(QStringLiteral("The archive '%1' holds the entry '%2', which %3; nothing was unpacked")
+    throw EZipError(QCoreApplication::translate(
+                        "TZipHelper", "Das Archiv %1 enth\u00e4lt den Eintrag %2, der %3; es wurde nichts entpackt.")
                         .arg(archive, entry, why));
 }
 
@@ -149,7 +162,9 @@ TZipHelper::TZipHelper(const QString& path, int flags) : FPath(path)
     try {
         ZipLibrary(); // the first archive loads libzip
     } catch (const ESharedLibraryError& e) {
-        throw EZipError(QStringLiteral("Cannot open the archive '%1': %2").arg(path, e.Message()));
+        throw EZipError(QCoreApplication::translate("TZipHelper", "Das Archiv %1 kann nicht ge\u00f6"
+                                                                  "ffnet werden: %2")
+                            .arg(path, e.Message()));
     }
     int error = 0;
     if (flags == ZIP_RDONLY) {
@@ -199,15 +214,15 @@ TZipHelper::~TZipHelper()
 
 void TZipHelper::Fail(const QString& what) const
 {
-    throw EZipError(
-        QStringLiteral("%1 '%2': %3").arg(what, FPath, QString::fromLocal8Bit(ZipLibrary().Strerror(FArchive))));
+    throw EZipError(LibraryErrorMessage(what, ZipLibrary().ErrorCodeZip(ZipLibrary().GetError(FArchive))));
 }
 
 TStoredName TZipHelper::StoredName(zip_uint64_t index, QString& text) const
 {
     const char* raw = ZipLibrary().GetName(FArchive, index, ZIP_FL_ENC_RAW);
     if (!raw)
-        Fail(QStringLiteral("Cannot read an entry name of"));
+        Fail(QCoreApplication::translate("TZipHelper", "Ein Eintragsname des Archivs %1 kann nicht gelesen werden")
+                 .arg(FPath));
     TStoredName name{QByteArray(raw), false};
     // Strict decoding leaves a flagged name as it is and converts any other.
     const char* strict = ZipLibrary().GetName(FArchive, index, ZIP_FL_ENC_STRICT);
@@ -221,35 +236,40 @@ void TZipHelper::ReadEntry(zip_uint64_t index, const QString& target,
 {
     TZipEntryFile file(FArchive, index);
     if (!file.Get())
-        Fail(QStringLiteral("Cannot read an entry of"));
+        Fail(QCoreApplication::translate("TZipHelper", "Ein Eintrag des Archivs %1 kann nicht gelesen werden")
+                 .arg(FPath));
     char buffer[64 * 1024];
     qint64 total = 0;
     for (;;) {
         const zip_int64_t count = ZipLibrary().Fread(file.Get(), buffer, sizeof buffer);
         if (count < 0)
-            throw EZipError(QStringLiteral("Cannot unpack '%1' from '%2': %3")
-                                .arg(target, FPath, QString::fromLocal8Bit(ZipLibrary().FileStrerror(file.Get()))));
+            throw EZipError(LibraryErrorMessage(UnpackFailure(target, FPath),
+                                                ZipLibrary().ErrorCodeZip(ZipLibrary().FileGetError(file.Get()))));
         if (count == 0)
             break;
         total += count;
         if (total > MaxOrderFileSize)
-            throw EZipError(
-                QStringLiteral("The entry '%1' of '%2' unpacks to more than %3 bytes, the limit for one order file")
-                    .arg(target, FPath)
-                    .arg(MaxOrderFileSize));
+            throw EZipError(QCoreApplication::translate("TZipHelper",
+                                                        "Der Eintrag %1 des Archivs %2 ist entpackt gr\u00f6\u00df"
+                                                        "er als %3 Byte, die "
+                                                        "Grenze f\u00fcr eine Auftragsdatei.")
+                                .arg(target, FPath)
+                                .arg(MaxOrderFileSize));
         sink(buffer, count);
     }
     if (const int error = file.Close(); error != 0)
-        throw EZipError(QStringLiteral("Cannot unpack '%1' from '%2': %3").arg(target, FPath, LibraryErrorText(error)));
+        throw EZipError(LibraryErrorMessage(UnpackFailure(target, FPath), error));
 }
 
 void TZipHelper::Close()
 {
     if (ZipLibrary().Close(FArchive) != 0) {
-        const QString reason = QString::fromLocal8Bit(ZipLibrary().Strerror(FArchive));
+        const int error = ZipLibrary().ErrorCodeZip(ZipLibrary().GetError(FArchive));
         ZipLibrary().Discard(FArchive);
         FArchive = nullptr;
-        throw EZipError(QStringLiteral("Cannot write the archive '%1': %2").arg(FPath, reason));
+        throw EZipError(LibraryErrorMessage(
+            QCoreApplication::translate("TZipHelper", "Das Archiv %1 kann nicht geschrieben werden").arg(FPath),
+            error));
     }
     FArchive = nullptr;
 }
@@ -258,7 +278,7 @@ std::vector<TZipEntry> CheckedEntries(const TZipHelper& zip)
 {
     const zip_int64_t count = zip.Count();
     if (count < 0)
-        zip.Fail(QStringLiteral("Cannot read"));
+        zip.Fail(QCoreApplication::translate("TZipHelper", "Das Archiv %1 kann nicht gelesen werden").arg(zip.Path()));
     std::vector<TZipEntry> entries;
     entries.reserve(static_cast<size_t>(count));
     // Two entries that name the same file: unpacking would keep only one of them.
@@ -268,7 +288,9 @@ std::vector<TZipEntry> CheckedEntries(const TZipHelper& zip)
         const TZipEntry& entry = entries.back();
         const auto earlier = seen.constFind(entry.Name);
         if (earlier != seen.constEnd())
-            RefuseEntry(zip.Path(), entry.Text, QStringLiteral("names the same file as the entry '%1'").arg(*earlier));
+            RefuseEntry(
+                zip.Path(), entry.Text,
+                QCoreApplication::translate("TZipHelper", "dieselbe Datei nennt wie der Eintrag %1").arg(*earlier));
         seen.insert(entry.Name, entry.Text);
     }
     return entries;

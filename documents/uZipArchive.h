@@ -55,6 +55,8 @@ public:
     const QString& Path() const { return FPath; }
     zip_int64_t Count() const;
 
+    // Throws what happened with libzip's error code of the archive after it:
+    // libzip's own texts are English.
     [[noreturn]] void Fail(const QString& what) const;
 
     // The stored name of an entry and its text: UTF-8 when flagged, else code page 850.

@@ -11,7 +11,6 @@ TZipLibrary Load()
     library.Bind("zip_stat_init", zip.StatInit);
     library.Bind("zip_stat_index", zip.StatIndex);
     library.Bind("zip_get_name", zip.GetName);
-    library.Bind("zip_strerror", zip.Strerror);
     library.Bind("zip_file_get_external_attributes", zip.FileGetExternalAttributes);
     library.Bind("zip_fclose", zip.Fclose);
     library.Bind("zip_discard", zip.Discard);
@@ -22,16 +21,15 @@ TZipLibrary Load()
     library.Bind("zip_open", zip.Open);
     library.Bind("zip_fread", zip.Fread);
     library.Bind("zip_fopen_index", zip.FopenIndex);
-    library.Bind("zip_file_strerror", zip.FileStrerror);
     library.Bind("zip_file_set_external_attributes", zip.FileSetExternalAttributes);
     library.Bind("zip_file_add", zip.FileAdd);
     library.Bind("zip_fdopen", zip.Fdopen);
-    library.Bind("zip_error_strerror", zip.ErrorStrerror);
-    library.Bind("zip_error_init_with_code", zip.ErrorInitWithCode);
-    library.Bind("zip_error_fini", zip.ErrorFini);
     library.Bind("zip_dir_add", zip.DirAdd);
     library.Bind("zip_close", zip.Close);
     library.Bind("zip_get_num_entries", zip.GetNumEntries);
+    library.Bind("zip_get_error", zip.GetError);
+    library.Bind("zip_file_get_error", zip.FileGetError);
+    library.Bind("zip_error_code_zip", zip.ErrorCodeZip);
     return zip;
 }
 

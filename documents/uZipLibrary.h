@@ -8,7 +8,6 @@ struct TZipLibrary {
     decltype(&zip_stat_init) StatInit;
     decltype(&zip_stat_index) StatIndex;
     decltype(&zip_get_name) GetName;
-    decltype(&zip_strerror) Strerror;
     decltype(&zip_file_get_external_attributes) FileGetExternalAttributes;
     decltype(&zip_fclose) Fclose;
     decltype(&zip_discard) Discard;
@@ -19,16 +18,15 @@ struct TZipLibrary {
     decltype(&zip_open) Open;
     decltype(&zip_fread) Fread;
     decltype(&zip_fopen_index) FopenIndex;
-    decltype(&zip_file_strerror) FileStrerror;
     decltype(&zip_file_set_external_attributes) FileSetExternalAttributes;
     decltype(&zip_file_add) FileAdd;
     decltype(&zip_fdopen) Fdopen;
-    decltype(&zip_error_strerror) ErrorStrerror;
-    decltype(&zip_error_init_with_code) ErrorInitWithCode;
-    decltype(&zip_error_fini) ErrorFini;
     decltype(&zip_dir_add) DirAdd;
     decltype(&zip_close) Close;
     decltype(&zip_get_num_entries) GetNumEntries;
+    decltype(&zip_get_error) GetError;
+    decltype(&zip_file_get_error) FileGetError;
+    decltype(&zip_error_code_zip) ErrorCodeZip;
 };
 
 // Loads libzip on the first call. Throws ESharedLibraryError when it cannot; the

@@ -3,6 +3,7 @@
 #include "platform/uCodePage.h"
 #include "platform/uDirListing.h"
 #include "platform/uFileDescriptor.h"
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QSet>
@@ -437,18 +438,24 @@ QString WriteNewArchive(const QString& archive, const std::vector<TItem>& items,
             expected.insert(name.Raw, item.IsDirectory && !item.TakenOver ? 0 : item.Size);
             if (item.IsDirectory && !item.TakenOver) {
                 if (ZipLibrary().DirAdd(zip.Archive(), name.Raw.constData(), encoding) < 0)
-                    zip.Fail(QStringLiteral("Cannot add the folder '%1' to").arg(item.Name));
+                    zip.Fail(QCoreApplication::translate("TZipRebuild",
+                                                         "Der Ordner %1 kann nicht in das Archiv %2 aufgenommen werden")
+                                 .arg(item.Name, zip.Path()));
                 continue;
             }
             // The source is ours until the archive takes it.
             TZipSource data(item.TakenOver ? ZipLibrary().SourceZip(zip.Archive(), source, item.Index, 0, 0, -1)
                                            : ZipLibrary().SourceFile(zip.Archive(), item.Path.constData(), 0, -1));
             if (!data)
-                zip.Fail(QStringLiteral("Cannot add the file '%1' to").arg(item.Name));
+                zip.Fail(QCoreApplication::translate("TZipRebuild",
+                                                     "Die Datei %1 kann nicht in das Archiv %2 aufgenommen werden")
+                             .arg(item.Name, zip.Path()));
             // Two items of one stored name fail here rather than one replacing the other.
             const zip_int64_t index = ZipLibrary().FileAdd(zip.Archive(), name.Raw.constData(), data.get(), encoding);
             if (index < 0)
-                zip.Fail(QStringLiteral("Cannot add the file '%1' to").arg(item.Name));
+                zip.Fail(QCoreApplication::translate("TZipRebuild",
+                                                     "Die Datei %1 kann nicht in das Archiv %2 aufgenommen werden")
+                             .arg(item.Name, zip.Path()));
             static_cast<void>(data.release());
             if (item.TakenOver) {
                 // The method as stored too: left to the default, a stored entry would be deflated.

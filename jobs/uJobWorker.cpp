@@ -62,7 +62,7 @@ void TWorkerThread::Execute()
     } catch (const std::exception& e) {
         FJob.SetErrorMessage(LocalDataFailurePrefixShown() + ExceptionMessage(e));
     } catch (...) {
-        FJob.SetErrorMessage(LocalDataFailurePrefixShown() + QStringLiteral("Unknown failure"));
+        FJob.SetErrorMessage(LocalDataFailurePrefixShown() + QCoreApplication::translate("TJob", "Unbekannter Fehler"));
     }
     // The job outlives this thread object; its hooks must not point here.
     FJob.OnTaskEvent = nullptr;

@@ -1,5 +1,6 @@
 #include "net/uAnswerLog.h"
 #include "platform/uException.h"
+#include <QCoreApplication>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -17,8 +18,8 @@ TAnswerLog::TAnswerLog(const QString& className) : FFileName(FileNameFor(classNa
     const QByteArray name = QFile::encodeName(FFileName);
     FFd = TFileDescriptor(::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!FFd.IsOpen())
-        throw Exception(
-            QStringLiteral("Cannot create \"%1\": %2").arg(FFileName, QString::fromLocal8Bit(std::strerror(errno))));
+        throw Exception(QCoreApplication::translate("TAnswerLog", "Die Antwortdatei %1 kann nicht angelegt werden: %2")
+                            .arg(FFileName, QString::fromLocal8Bit(std::strerror(errno))));
     // An older log may have been readable by others.
     ::fchmod(FFd.Get(), 0600);
 }
@@ -28,13 +29,14 @@ TAnswerLog::~TAnswerLog() = default;
 void TAnswerLog::BeginAnswer()
 {
     if (::ftruncate(FFd.Get(), 0) != 0 || ::lseek(FFd.Get(), 0, SEEK_SET) < 0)
-        throw Exception(
-            QStringLiteral("Cannot empty \"%1\": %2").arg(FFileName, QString::fromLocal8Bit(std::strerror(errno))));
+        throw Exception(QCoreApplication::translate("TAnswerLog", "Die Antwortdatei %1 kann nicht geleert werden: %2")
+                            .arg(FFileName, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 void TAnswerLog::Append(const char* data, qint64 count)
 {
     if (!FFd.WriteAll(data, count))
         throw Exception(
-            QStringLiteral("Cannot write \"%1\": %2").arg(FFileName, QString::fromLocal8Bit(std::strerror(errno))));
+            QCoreApplication::translate("TAnswerLog", "Die Antwortdatei %1 kann nicht geschrieben werden: %2")
+                .arg(FFileName, QString::fromLocal8Bit(std::strerror(errno))));
 }

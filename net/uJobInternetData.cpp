@@ -23,7 +23,8 @@ constexpr quint64 QuietUploadMaxBytes = 2048;
 void ParseAnswer(const TAnswerBuffer& answer, pugi::xml_document& document)
 {
     if (answer.Overflowed())
-        RaiseParseFailure(QStringLiteral("the answer is larger than 64 MiB"));
+        RaiseParseFailure(QCoreApplication::translate("TJobInternetData", "die Antwort ist l\u00e4nger als %1 MiB")
+                              .arg(TAnswerBuffer::MaxSize / (1024 * 1024)));
     const TXmlReading reading = LoadXmlDocument(document, answer.Bytes());
     if (!reading)
         RaiseParseFailure(reading.Problem);
@@ -162,7 +163,8 @@ quint8 TJobInternetData::EvaluateAnswer(const TAnswerBuffer& answer, pugi::xml_d
             return ResultOk;
         const pugi::xml_node type = FirstDescendant(doc, "type");
         if (!type)
-            RaiseParseFailure(QStringLiteral("error answer without a type element"));
+            RaiseParseFailure(
+                QCoreApplication::translate("TJobInternetData", "Fehlerantwort ohne das Element \"type\""));
         if (XmlText(type) == QLatin1String("auth")) {
             SetErrorMessage(QCoreApplication::translate("TJobInternetData",
                                                         "Der Server hat Benutzernamen oder Kennwort nicht akzeptiert"));
@@ -170,7 +172,8 @@ quint8 TJobInternetData::EvaluateAnswer(const TAnswerBuffer& answer, pugi::xml_d
         }
         const pugi::xml_node cause = FirstDescendant(doc, "cause");
         if (!cause)
-            RaiseParseFailure(QStringLiteral("error answer without a cause element"));
+            RaiseParseFailure(
+                QCoreApplication::translate("TJobInternetData", "Fehlerantwort ohne das Element \"cause\""));
         SetErrorMessage(XmlText(cause));
         return ResultServerError;
     } catch (const std::exception& e) {
@@ -310,7 +313,7 @@ void TJobInternetData::Execute()
             SetErrorMessage(LocalDataFailureMessage(ExceptionMessage(e)));
         } catch (...) {
             FResultCode = ResultTransferFailed;
-            SetErrorMessage(LocalDataFailureMessage(QStringLiteral("Unknown failure")));
+            SetErrorMessage(LocalDataFailureMessage(QCoreApplication::translate("TJob", "Unbekannter Fehler")));
         }
     }
     if (ErrorMessage().isEmpty())

@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr" sourcelanguage="de">
 <context>
+    <name>TAnswerLog</name>
+    <message>
+        <source>Die Antwortdatei %1 kann nicht angelegt werden: %2</source>
+        <translation>Le fichier de réponse %1 ne peut pas être créé : %2</translation>
+    </message>
+    <message>
+        <source>Die Antwortdatei %1 kann nicht geleert werden: %2</source>
+        <translation>Le fichier de réponse %1 ne peut pas être vidé : %2</translation>
+    </message>
+    <message>
+        <source>Die Antwortdatei %1 kann nicht geschrieben werden: %2</source>
+        <translation>Le fichier de réponse %1 ne peut pas être écrit : %2</translation>
+    </message>
+</context>
+<context>
     <name>TBatch</name>
     <message>
         <source>Der Kundenordner %1 wurde ausgelassen, weil sein Name kein gültiges UTF-8 ist.</source>
@@ -127,6 +142,10 @@
         <translation>Une erreur s&apos;est produite lors de la lecture des données locales. Aucune donnée n&apos;a été transférée.<byte value="xd"/>
 <byte value="xd"/>
 </translation>
+    </message>
+    <message>
+        <source>Unbekannter Fehler</source>
+        <translation>Erreur inconnue</translation>
     </message>
 </context>
 <context>
@@ -272,6 +291,18 @@ Die Adresse wird beim Bauen gesetzt (cmake -DNV_SERVER_HOST=Host) oder für eine
 <byte value="xd"/>
 L&apos;adresse se fixe à la compilation (cmake -DNV_SERVER_HOST=hôte) ou, pour une exécution, dans un fichier de configuration désigné par la variable d&apos;environnement NIVORA_MIGRATION_CONFIG.</translation>
     </message>
+    <message>
+        <source>die Antwort ist länger als %1 MiB</source>
+        <translation>la réponse dépasse %1 Mio</translation>
+    </message>
+    <message>
+        <source>Fehlerantwort ohne das Element &quot;type&quot;</source>
+        <translation>réponse d&apos;erreur sans l&apos;élément « type »</translation>
+    </message>
+    <message>
+        <source>Fehlerantwort ohne das Element &quot;cause&quot;</source>
+        <translation>réponse d&apos;erreur sans l&apos;élément « cause »</translation>
+    </message>
 </context>
 <context>
     <name>TJobLogin</name>
@@ -398,6 +429,117 @@ L&apos;adresse se fixe à la compilation (cmake -DNV_SERVER_HOST=hôte) ou, pour
     <message>
         <source>Das Archiv %1 kann nicht geöffnet werden (libzip-Fehler %2).</source>
         <translation>L&apos;archive %1 ne peut pas être ouverte (erreur libzip %2).</translation>
+    </message>
+    <message>
+        <source>einen Ordner braucht, wo das Archiv eine Datei hat</source>
+        <translation>exige un dossier là où l&apos;archive a un fichier</translation>
+    </message>
+    <message>
+        <source>durch eine symbolische Verknüpfung geschrieben würde</source>
+        <translation>serait écrite à travers un lien symbolique</translation>
+    </message>
+    <message>
+        <source>einen Ordner braucht, wo eine Datei liegt</source>
+        <translation>exige un dossier là où se trouve un fichier</translation>
+    </message>
+    <message>
+        <source>%1 (libzip-Fehler %2).</source>
+        <translation>%1 (erreur libzip %2).</translation>
+    </message>
+    <message>
+        <source>%1 kann nicht aus dem Archiv %2 entpackt werden</source>
+        <translation>%1 ne peut pas être décompressé de l&apos;archive %2</translation>
+    </message>
+    <message>
+        <source>keinen Namen hat</source>
+        <translation>n&apos;a pas de nom</translation>
+    </message>
+    <message>
+        <source>ein absoluter Pfad ist</source>
+        <translation>est un chemin absolu</translation>
+    </message>
+    <message>
+        <source>einen umgekehrten Schrägstrich enthält</source>
+        <translation>contient une barre oblique inverse</translation>
+    </message>
+    <message>
+        <source>ein Laufwerk nennt</source>
+        <translation>désigne un lecteur</translation>
+    </message>
+    <message>
+        <source>ein Nullzeichen enthält</source>
+        <translation>contient un caractère nul</translation>
+    </message>
+    <message>
+        <source>aus dem Ordner hinausführt</source>
+        <translation>sort du dossier</translation>
+    </message>
+    <message>
+        <source>einen Namen trägt, den das Programm für seine eigenen temporären Dateien vorbehält</source>
+        <translation>porte un nom que le programme réserve à ses propres fichiers temporaires</translation>
+    </message>
+    <message>
+        <source>den Entpackordner selbst nennt</source>
+        <translation>désigne le dossier de décompression lui-même</translation>
+    </message>
+    <message>
+        <source>eine symbolische Verknüpfung ist</source>
+        <translation>est un lien symbolique</translation>
+    </message>
+    <message>
+        <source>keine gewöhnliche Datei ist</source>
+        <translation>n&apos;est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>Ein Eintrag des Archivs %1 kann nicht gelesen werden</source>
+        <translation>Une entrée de l&apos;archive %1 ne peut pas être lue</translation>
+    </message>
+    <message>
+        <source>verschlüsselt ist</source>
+        <translation>est chiffrée</translation>
+    </message>
+    <message>
+        <source>entpackt %1 Byte groß wäre, mehr als die %2 Byte, die eine Auftragsdatei haben darf</source>
+        <translation>ferait %1 octets une fois décompressée, plus que les %2 octets permis pour un fichier de commande</translation>
+    </message>
+    <message>
+        <source>Das Archiv %1 enthält den Eintrag %2, der %3; es wurde nichts entpackt.</source>
+        <translation>L&apos;archive %1 contient l&apos;entrée %2, qui %3 ; rien n&apos;a été décompressé.</translation>
+    </message>
+    <message>
+        <source>Ein Eintragsname des Archivs %1 kann nicht gelesen werden</source>
+        <translation>Un nom d&apos;entrée de l&apos;archive %1 ne peut pas être lu</translation>
+    </message>
+    <message>
+        <source>Das Archiv %1 kann nicht geschrieben werden</source>
+        <translation>L&apos;archive %1 ne peut pas être écrite</translation>
+    </message>
+    <message>
+        <source>Das Archiv %1 kann nicht gelesen werden</source>
+        <translation>L&apos;archive %1 ne peut pas être lue</translation>
+    </message>
+    <message>
+        <source>dieselbe Datei nennt wie der Eintrag %1</source>
+        <translation>désigne le même fichier que l&apos;entrée %1</translation>
+    </message>
+    <message>
+        <source>etwas überschriebe, das keine Datei ist</source>
+        <translation>écraserait quelque chose qui n&apos;est pas un fichier</translation>
+    </message>
+    <message>
+        <source>Der Eintrag %1 des Archivs %2 ist entpackt größer als %3 Byte, die Grenze für eine Auftragsdatei.</source>
+        <translation>L&apos;entrée %1 de l&apos;archive %2 dépasse une fois décompressée %3 octets, la limite pour un fichier de commande.</translation>
+    </message>
+</context>
+<context>
+    <name>TZipRebuild</name>
+    <message>
+        <source>Der Ordner %1 kann nicht in das Archiv %2 aufgenommen werden</source>
+        <translation>Le dossier %1 ne peut pas être ajouté à l&apos;archive %2</translation>
+    </message>
+    <message>
+        <source>Die Datei %1 kann nicht in das Archiv %2 aufgenommen werden</source>
+        <translation>Le fichier %1 ne peut pas être ajouté à l&apos;archive %2</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,7 @@
 #include "tests/support/uReportSchema.h"
 #include "tests/support/uTestServer.h"
 #include "tests/support/uTestSupport.h"
+#include "tests/support/uZipTestSupport.h"
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -991,6 +992,9 @@ TEST_F(BatchTest, FaultsAreToldWithoutAnEnglishSentenceUnderAGermanAndAFrenchLoc
         int ExitCode;
         QString Shown; // a part of what stderr says
     };
+    // An archive whose one entry would land outside its folder.
+    const QString escaping = FHome.filePath(QStringLiteral("escaping.zip"));
+    WriteZip(escaping, {{.Name = "../evil.xml", .Data = "x"}});
     const TCase cases[] = {
         {.Name = "missing configuration",
          .MissingConfiguration = true,
@@ -1006,6 +1010,11 @@ TEST_F(BatchTest, FaultsAreToldWithoutAnEnglishSentenceUnderAGermanAndAFrenchLoc
          .Bytes = "PK\x03\x04 kein Archiv",
          .ExitCode = 1,
          .Shown = "kann nicht ge\u00f6ffnet werden (libzip-Fehler 19)."},
+        {.Name = "archive entry leading out of its folder",
+         .Damaged = cid + QStringLiteral("CID/") + customer + QStringLiteral("/de_orders.hs2"),
+         .Bytes = ReadFileBytes(escaping),
+         .ExitCode = 1,
+         .Shown = "den Eintrag ../evil.xml, der aus dem Ordner hinausf\u00fchrt; es wurde nichts entpackt."},
         {.Name = "refused connection",
          .Url = "http://127.0.0.1:1/index.php/migration",
          .ExitCode = 1,

@@ -7,16 +7,22 @@
 #include "app/uProcessObjects.h"
 #include "app/uReadProgress.h"
 #include "app/uTranslations.h"
+#include "documents/uOrderArchive.h"
+#include "documents/uZipArchive.h"
 #include "jobs/uJobRegistration.h"
 #include "jobs/uJobWorker.h"
 #include "jobs/uProgressReport.h"
 #include "migration/uDataJobKinds.h"
+#include "net/uAnswerLog.h"
 #include "net/uLogin.h"
 #include "platform/uCountedText.h"
 #include "platform/uDataSizeText.h"
 #include "resources/uArtwork.h"
+#include "tests/support/uEnglishWords.h"
+#include "tests/support/uNetTestSupport.h"
 #include "tests/support/uScreenshot.h"
 #include "tests/support/uWindowFit.h"
+#include "tests/support/uZipTestSupport.h"
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QListWidget>
@@ -24,8 +30,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
+#include <clocale>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -170,6 +179,117 @@ TEST(Translations, DataSizesAreWrittenInTheProgramsLanguage)
         EXPECT_EQ(DataSizeText(c.Bytes), QString::fromUtf8(c.French)) << c.Bytes;
     QCoreApplication::removeTranslator(&french);
     QLocale::setDefault(system);
+}
+
+// What a fault of an archive, of the answer log or of the server's answer says
+// after the German or French lead sentence: made by the real fault, German in
+// German and French in French, and no English sentence in either.
+TEST(Translations, FaultDetailsAreGermanOrFrenchWithoutAnEnglishWord)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString archive = dir.filePath(QStringLiteral("de_orders.hs2"));
+    const auto refusal = [&](const TZipEntrySpec& entry) {
+        return [&archive, entry]() -> QString {
+            WriteZip(archive, {{.Name = "good.xml", .Data = "good"}, entry});
+            try {
+                TOrderArchive{archive};
+            } catch (const EZipError& e) {
+                return e.Message();
+            }
+            return QStringLiteral("no fault");
+        };
+    };
+    const auto answer = [](const std::function<void(TAnswerBuffer&)>& fill) {
+        return [fill]() -> QString {
+            TTestRunContext context;
+            TTestDataJob job(context, QStringLiteral("http://127.0.0.1/x"));
+            TAnswerBuffer buffer;
+            fill(buffer);
+            job.EvaluateAnswer(buffer);
+            return job.ErrorMessage();
+        };
+    };
+    struct TCase {
+        const char* Name;
+        std::function<QString()> Fault; // the message the fault leaves
+        const char* German;
+        const char* French; // UTF-8
+    };
+    const TCase cases[] = {
+        {.Name = "an entry leading out of the folder",
+         .Fault = refusal({.Name = "../evil.xml", .Data = "x"}),
+         .German = ", der aus dem Ordner hinausf\u00fchrt; es wurde nichts entpackt.",
+         .French = ", qui sort du dossier ; rien n'a \u00e9t\u00e9 d\u00e9compress\u00e9."},
+        {.Name = "an encrypted entry",
+         .Fault = refusal({.Name = "secret.xml", .Data = "x", .Encrypted = true}),
+         .German = "den Eintrag secret.xml, der verschl\u00fcsselt ist;",
+         .French = "l'entr\u00e9e secret.xml, qui est chiffr\u00e9e ;"},
+        {.Name = "a damaged entry",
+         .Fault = [&]() -> QString {
+             WriteZip(archive, {{.Name = "big.xml", .Data = QByteArray(5000, 'x') + Incompressible(5000, 1)}});
+             QByteArray corrupt = ReadFileBytes(archive);
+             corrupt[corrupt.indexOf("big.xml") + 7 + 4000] ^= 0x55;
+             WriteFileBytes(archive, corrupt);
+             try {
+                 const TOrderArchive orders(archive);
+                 QByteArray content;
+                 orders.Read(0, content);
+             } catch (const EZipError& e) {
+                 return e.Message();
+             }
+             return QStringLiteral("no fault");
+         },
+         .German = "big.xml kann nicht aus dem Archiv ",
+         .French = "big.xml ne peut pas \u00eatre d\u00e9compress\u00e9 de l'archive "},
+        {.Name = "an answer log with a folder in its place",
+         .Fault = [&]() -> QString {
+             const QString current = QDir::currentPath();
+             QDir::setCurrent(dir.path());
+             QDir().mkdir(TAnswerLog::FileNameFor(QStringLiteral("TJobLogin")));
+             QString message = QStringLiteral("no fault");
+             try {
+                 TAnswerLog log(QStringLiteral("TJobLogin"));
+             } catch (const Exception& e) {
+                 message = e.Message();
+             }
+             QDir::setCurrent(current);
+             return message;
+         },
+         .German = "Die Antwortdatei nivora_answer_TJobLogin.xml kann nicht angelegt werden: ",
+         .French = "Le fichier de r\u00e9ponse nivora_answer_TJobLogin.xml ne peut pas \u00eatre cr\u00e9\u00e9 : "},
+        {.Name = "an answer over 64 MiB",
+         .Fault = answer([](TAnswerBuffer& buffer) {
+             const QByteArray piece(1 << 20, ' ');
+             buffer.Append("<result>", 8);
+             for (qint64 total = 0; total <= TAnswerBuffer::MaxSize; total += piece.size())
+                 buffer.Append(piece.constData(), piece.size());
+         }),
+         .German = "die Antwort ist l\u00e4nger als 64 MiB",
+         .French = "la r\u00e9ponse d\u00e9passe 64 Mio"},
+        {.Name = "an error answer without its type",
+         .Fault = answer([](TAnswerBuffer& buffer) { buffer.Append("<error><cause>x</cause></error>", 31); }),
+         .German = "Fehlerantwort ohne das Element \"type\"",
+         .French = "r\u00e9ponse d'erreur sans l'\u00e9l\u00e9ment \u00ab type \u00bb"},
+    };
+    QTranslator french;
+    ASSERT_TRUE(french.load(QStringLiteral("nivora-migration_fr"), QStringLiteral(":/translations")));
+    // glibc's texts in the user's language, as under the user's locale.
+    const std::string messages = std::setlocale(LC_MESSAGES, nullptr);
+    const auto restore = qScopeGuard([&] { std::setlocale(LC_MESSAGES, messages.c_str()); });
+    for (const bool inFrench : {false, true}) {
+        const char* locale = inFrench ? "fr_FR.UTF-8" : "de_DE.UTF-8";
+        ASSERT_NE(std::setlocale(LC_MESSAGES, locale), nullptr) << locale << " is not generated: scripts/install-deps";
+        if (inFrench)
+            QCoreApplication::installTranslator(&french);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(inFrench ? "fr: " : "de: ") + c.Name);
+            const QString message = c.Fault();
+            EXPECT_TRUE(message.contains(QString::fromUtf8(inFrench ? c.French : c.German))) << message.toStdString();
+            EXPECT_EQ(EnglishWordsIn(message), QStringList()) << message.toStdString();
+        }
+    }
+    QCoreApplication::removeTranslator(&french);
 }
 
 TEST(Translations, EveryWindowSpeaksFrenchThatFitsItsControls)

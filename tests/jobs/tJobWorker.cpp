@@ -468,7 +468,7 @@ TEST_F(JobWorkerTest, EscapingExceptionIsReportedAndTheQueueGoesOn)
                           "bertragen.\r\n\r\n");
     ASSERT_EQ(LocalDataFailurePrefix, prefix);
     EXPECT_EQ(messages, (QStringList{prefix + "Table extart is damaged", prefix + "bad zip entry",
-                                     prefix + "Unknown failure", ""}));
+                                     prefix + "Unbekannter Fehler", ""}));
     EXPECT_TRUE(Traces[3]->ExecuteReturned);
 }
 

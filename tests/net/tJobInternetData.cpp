@@ -79,7 +79,7 @@ TEST_F(JobBaseTest, AnswerOver64MiBCannotBeEvaluated)
     EXPECT_TRUE(buffer.Overflowed());
     TTestDataJob job(Context, QStringLiteral("http://127.0.0.1/x"));
     EXPECT_EQ(job.EvaluateAnswer(buffer), 3);
-    EXPECT_EQ(job.ErrorMessage(), ParsePrefix + QStringLiteral("the answer is larger than 64 MiB"));
+    EXPECT_EQ(job.ErrorMessage(), ParsePrefix + QStringLiteral("die Antwort ist l\u00e4nger als 64 MiB"));
 }
 
 TEST_F(JobBaseTest, SetUrlSplitsHostAndPath)
