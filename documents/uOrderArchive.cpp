@@ -47,9 +47,13 @@ void CheckArchiveMayBeWritten(const QString& archivePath)
 {
     const mode_t type = FileTypeOf(archivePath);
     if (type == S_IFLNK || type == S_IFDIR || !UserMayWrite(archivePath))
-        throw EZipError(QStringLiteral("The archive '%1' is read-only or no file").arg(archivePath));
+        throw EZipError(
+            QCoreApplication::translate("TOrderArchive", "Das Archiv %1 ist schreibgesch\u00fctzt oder keine Datei")
+                .arg(archivePath));
     if (!UserMayWrite(ParentFolderOf(archivePath)))
-        throw EZipError(QStringLiteral("The folder of the archive '%1' is read-only").arg(archivePath));
+        throw EZipError(
+            QCoreApplication::translate("TOrderArchive", "Der Ordner des Archivs %1 ist schreibgesch\u00fctzt")
+                .arg(archivePath));
 }
 
 // The archive is opened only when a real run could rewrite it.
@@ -72,7 +76,9 @@ TOrderArchive::TOrderArchive(const QString& archivePath)
     if (FFolderExists) {
         // An unpack folder must be a folder that nothing in it redirects.
         if (folderType != S_IFDIR)
-            throw EZipError(QStringLiteral("The unpack folder '%1' is a link or no folder").arg(FFolder));
+            throw EZipError(QCoreApplication::translate(
+                                "TOrderArchive", "Der Entpackordner %1 ist eine Verkn\u00fcpfung oder kein Ordner")
+                                .arg(FFolder));
         CheckTargets(FArchive, FFolder, FEntries);
     }
     List();
@@ -139,7 +145,9 @@ bool TOrderArchive::Read(size_t position, QByteArray& content, TFileRead* why, i
     const QByteArray raw = FListing[position].Raw.isEmpty() ? QFile::encodeName(name) : FListing[position].Raw;
     const TFileRead read = ReadRegularFileAt(QFile::encodeName(FFolder) + '/' + raw, content, error, MaxOrderFileSize);
     if (read == TFileRead::TooLarge)
-        throw EZipError(QStringLiteral("The file '%1' has more than the %2 bytes one order file may have")
+        throw EZipError(QCoreApplication::translate("TOrderArchive",
+                                                    "Die Datei %1 ist gr\u00f6\u00df"
+                                                    "er als die %2 Byte, die eine Auftragsdatei haben darf")
                             .arg(path)
                             .arg(MaxOrderFileSize));
     if (why)

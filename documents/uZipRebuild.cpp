@@ -47,10 +47,12 @@ void CheckRoom(const QString& folder, qint64 bytes, const QString& what)
     const qint64 free = FreeBytes(folder);
     const qint64 needed = bytes + bytes / 64 + 64 * 1024;
     if (free >= 0 && free < needed)
-        throw EZipError(QStringLiteral("Not enough room for %1 in '%2': %3 bytes needed, %4 bytes free")
-                            .arg(what, folder)
-                            .arg(needed)
-                            .arg(free));
+        throw EZipError(
+            QCoreApplication::translate("TZipRebuild",
+                                        "Im Ordner %2 ist zu wenig Platz f\u00fcr %1: %3 Byte n\u00f6tig, %4 Byte frei")
+                .arg(what, folder)
+                .arg(needed)
+                .arg(free));
 }
 
 // --- The UTF-8 flag as stored ---
@@ -227,7 +229,9 @@ void SetNameFlags(const TFileDescriptor& fd, const QString& path, const QHash<QB
     std::vector<TCentralRecord> records;
     const TDirectoryRead read = ReadCentralDirectory(fd, records);
     if (read != TDirectoryRead::Read)
-        throw EZipError(QStringLiteral("Cannot read back the new archive '%1'").arg(path));
+        throw EZipError(QCoreApplication::translate("TZipRebuild", "Das neue Archiv %1 kann nicht zur\u00fc"
+                                                                   "ckgelesen werden")
+                            .arg(path));
     for (const TCentralRecord& record : records) {
         const auto want = wanted.constFind(record.Name);
         if (want == wanted.constEnd() || ((record.Flags & Utf8Flag) != 0) == *want)
@@ -235,7 +239,9 @@ void SetNameFlags(const TFileDescriptor& fd, const QString& path, const QHash<QB
         char local[ZipLocal::Size];
         if (fd.ReadFullAt(record.LocalAt, local, sizeof local) != qint64(sizeof local) ||
             Field32(local) != ZipLocal::Signature)
-            throw EZipError(QStringLiteral("Cannot read back the new archive '%1'").arg(path));
+            throw EZipError(QCoreApplication::translate("TZipRebuild", "Das neue Archiv %1 kann nicht zur\u00fc"
+                                                                       "ckgelesen werden")
+                                .arg(path));
         const auto flagged = [&](quint16 flags) {
             std::array<char, 2> field;
             qToLittleEndian<quint16>(*want ? quint16(flags | Utf8Flag) : quint16(flags & ~Utf8Flag), field.data());
@@ -245,7 +251,9 @@ void SetNameFlags(const TFileDescriptor& fd, const QString& path, const QHash<QB
         const std::array<char, 2> centralFlags = flagged(record.Flags);
         if (!fd.WriteAllAt(record.LocalAt + ZipLocal::Flags, localFlags.data(), 2) ||
             !fd.WriteAllAt(record.At + ZipCentral::Flags, centralFlags.data(), 2))
-            throw EZipError(QStringLiteral("Cannot write the new archive '%1': %2").arg(path, SystemErrorText(errno)));
+            throw EZipError(
+                QCoreApplication::translate("TZipRebuild", "Das neue Archiv %1 kann nicht geschrieben werden: %2")
+                    .arg(path, SystemErrorText(errno)));
     }
 }
 
@@ -347,14 +355,15 @@ void RemoveTree(const QString& folder)
     std::error_code error;
     std::filesystem::remove_all(std::filesystem::path(NativePath(folder).toStdString()), error);
     if (error)
-        throw EZipError(QStringLiteral("Cannot remove the folder '%1': %2")
+        throw EZipError(QCoreApplication::translate("TZipRebuild", "Der Ordner %1 kann nicht entfernt werden: %2")
                             .arg(folder, QString::fromLocal8Bit(error.message().c_str())));
 }
 
 void RemoveArchive(const QString& archive)
 {
     if (::unlink(NativePath(archive).constData()) != 0 && errno != ENOENT)
-        throw EZipError(QStringLiteral("Cannot delete the archive '%1': %2").arg(archive, SystemErrorText(errno)));
+        throw EZipError(QCoreApplication::translate("TZipRebuild", "Das Archiv %1 kann nicht gel\u00f6scht werden: %2")
+                            .arg(archive, SystemErrorText(errno)));
 }
 
 QString FileNameOf(const QString& path)
@@ -408,8 +417,10 @@ void CheckRebuilt(const QString& temporaryPath, const QHash<QByteArray, qint64>&
         }
     }
     if (!whole)
-        throw EZipError(QStringLiteral("The new archive '%1' does not hold every entry of the old archive and every "
-                                       "file of its unpack folder; the old archive stays")
+        throw EZipError(QCoreApplication::translate(
+                            "TZipRebuild",
+                            "Das neue Archiv %1 enth\u00e4lt nicht jeden Eintrag des alten Archivs und jede "
+                            "Datei seines Entpackordners; das alte Archiv bleibt")
                             .arg(temporaryPath));
 }
 
@@ -420,7 +431,8 @@ QString WriteNewArchive(const QString& archive, const std::vector<TItem>& items,
 {
     QByteArray temporary = NativePath(ParentFolderOf(archive)) + '/' + NewArchivePrefix(archive) + "XXXXXX";
     if (!TFileDescriptor(::mkstemp(temporary.data())).IsOpen())
-        throw EZipError(QStringLiteral("Cannot create a file beside '%1': %2").arg(archive, SystemErrorText(errno)));
+        throw EZipError(QCoreApplication::translate("TZipRebuild", "Neben %1 kann keine Datei angelegt werden: %2")
+                            .arg(archive, SystemErrorText(errno)));
     const QString temporaryPath = QFile::decodeName(temporary);
     try {
         TZipHelper zip(temporaryPath, ZIP_CREATE | ZIP_TRUNCATE);
@@ -474,8 +486,9 @@ QString WriteNewArchive(const QString& archive, const std::vector<TItem>& items,
 
         TFileDescriptor out(::open(temporary.constData(), O_RDWR | O_CLOEXEC));
         if (!out.IsOpen())
-            throw EZipError(
-                QStringLiteral("Cannot reopen the new archive '%1': %2").arg(temporaryPath, SystemErrorText(errno)));
+            throw EZipError(QCoreApplication::translate("TZipRebuild", "Das neue Archiv %1 kann nicht wieder ge\u00f6"
+                                                                       "ffnet werden: %2")
+                                .arg(temporaryPath, SystemErrorText(errno)));
         SetNameFlags(out, temporaryPath, flags);
         struct stat old {};
         const mode_t mode = ::stat(NativePath(archive).constData(), &old) == 0 ? (old.st_mode & 07777) : 0644;
@@ -483,7 +496,9 @@ QString WriteNewArchive(const QString& archive, const std::vector<TItem>& items,
         const int error = errno;
         if (!written)
             throw EZipError(
-                QStringLiteral("Cannot flush the new archive '%1': %2").arg(temporaryPath, SystemErrorText(error)));
+                QCoreApplication::translate(
+                    "TZipRebuild", "Das neue Archiv %1 kann nicht auf den Datentr\u00e4ger geschrieben werden: %2")
+                    .arg(temporaryPath, SystemErrorText(error)));
     } catch (...) {
         ::unlink(temporary.constData());
         throw;
@@ -497,7 +512,8 @@ void ReplaceArchive(const QString& archive, const QString& temporary)
     if (::rename(NativePath(temporary).constData(), NativePath(archive).constData()) != 0) {
         const int error = errno;
         ::unlink(NativePath(temporary).constData());
-        throw EZipError(QStringLiteral("Cannot replace the archive '%1': %2").arg(archive, SystemErrorText(error)));
+        throw EZipError(QCoreApplication::translate("TZipRebuild", "Das Archiv %1 kann nicht ersetzt werden: %2")
+                            .arg(archive, SystemErrorText(error)));
     }
     SyncFolder(ParentFolderOf(archive));
 }
@@ -507,8 +523,10 @@ void ReplaceArchive(const QString& archive, const QString& temporary)
 void CheckStillTheArchiveRead(const TOrderArchive& archive)
 {
     if (!archive.Zip().StillAtItsPath())
-        throw EZipError(QStringLiteral("The archive '%1' was replaced by another file while it was read; both stay "
-                                       "as they are")
+        throw EZipError(QCoreApplication::translate(
+                            "TZipRebuild",
+                            "Das Archiv %1 wurde w\u00e4hrend des Lesens durch eine andere Datei ersetzt; beide "
+                            "bleiben, wie sie sind")
                             .arg(archive.ArchivePath()));
 }
 
@@ -598,7 +616,7 @@ std::vector<TRenamedFile> RezipAndClean(const TOrderArchive& archive)
             items.push_back(std::move(item));
         }
         CheckRoom(ParentFolderOf(archive.ArchivePath()), bytes,
-                  QStringLiteral("the new archive '%1'").arg(archive.ArchivePath()));
+                  QCoreApplication::translate("TZipRebuild", "das neue Archiv %1").arg(archive.ArchivePath()));
         const QString written = WriteNewArchive(archive.ArchivePath(), items, archive.Zip().Archive());
         try {
             CheckStillTheArchiveRead(archive);

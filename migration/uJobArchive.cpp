@@ -93,8 +93,9 @@ void TJobArchive::WriteArchive(TWinInetTransfer& transfer, const QString& archiv
         }
         total += content.size();
         if (total > limit)
-            throw EZipError(QStringLiteral("The orders of the archive '%1' hold more than %2 bytes together "
-                                           "(NIVORA_ARCHIVE_MAX_MIB)")
+            throw EZipError(QCoreApplication::translate("TJobArchive",
+                                                        "Die Auftr\u00e4ge des Archivs %1 sind zusammen gr\u00f6\u00df"
+                                                        "er als %2 Byte (NIVORA_ARCHIVE_MAX_MIB)")
                                 .arg(archivePath)
                                 .arg(limit));
         WriteOrder(transfer, folder + listing[i].Name, content, written);

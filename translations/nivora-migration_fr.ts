@@ -149,6 +149,13 @@
     </message>
 </context>
 <context>
+    <name>TJobArchive</name>
+    <message>
+        <source>Die Aufträge des Archivs %1 sind zusammen größer als %2 Byte (NIVORA_ARCHIVE_MAX_MIB)</source>
+        <translation>Les commandes de l&apos;archive %1 dépassent ensemble %2 octets (NIVORA_ARCHIVE_MAX_MIB)</translation>
+    </message>
+</context>
+<context>
     <name>TJobDataUpload</name>
     <message>
         <source>Archiv übertragen...</source>
@@ -364,6 +371,25 @@ L&apos;adresse se fixe à la compilation (cmake -DNV_SERVER_HOST=hôte) ou, pour
     </message>
 </context>
 <context>
+    <name>TOrderArchive</name>
+    <message>
+        <source>Das Archiv %1 ist schreibgeschützt oder keine Datei</source>
+        <translation>L&apos;archive %1 est protégée en écriture ou n&apos;est pas un fichier</translation>
+    </message>
+    <message>
+        <source>Der Ordner des Archivs %1 ist schreibgeschützt</source>
+        <translation>Le dossier de l&apos;archive %1 est protégé en écriture</translation>
+    </message>
+    <message>
+        <source>Der Entpackordner %1 ist eine Verknüpfung oder kein Ordner</source>
+        <translation>Le dossier de décompression %1 est un lien ou n&apos;est pas un dossier</translation>
+    </message>
+    <message>
+        <source>Die Datei %1 ist größer als die %2 Byte, die eine Auftragsdatei haben darf</source>
+        <translation>Le fichier %1 dépasse les %2 octets permis pour un fichier de commande</translation>
+    </message>
+</context>
+<context>
     <name>TReadProgressForm</name>
     <message>
         <source>Reading Data...</source>
@@ -540,6 +566,54 @@ L&apos;adresse se fixe à la compilation (cmake -DNV_SERVER_HOST=hôte) ou, pour
     <message>
         <source>Die Datei %1 kann nicht in das Archiv %2 aufgenommen werden</source>
         <translation>Le fichier %1 ne peut pas être ajouté à l&apos;archive %2</translation>
+    </message>
+    <message>
+        <source>Im Ordner %2 ist zu wenig Platz für %1: %3 Byte nötig, %4 Byte frei</source>
+        <translation>Place insuffisante dans le dossier %2 pour %1 : %3 octets nécessaires, %4 octets libres</translation>
+    </message>
+    <message>
+        <source>Das neue Archiv %1 kann nicht zurückgelesen werden</source>
+        <translation>La nouvelle archive %1 ne peut pas être relue</translation>
+    </message>
+    <message>
+        <source>Das neue Archiv %1 kann nicht geschrieben werden: %2</source>
+        <translation>La nouvelle archive %1 ne peut pas être écrite : %2</translation>
+    </message>
+    <message>
+        <source>Der Ordner %1 kann nicht entfernt werden: %2</source>
+        <translation>Le dossier %1 ne peut pas être supprimé : %2</translation>
+    </message>
+    <message>
+        <source>Das Archiv %1 kann nicht gelöscht werden: %2</source>
+        <translation>L&apos;archive %1 ne peut pas être supprimée : %2</translation>
+    </message>
+    <message>
+        <source>Das neue Archiv %1 enthält nicht jeden Eintrag des alten Archivs und jede Datei seines Entpackordners; das alte Archiv bleibt</source>
+        <translation>La nouvelle archive %1 ne contient pas chaque entrée de l&apos;ancienne archive et chaque fichier de son dossier de décompression ; l&apos;ancienne archive est conservée</translation>
+    </message>
+    <message>
+        <source>Neben %1 kann keine Datei angelegt werden: %2</source>
+        <translation>Aucun fichier ne peut être créé à côté de %1 : %2</translation>
+    </message>
+    <message>
+        <source>Das neue Archiv %1 kann nicht wieder geöffnet werden: %2</source>
+        <translation>La nouvelle archive %1 ne peut pas être rouverte : %2</translation>
+    </message>
+    <message>
+        <source>Das neue Archiv %1 kann nicht auf den Datenträger geschrieben werden: %2</source>
+        <translation>La nouvelle archive %1 ne peut pas être écrite sur le disque : %2</translation>
+    </message>
+    <message>
+        <source>Das Archiv %1 kann nicht ersetzt werden: %2</source>
+        <translation>L&apos;archive %1 ne peut pas être remplacée : %2</translation>
+    </message>
+    <message>
+        <source>Das Archiv %1 wurde während des Lesens durch eine andere Datei ersetzt; beide bleiben, wie sie sind</source>
+        <translation>L&apos;archive %1 a été remplacée par un autre fichier pendant sa lecture ; les deux restent telles quelles</translation>
+    </message>
+    <message>
+        <source>das neue Archiv %1</source>
+        <translation>la nouvelle archive %1</translation>
     </message>
 </context>
 <context>

@@ -252,7 +252,7 @@ bool RefusedForRoom(F&& fn)
     try {
         fn();
     } catch (const EZipError& e) {
-        if (e.Message().contains(QStringLiteral("Not enough room")))
+        if (e.Message().contains(QStringLiteral("zu wenig Platz")))
             return true;
         fprintf(stderr, "other error: %s\n", e.what());
         return false;
@@ -310,7 +310,7 @@ TEST_F(ZipRebuildTest, AnArchiveRenamedOverThePathWhileItWasReadStays)
         const QStringList tree = Tree();
 
         const QString message = MessageOf<EZipError>([&] { RezipAndClean(reading); });
-        EXPECT_TRUE(message.contains(QStringLiteral("was replaced by another file"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("durch eine andere Datei ersetzt"))) << message.toStdString();
         EXPECT_EQ(ReadFileBytes(Archive()), renamed);
         EXPECT_EQ(Tree(), tree) << "nothing new beside it, the unpack folder as it was";
         QDir(Unpack()).removeRecursively();
