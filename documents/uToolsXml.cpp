@@ -1,6 +1,7 @@
 #include "documents/uToolsXml.h"
-#include "documents/uToolsFormat.h"
+#include "documents/uByteWriter.h"
 #include "platform/uCodePage.h"
+#include <array>
 #include <cstring>
 
 namespace {
@@ -117,27 +118,21 @@ QString Escaped(const QString& text, TXmlPlace place)
     return result;
 }
 
-void AppendEscapedAnsi(QByteArray& out, QStringView text, TXmlPlace place)
+void AppendEscapedAnsi(TByteWriter& out, QStringView text, TXmlPlace place)
 {
-    // Collected in a small buffer: appending byte by byte costs more than the escaping.
-    char buffer[512];
-    size_t used = 0;
-    auto put = [&](const char* bytes, size_t count) {
-        if (used + count > sizeof buffer) {
-            AppendBytes(out, QByteArrayView(buffer, qsizetype(used)));
-            used = 0;
-        }
-        std::memcpy(buffer + used, bytes, count);
-        used += count;
-    };
+    // At most six bytes ("&quot;") for each UTF-16 unit.
+    char* const start = out.Room(text.size() * 6);
+    char* at = start;
     EscapeEach(
-        text, place, [&](const char* entity) { put(entity, std::strlen(entity)); },
-        [&](char16_t c) {
-            const char byte = c < 0x80 ? char(c) : EncodeChar(c, TCodePage::Windows1252);
-            put(&byte, 1);
+        text, place,
+        [&](const char* entity) {
+            const size_t count = std::strlen(entity);
+            std::memcpy(at, entity, count);
+            at += count;
         },
-        [&](char16_t, char16_t) { put("?", 1); }); // no code page of ours holds a character outside the BMP
-    AppendBytes(out, QByteArrayView(buffer, qsizetype(used)));
+        [&](char16_t c) { *at++ = c < 0x80 ? char(c) : EncodeChar(c, TCodePage::Windows1252); },
+        [&](char16_t, char16_t) { *at++ = '?'; }); // no code page of ours holds a character outside the BMP
+    out.Advance(at - start);
 }
 
 bool IsContinuation(unsigned char byte)
@@ -145,51 +140,49 @@ bool IsContinuation(unsigned char byte)
     return (byte & 0xC0) == 0x80;
 }
 
-// Whether every byte above ASCII belongs to a well-formed two-byte sequence
-// (U+0080 to U+07FF: umlauts, accents), which is what product and order texts hold.
-bool AsciiOrTwoByte(QByteArrayView utf8)
-{
-    const qsizetype size = utf8.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte < 0x80)
-            continue;
-        if (byte < 0xC2 || byte > 0xDF || i + 1 == size || !IsContinuation(static_cast<unsigned char>(utf8[i + 1])))
-            return false;
-        ++i;
+// What each ASCII byte is written as in each place: nullptr when as it is.
+struct TAsciiEntities {
+    std::array<const char*, 0x80> Text{};
+    std::array<const char*, 0x80> Attribute{};
+    TAsciiEntities()
+    {
+        for (char16_t c = 0; c < 0x80; ++c) {
+            Text[c] = IsXmlChar(c) ? EntityOf(c, TXmlPlace::Text) : "?";
+            Attribute[c] = IsXmlChar(c) ? EntityOf(c, TXmlPlace::Attribute) : "?";
+        }
     }
-    return true;
-}
+};
 
-void AppendEscapedUtf8(QByteArray& out, QByteArrayView utf8, TXmlPlace place)
+void AppendEscapedUtf8(TByteWriter& out, QByteArrayView utf8, TXmlPlace place)
 {
-    if (!AsciiOrTwoByte(utf8))
-        return AppendEscapedAnsi(out, QString::fromUtf8(utf8), place);
+    static const TAsciiEntities entities;
+    const std::array<const char*, 0x80>& entityOf = place == TXmlPlace::Attribute ? entities.Attribute : entities.Text;
     // Each ASCII byte is its own character in UTF-16 and in Windows-1252; a
-    // two-byte sequence is one character that needs no entity.
-    qsizetype plain = 0; // bytes not yet copied
-    const char* start = utf8.data();
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte >= 0x80) {
-            const auto c = char16_t(((byte & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
-            const char encoded = EncodeChar(c, TCodePage::Windows1252);
-            AppendBytes(out, QByteArrayView(start + plain, i - plain));
-            AppendBytes(out, QByteArrayView(&encoded, 1));
-            plain = i + 2;
-            ++i;
+    // well-formed two-byte sequence (U+0080 to U+07FF: umlauts, accents, what
+    // product and order texts hold) is one character that needs no entity.
+    // Anything else goes the way of UTF-16, the bytes written so far dropped.
+    const qsizetype size = utf8.size();
+    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+    char* const start = out.Room(size * 6); // at most "&quot;" for each byte
+    char* at = start;
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char byte = in[i];
+        if (byte < 0x80) {
+            if (const char* entity = entityOf[byte]) {
+                const size_t count = std::strlen(entity);
+                std::memcpy(at, entity, count);
+                at += count;
+            } else {
+                *at++ = char(byte);
+            }
             continue;
         }
-        const char* entity = EntityOf(char16_t(byte), place);
-        if (!entity && !IsXmlChar(char16_t(byte)))
-            entity = "?";
-        if (!entity)
-            continue;
-        AppendBytes(out, QByteArrayView(start + plain, i - plain));
-        AppendBytes(out, entity);
-        plain = i + 1;
+        if (byte < 0xC2 || byte > 0xDF || i + 1 == size || !IsContinuation(in[i + 1]))
+            return AppendEscapedAnsi(out, QString::fromUtf8(utf8), place);
+        *at++ = EncodeChar(char16_t(((byte & 0x1F) << 6) | (in[i + 1] & 0x3F)), TCodePage::Windows1252);
+        ++i;
     }
-    AppendBytes(out, QByteArrayView(start + plain, utf8.size() - plain));
+    out.Advance(at - start);
 }
 
 } // namespace
@@ -204,24 +197,48 @@ QString XmlEscapeAttribute(const QString& text)
     return Escaped(text, TXmlPlace::Attribute);
 }
 
-void AppendXmlEscapedAnsi(QByteArray& out, QStringView text)
+void AppendXmlEscapedAnsi(TByteWriter& out, QStringView text)
 {
     AppendEscapedAnsi(out, text, TXmlPlace::Text);
 }
 
-void AppendXmlEscapedAnsiAttribute(QByteArray& out, QStringView text)
+void AppendXmlEscapedAnsiAttribute(TByteWriter& out, QStringView text)
 {
     AppendEscapedAnsi(out, text, TXmlPlace::Attribute);
 }
 
-void AppendXmlEscapedUtf8(QByteArray& out, QByteArrayView utf8)
+void AppendXmlEscapedUtf8(TByteWriter& out, QByteArrayView utf8)
 {
     AppendEscapedUtf8(out, utf8, TXmlPlace::Text);
 }
 
-void AppendXmlEscapedUtf8Attribute(QByteArray& out, QByteArrayView utf8)
+void AppendXmlEscapedUtf8Attribute(TByteWriter& out, QByteArrayView utf8)
 {
     AppendEscapedUtf8(out, utf8, TXmlPlace::Attribute);
+}
+
+void AppendXmlEscapedAnsi(QByteArray& out, QStringView text)
+{
+    TByteWriter writer(out);
+    AppendXmlEscapedAnsi(writer, text);
+}
+
+void AppendXmlEscapedAnsiAttribute(QByteArray& out, QStringView text)
+{
+    TByteWriter writer(out);
+    AppendXmlEscapedAnsiAttribute(writer, text);
+}
+
+void AppendXmlEscapedUtf8(QByteArray& out, QByteArrayView utf8)
+{
+    TByteWriter writer(out);
+    AppendXmlEscapedUtf8(writer, utf8);
+}
+
+void AppendXmlEscapedUtf8Attribute(QByteArray& out, QByteArrayView utf8)
+{
+    TByteWriter writer(out);
+    AppendXmlEscapedUtf8Attribute(writer, utf8);
 }
 
 bool IsAnsiElementName(const QString& name)

@@ -10,6 +10,8 @@ QString XmlEscape(const QString& text);
 // An attribute value: as XmlEscape, and also tab and LF as references, which a
 // reader would otherwise turn into blanks.
 QString XmlEscapeAttribute(const QString& text);
+class TByteWriter;
+
 // XmlEscape and the conversion to Windows-1252 in one pass, appended to out.
 void AppendXmlEscapedAnsi(QByteArray& out, QStringView text);
 // The same for an attribute value.
@@ -17,6 +19,11 @@ void AppendXmlEscapedAnsiAttribute(QByteArray& out, QStringView text);
 // The same for UTF-8 text, as if it were decoded by QString::fromUtf8 first.
 void AppendXmlEscapedUtf8(QByteArray& out, QByteArrayView utf8);
 void AppendXmlEscapedUtf8Attribute(QByteArray& out, QByteArrayView utf8);
+// The same four through a writer, for a document written piece by piece.
+void AppendXmlEscapedAnsi(TByteWriter& out, QStringView text);
+void AppendXmlEscapedAnsiAttribute(TByteWriter& out, QStringView text);
+void AppendXmlEscapedUtf8(TByteWriter& out, QByteArrayView utf8);
+void AppendXmlEscapedUtf8Attribute(TByteWriter& out, QByteArrayView utf8);
 
 // A text that can stand as an element name as it is in a Windows-1252
 // document: a name like "unit price", "a<b" or "ma\u00dfe\u00d7" would break the

@@ -2,6 +2,7 @@
 #include "platform/uCodePage.h"
 #include <array>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -72,8 +73,13 @@ TXmlReading LoadXmlDocument(pugi::xml_document& doc, QByteArrayView bytes)
     const unsigned options = pugi::parse_default | pugi::parse_fragment;
     pugi::xml_parse_result result;
     if (!HasByteOrderMark(bytes) && IsWindows1252Name(DeclaredEncoding(bytes))) {
-        const QByteArray utf8 = DecodeTextToUtf8(bytes, TCodePage::Windows1252);
-        result = doc.load_buffer(utf8.constData(), size_t(utf8.size()), options, pugi::encoding_utf8);
+        // Converted straight into a buffer the document takes over and parses
+        // in place: the text is not copied once more.
+        void* utf8 = pugi::get_memory_allocation_function()(size_t(bytes.size()) * 3 + 1);
+        if (!utf8)
+            throw std::bad_alloc();
+        const qsizetype size = DecodeTextToUtf8(bytes, TCodePage::Windows1252, static_cast<char*>(utf8));
+        result = doc.load_buffer_inplace_own(utf8, size_t(size), options, pugi::encoding_utf8);
     } else {
         result = doc.load_buffer(bytes.data(), size_t(bytes.size()), options, pugi::encoding_auto);
     }

@@ -33,12 +33,13 @@ qint64 ArchiveOrderLimit()
 
 } // namespace
 
-QString OrderVersionHash(const QString& path, QByteArrayView content)
+QByteArray OrderVersionHash(QByteArrayView ansiFolder, QStringView name, QByteArrayView content)
 {
     QCryptographicHash md5(QCryptographicHash::Md5);
-    md5.addData(ToAnsi(path));
+    md5.addData(ansiFolder);
+    md5.addData(ToAnsi(name));
     md5.addData(content);
-    return QString::fromLatin1(md5.result().toHex());
+    return md5.result().toHex();
 }
 
 // The name in the user's language; the literal is split so that lupdate reads the escape.
@@ -77,6 +78,7 @@ void TJobArchive::WriteArchive(TWinInetTransfer& transfer, const QString& archiv
     // would have in the unpack folder.
     TOrderArchive archive(archivePath);
     const QString folder = archive.UnpackFolder() + QStringLiteral("/");
+    const QByteArray ansiFolder = ToAnsi(folder);
     QByteArray content;
     const qint64 limit = ArchiveOrderLimit();
     qint64 total = 0;
@@ -98,7 +100,7 @@ void TJobArchive::WriteArchive(TWinInetTransfer& transfer, const QString& archiv
                                                         "er als %2 Byte (NIVORA_ARCHIVE_MAX_MIB)")
                                 .arg(archivePath)
                                 .arg(limit));
-        WriteOrder(transfer, folder + listing[i].Name, content, written);
+        WriteOrder(transfer, folder, ansiFolder, listing[i].Name, content, written);
     }
     // A preview leaves the installation as it found it.
     if (!Previewing())
@@ -109,13 +111,13 @@ void TJobArchive::WriteArchive(TWinInetTransfer& transfer, const QString& archiv
                               .arg(folder + file.Name, file.StoredAs, archivePath));
 }
 
-void TJobArchive::WriteOrder(TWinInetTransfer& transfer, const QString& path, QByteArrayView content, TWritten& written)
+void TJobArchive::WriteOrder(TWinInetTransfer& transfer, const QString& folder, QByteArrayView ansiFolder,
+                             const QString& name, QByteArrayView content, TWritten& written)
 {
-    const QString version = OrderVersionHash(path, content);
+    const QByteArray version = OrderVersionHash(ansiFolder, name, content);
     pugi::xml_document document;
     if (!LoadXmlDocument(document, content))
         return;
-    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
     QByteArray& out = FOrderBuffer;
     out.truncate(0); // keeps its memory for the next order
     const TOrderWritten order = AppendOrderLines(out, name, version, document);
@@ -126,7 +128,7 @@ void TJobArchive::WriteOrder(TWinInetTransfer& transfer, const QString& path, QB
         ReportWarning(QCoreApplication::translate("TJobDataUpload",
                                                   "Auftrag %1: Element <%2> ausgelassen, weil sein Name in XML "
                                                   "nicht erlaubt ist.")
-                          .arg(path, element));
+                          .arg(folder + name, element));
 }
 
 void RegisterJobArchive(TJobRepository& repository)

@@ -22,14 +22,16 @@ private:
         qint64 ArticleLines = 0;
     };
     void WriteArchive(TWinInetTransfer& transfer, const QString& archivePath, TWritten& written);
-    void WriteOrder(TWinInetTransfer& transfer, const QString& path, QByteArrayView content, TWritten& written);
+    void WriteOrder(TWinInetTransfer& transfer, const QString& folder, QByteArrayView ansiFolder, const QString& name,
+                    QByteArrayView content, TWritten& written);
 
     QByteArray FOrderBuffer; // the lines of one order, before they go into the document
 };
 
-// The order version of an order file: MD5 of the path text in Windows-1252,
-// then of the file's whole content, as 32 lowercase hexadecimal digits.
-QString OrderVersionHash(const QString& path, QByteArrayView content);
+// The order version of an order file: MD5 of its path text in Windows-1252
+// (the folder's, encoded once for all its files, then the name's), then of the
+// file's whole content, as 32 lowercase hexadecimal digits.
+QByteArray OrderVersionHash(QByteArrayView ansiFolder, QStringView name, QByteArrayView content);
 
 class TJobRepository;
 // Registers the kind "Archiv" (order 999, module key "archive").

@@ -1,5 +1,7 @@
 #include "platform/uCodePage.h"
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -83,18 +85,31 @@ QByteArray EncodeText(QStringView text, TCodePage codePage)
     return result;
 }
 
-QByteArray DecodeTextToUtf8(QByteArrayView bytes, TCodePage codePage)
+qsizetype DecodeTextToUtf8(QByteArrayView bytes, TCodePage codePage, char* out)
 {
     const TCodec& codec = CodecOf(codePage);
-    // Every character of the upper half lies in the BMP: at most three bytes.
-    QByteArray result(bytes.size() * 3, Qt::Uninitialized);
-    char* out = result.data();
-    for (const char byte : bytes) {
-        const auto b = static_cast<unsigned char>(byte);
+    char* const start = out;
+    const char* in = bytes.data();
+    const char* const end = in + bytes.size();
+    while (in < end) {
+        // Runs of ASCII, most of a document, are copied a word at a time.
+        std::uint64_t word;
+        while (end - in >= qsizetype(sizeof word)) {
+            std::memcpy(&word, in, sizeof word);
+            if (word & 0x8080808080808080u)
+                break;
+            std::memcpy(out, &word, sizeof word);
+            in += sizeof word;
+            out += sizeof word;
+        }
+        if (in == end)
+            break;
+        const auto b = static_cast<unsigned char>(*in++);
         if (b < 0x80) {
             *out++ = char(b);
             continue;
         }
+        // Every character of the upper half lies in the BMP: at most three bytes.
         const char16_t c = codec.Upper[b - 0x80];
         if (c < 0x800) {
             *out++ = char(0xC0 | (c >> 6));
@@ -105,7 +120,13 @@ QByteArray DecodeTextToUtf8(QByteArrayView bytes, TCodePage codePage)
             *out++ = char(0x80 | (c & 0x3F));
         }
     }
-    result.truncate(out - result.constData());
+    return out - start;
+}
+
+QByteArray DecodeTextToUtf8(QByteArrayView bytes, TCodePage codePage)
+{
+    QByteArray result(bytes.size() * 3, Qt::Uninitialized);
+    result.truncate(DecodeTextToUtf8(bytes, codePage, result.data()));
     return result;
 }
 

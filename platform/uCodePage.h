@@ -16,6 +16,9 @@ QByteArray EncodeText(QStringView text, TCodePage codePage);
 QString DecodeText(QByteArrayView bytes, TCodePage codePage);
 // DecodeText then UTF-8, in one pass over the bytes.
 QByteArray DecodeTextToUtf8(QByteArrayView bytes, TCodePage codePage);
+// The same written to out, which has room for three bytes per input byte;
+// gives the number of bytes written.
+qsizetype DecodeTextToUtf8(QByteArrayView bytes, TCodePage codePage, char* out);
 // One character of the Basic Multilingual Plane (a surrogate gives '?').
 char EncodeChar(char16_t c, TCodePage codePage);
 

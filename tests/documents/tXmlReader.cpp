@@ -81,6 +81,39 @@ TEST(XmlReader, DamagedDocumentKeepsWhatParsedBeforeTheDamage)
               QStringLiteral("b"));
 }
 
+TEST(XmlReader, DamagedDocumentInEitherEncodingKeepsItsTextAsParsed)
+{
+    struct TCase {
+        QByteArray Bytes;
+        const char* Key; // of the first orderset, in UTF-8
+    };
+    const std::vector<TCase> cases = {
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><t><orderset key=\"\xc4\x80\"/><orderset",
+         "\xc3\x84\xe2\x82\xac"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><t><orderset key=\"\xc3\x84\"/><orderset", "\xc3\x84"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Bytes.toStdString());
+        pugi::xml_document document;
+        EXPECT_FALSE(LoadXmlDocument(document, c.Bytes));
+        EXPECT_STREQ(FirstDescendant(document, "orderset").attribute("key").value(), c.Key);
+    }
+}
+
+TEST(XmlReader, ElementsNamedAreEveryDepthsInDocumentOrderWithoutTheRoot)
+{
+    pugi::xml_document document;
+    ASSERT_TRUE(LoadXmlDocument(document, "<a k=\"0\"><a k=\"1\"><a k=\"2\"/><b><c/><a k=\"3\">t</a></b></a>x<a "
+                                          "k=\"4\"/><b><b><a k=\"5\"/></b></b></a>"));
+    QStringList keys;
+    for (const pugi::xml_node& element : ElementsNamed(document.document_element(), "a"))
+        keys << QString::fromUtf8(element.attribute("k").value());
+    EXPECT_EQ(keys.join(u' '), QStringLiteral("1 2 3 4 5"));
+    EXPECT_TRUE(ElementsNamed(document.document_element(), "z").empty());
+    EXPECT_TRUE(ElementsNamed(FirstDescendant(document, "c"), "a").empty());
+    EXPECT_STREQ(FirstDescendant(FirstDescendant(document, "b"), "a").attribute("k").value(), "3");
+}
+
 TEST(XmlReader, TextIsEveryDescendantsTextAndTheFirstDescendantIsInDocumentOrder)
 {
     pugi::xml_document document;

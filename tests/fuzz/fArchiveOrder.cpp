@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const QString name = QStringLiteral("Bestellung_M\u00e4rz\t1.xml");
     QByteArray lines;
-    const TOrderWritten order =
-        AppendOrderLines(lines, name, QStringLiteral("0123456789abcdef0123456789abcdef"), document);
+    const TOrderWritten order = AppendOrderLines(lines, name, "0123456789abcdef0123456789abcdef", document);
     // The document is Windows-1252.
     const QString text =
         QStringLiteral("<archive><entries>\r\n") + FromAnsi(lines) + QStringLiteral("</entries></archive>\r\n");

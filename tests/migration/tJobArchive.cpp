@@ -78,12 +78,13 @@ const QByteArray Left = "<order custid=\"20\"><orderset key=\"LEFT\" quantity=\"
 TEST(OrderVersion, IsMd5OfPathAndContent)
 {
     const QByteArray content(20000, 'o');
-    const QString path = QStringLiteral("/home/M\u00fcller/de_orders._un/a.xml");
+    const QByteArray folder = ToAnsi(QStringLiteral("/home/M\u00fcller/de_orders._un/"));
+    const QString name = QStringLiteral("\u00c4nderung.xml");
     QCryptographicHash md5(QCryptographicHash::Md5);
-    md5.addData(QByteArray("/home/M\xfcller/de_orders._un/a.xml"));
+    md5.addData(QByteArray("/home/M\xfcller/de_orders._un/\xc4nderung.xml"));
     md5.addData(content);
-    EXPECT_EQ(OrderVersionHash(path, content), QString::fromLatin1(md5.result().toHex()));
-    EXPECT_NE(OrderVersionHash(QStringLiteral("/other/de_orders._un/a.xml"), content), OrderVersionHash(path, content));
+    EXPECT_EQ(OrderVersionHash(folder, name, content), md5.result().toHex());
+    EXPECT_NE(OrderVersionHash("/other/de_orders._un/", name, content), OrderVersionHash(folder, name, content));
 }
 
 TEST_F(ArchiveJobTest, DocumentReachesTheServerAndTheArchivesAreRebuilt)

@@ -50,6 +50,13 @@ TEST(CodePage, StraightToUtf8IsTheDecodedTextInUtf8ForEveryByte)
         EXPECT_EQ(DecodeTextToUtf8(all, codePage), DecodeText(all, codePage).toUtf8());
         EXPECT_EQ(DecodeTextToUtf8(all.repeated(3), codePage), DecodeText(all.repeated(3), codePage).toUtf8());
     }
+    // ASCII runs around the word the conversion copies at once, an umlaut at every place in it.
+    for (qsizetype before = 0; before <= 17; ++before)
+        for (qsizetype after = 0; after <= 9; ++after) {
+            const QByteArray text = QByteArray(before, 'a') + "\xfc" + QByteArray(after, 'b') + "\x80";
+            EXPECT_EQ(DecodeTextToUtf8(text, TCodePage::Windows1252), DecodeText(text, TCodePage::Windows1252).toUtf8())
+                << before << " " << after;
+        }
     EXPECT_EQ(DecodeTextToUtf8("", TCodePage::Windows1252), QByteArray());
     EXPECT_EQ(DecodeTextToUtf8("Gr\xfc\xdf \x80", TCodePage::Windows1252),
               QByteArray("Gr\xc3\xbc\xc3\x9f \xe2\x82\xac"));
