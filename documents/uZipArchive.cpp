@@ -1,4 +1,5 @@
 #include "documents/uZipArchive.h"
+#include "documents/uZipFileSource.h"
 #include "documents/uZipLibrary.h"
 #include "platform/uCodePage.h"
 #include "platform/uFileDescriptor.h"
@@ -84,8 +85,7 @@ TZipEntry CheckedEntry(const TZipHelper& zip, zip_uint64_t index)
         RefuseEntry(archive, text, QCoreApplication::translate("TZipHelper", "ein Nullzeichen enth\u00e4lt"));
 
     entry.IsDirectory = text.endsWith(u'/');
-    QStringList parts;
-    for (const QString& part : text.split(u'/', Qt::SkipEmptyParts)) {
+    const auto checkPart = [&](const QString& part) {
         if (part == u"..")
             RefuseEntry(archive, text, QCoreApplication::translate("TZipHelper", "aus dem Ordner hinausf\u00fchrt"));
         if (IsUnpackTemporary(part))
@@ -94,10 +94,19 @@ TZipEntry CheckedEntry(const TZipHelper& zip, zip_uint64_t index)
                 QCoreApplication::translate(
                     "TZipHelper",
                     "einen Namen tr\u00e4gt, den das Programm f\u00fcr seine eigenen tempor\u00e4ren Dateien vorbeh\u00e4lt"));
-        if (part != u".")
-            parts.append(part);
+        return part != u".";
+    };
+    if (!text.contains(u'/')) {
+        // Most entries are one name on the first level.
+        if (checkPart(text))
+            entry.Name = text;
+    } else {
+        QStringList parts;
+        for (const QString& part : text.split(u'/', Qt::SkipEmptyParts))
+            if (checkPart(part))
+                parts.append(part);
+        entry.Name = parts.join(u'/');
     }
-    entry.Name = parts.join(u'/');
     if (entry.Name.isEmpty())
         RefuseEntry(archive, text, QCoreApplication::translate("TZipHelper", "den Entpackordner selbst nennt"));
 
@@ -180,9 +189,14 @@ TZipHelper::TZipHelper(const QString& path, int flags) : FPath(path)
             throw EZipError(
                 QCoreApplication::translate("TZipHelper", "Das Archiv %1 ist keine gew\u00f6hnliche Datei.").arg(path));
         FIdentity = {info.st_dev, info.st_ino};
-        FArchive = ZipLibrary().Fdopen(fd.Get(), ZIP_RDONLY, &error);
-        if (FArchive)
-            fd.Release(); // the archive closes it
+        zip_error_t reason{};
+        if (zip_source_t* source = ZipFileSource(std::move(fd), zip_uint64_t(info.st_size), &reason)) {
+            FArchive = ZipLibrary().OpenFromSource(source, ZIP_RDONLY, &reason);
+            if (!FArchive)
+                ZipLibrary().SourceFree(source);
+        }
+        error = reason.zip_err;
+        ZipLibrary().ErrorFini(&reason);
     } else {
         FArchive = ZipLibrary().Open(QFile::encodeName(path).constData(), flags, &error);
     }
@@ -224,9 +238,12 @@ TStoredName TZipHelper::StoredName(zip_uint64_t index, QString& text) const
         Fail(QCoreApplication::translate("TZipHelper", "Ein Eintragsname des Archivs %1 kann nicht gelesen werden")
                  .arg(FPath));
     TStoredName name{QByteArray(raw), false};
-    // Strict decoding leaves a flagged name as it is and converts any other.
-    const char* strict = ZipLibrary().GetName(FArchive, index, ZIP_FL_ENC_STRICT);
-    name.Utf8 = !IsAscii(name.Raw) && strict && name.Raw == QByteArray(strict);
+    // Strict decoding leaves a flagged name as it is and converts any other;
+    // an ASCII name reads the same either way.
+    if (!IsAscii(name.Raw)) {
+        const char* strict = ZipLibrary().GetName(FArchive, index, ZIP_FL_ENC_STRICT);
+        name.Utf8 = strict && name.Raw == QByteArrayView(strict);
+    }
     text = name.Utf8 ? QString::fromUtf8(name.Raw) : DecodeText(name.Raw, TCodePage::Dos850);
     return name;
 }

@@ -23,7 +23,9 @@ TZipLibrary Load()
     library.Bind("zip_fopen_index", zip.FopenIndex);
     library.Bind("zip_file_set_external_attributes", zip.FileSetExternalAttributes);
     library.Bind("zip_file_add", zip.FileAdd);
-    library.Bind("zip_fdopen", zip.Fdopen);
+    library.Bind("zip_source_function_create", zip.SourceFunctionCreate);
+    library.Bind("zip_open_from_source", zip.OpenFromSource);
+    library.Bind("zip_error_fini", zip.ErrorFini);
     library.Bind("zip_dir_add", zip.DirAdd);
     library.Bind("zip_close", zip.Close);
     library.Bind("zip_get_num_entries", zip.GetNumEntries);

@@ -20,7 +20,9 @@ struct TZipLibrary {
     decltype(&zip_fopen_index) FopenIndex;
     decltype(&zip_file_set_external_attributes) FileSetExternalAttributes;
     decltype(&zip_file_add) FileAdd;
-    decltype(&zip_fdopen) Fdopen;
+    decltype(&zip_source_function_create) SourceFunctionCreate;
+    decltype(&zip_open_from_source) OpenFromSource;
+    decltype(&zip_error_fini) ErrorFini;
     decltype(&zip_dir_add) DirAdd;
     decltype(&zip_close) Close;
     decltype(&zip_get_num_entries) GetNumEntries;

@@ -183,11 +183,42 @@ TEST_F(OrderArchiveTest, ReadOnlyOrDamagedArchivesAreRefusedAndStayAsTheyWere)
 
     // Damaged: not a zip at all, a cut one, one whose central directory is broken.
     const QByteArray good = ReadFileBytes(Archive());
-    for (const QByteArray& damaged : {QByteArray("this is no zip archive"), good.left(good.size() - 10),
+    for (const QByteArray& damaged : {QByteArray(), QByteArray("this is no zip archive"), good.left(good.size() - 10),
                                       QByteArray(good).replace(QByteArray("PK\x01\x02"), QByteArray("XX\x01\x02"))}) {
         WriteFileBytes(Archive(), damaged);
         EXPECT_THROW(TOrderArchive{Archive()}, EZipError);
         EXPECT_EQ(ReadFileBytes(Archive()), damaged);
         EXPECT_FALSE(QFileInfo::exists(Unpack()));
     }
+}
+
+TEST_F(OrderArchiveTest, ArchiveOfManyReadBlocksGivesEveryEntryWholeInAnyOrder)
+{
+    // Entries larger than a read block, then many small ones, so that entries
+    // and the central directory cross the edges of the blocks the file is read in.
+    std::vector<TZipEntrySpec> entries;
+    for (int i = 0; i < 3; ++i)
+        entries.push_back(
+            {.Name = "big" + QByteArray::number(i) + ".xml", .Data = Incompressible(100000 + 7 * i, unsigned(i))});
+    for (int i = 0; i < 2000; ++i)
+        entries.push_back(
+            {.Name = "order" + QByteArray::number(i) + ".xml", .Data = "<order n=\"" + QByteArray::number(i) + "\"/>"});
+    WriteZip(Archive(), entries);
+    ASSERT_GT(QFileInfo(Archive()).size(), 4 * 64 * 1024);
+    std::map<QString, QByteArray> expected;
+    for (const TZipEntrySpec& entry : entries)
+        expected[QString::fromLatin1(entry.Name)] = entry.Data;
+
+    const TOrderArchive archive(Archive());
+    EXPECT_EQ(ReadAll(archive), expected);
+    QByteArray content;
+    for (size_t i = archive.Listing().size(); i-- > 0;) {
+        ASSERT_TRUE(archive.Read(i, content));
+        ASSERT_EQ(content, expected[archive.Listing()[i].Name]) << archive.Listing()[i].Name.toStdString();
+    }
+
+    // A file cut short after it was opened fails the entries it no longer holds.
+    const TOrderArchive cut(Archive());
+    ASSERT_TRUE(QFile::resize(Archive(), 50000));
+    EXPECT_THROW(cut.Read(PositionOf(cut, QStringLiteral("big2.xml")), content), EZipError);
 }
