@@ -41,6 +41,10 @@ int main(int argc, char** argv)
 {
     // System error texts in the user's language, before anything can fail.
     std::setlocale(LC_ALL, "");
+    // The system's zone, named once: without TZ, glibc looks at /etc/localtime
+    // again at every time conversion, and libzip makes one for every entry.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     const QStringList args = Arguments(argc, argv);
     TCommand command;
     try {
