@@ -68,20 +68,24 @@ const TCodec& CodecOf(TCodePage codePage)
 
 QByteArray EncodeText(QStringView text, TCodePage codePage)
 {
+    if (text.isEmpty())
+        return {};
     const TCodec& codec = CodecOf(codePage);
-    QByteArray result;
-    result.reserve(text.size());
+    // One byte at most for each UTF-16 unit, written through a pointer.
+    QByteArray result(text.size(), Qt::Uninitialized);
+    char* out = result.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (c < 0x80) {
-            result.append(char(c));
+            *out++ = char(c);
             continue;
         }
         // A character outside the BMP is one character: one '?'.
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
             ++i;
-        result.append(codec.Encode(c));
+        *out++ = codec.Encode(c);
     }
+    result.truncate(out - result.constData());
     return result;
 }
 
@@ -137,12 +141,14 @@ char EncodeChar(char16_t c, TCodePage codePage)
 
 QString DecodeText(QByteArrayView bytes, TCodePage codePage)
 {
+    if (bytes.isEmpty())
+        return {};
     const TCodec& codec = CodecOf(codePage);
-    QString result;
-    result.reserve(bytes.size());
+    QString result(bytes.size(), Qt::Uninitialized);
+    QChar* out = result.data();
     for (const char byte : bytes) {
         const auto b = static_cast<unsigned char>(byte);
-        result.append(QChar(b < 0x80 ? char16_t(b) : codec.Upper[b - 0x80]));
+        *out++ = QChar(b < 0x80 ? char16_t(b) : codec.Upper[b - 0x80]);
     }
     return result;
 }
