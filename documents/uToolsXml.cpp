@@ -2,6 +2,7 @@
 #include "documents/uByteWriter.h"
 #include "platform/uCodePage.h"
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -153,6 +154,18 @@ struct TAsciiEntities {
     }
 };
 
+// Whether a word of text has a byte that is more than a copy in either place:
+// one above ASCII, a control character or one of & < > ".
+bool NeedsCare(std::uint64_t word)
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101u;
+    constexpr std::uint64_t Highs = 0x8080808080808080u;
+    const auto hasZero = [](std::uint64_t v) { return (v - Ones) & ~v & Highs; };
+    const std::uint64_t below20 = (word - Ones * 0x20) & ~word & Highs;
+    return ((word & Highs) | below20 | hasZero(word ^ (Ones * '&')) | hasZero(word ^ (Ones * '<')) |
+            hasZero(word ^ (Ones * '>')) | hasZero(word ^ (Ones * '"'))) != 0;
+}
+
 void AppendEscapedUtf8(TByteWriter& out, QByteArrayView utf8, TXmlPlace place)
 {
     static const TAsciiEntities entities;
@@ -165,22 +178,39 @@ void AppendEscapedUtf8(TByteWriter& out, QByteArrayView utf8, TXmlPlace place)
     const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
     char* const start = out.Room(size * 6); // at most "&quot;" for each byte
     char* at = start;
-    for (qsizetype i = 0; i < size; ++i) {
-        const unsigned char byte = in[i];
-        if (byte < 0x80) {
-            if (const char* entity = entityOf[byte]) {
-                const size_t count = std::strlen(entity);
-                std::memcpy(at, entity, count);
-                at += count;
-            } else {
-                *at++ = char(byte);
+    qsizetype i = 0;
+    while (i < size) {
+        // Plain ASCII, most of a value, is copied a word at a time; a word
+        // with anything else in it, and the last bytes, byte by byte.
+        qsizetype stop = size;
+        std::uint64_t word;
+        if (size - i >= qsizetype(sizeof word)) {
+            std::memcpy(&word, in + i, sizeof word);
+            if (!NeedsCare(word)) {
+                std::memcpy(at, &word, sizeof word);
+                at += sizeof word;
+                i += qsizetype(sizeof word);
+                continue;
             }
-            continue;
+            stop = i + qsizetype(sizeof word);
         }
-        if (byte < 0xC2 || byte > 0xDF || i + 1 == size || !IsContinuation(in[i + 1]))
-            return AppendEscapedAnsi(out, QString::fromUtf8(utf8), place);
-        *at++ = EncodeChar(char16_t(((byte & 0x1F) << 6) | (in[i + 1] & 0x3F)), TCodePage::Windows1252);
-        ++i;
+        for (; i < stop; ++i) {
+            const unsigned char byte = in[i];
+            if (byte < 0x80) {
+                if (const char* entity = entityOf[byte]) {
+                    const size_t count = std::strlen(entity);
+                    std::memcpy(at, entity, count);
+                    at += count;
+                } else {
+                    *at++ = char(byte);
+                }
+                continue;
+            }
+            if (byte < 0xC2 || byte > 0xDF || i + 1 == size || !IsContinuation(in[i + 1]))
+                return AppendEscapedAnsi(out, QString::fromUtf8(utf8), place);
+            *at++ = EncodeChar(char16_t(((byte & 0x1F) << 6) | (in[i + 1] & 0x3F)), TCodePage::Windows1252);
+            ++i;
+        }
     }
     out.Advance(at - start);
 }

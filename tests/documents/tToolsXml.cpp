@@ -2,6 +2,7 @@
 #include "platform/uCodePage.h"
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+#include <vector>
 
 TEST(XmlEscape, ReplacesTheFourCharactersAndKeepsTheApostrophe)
 {
@@ -62,7 +63,13 @@ TEST(XmlEscape, FromUtf8GivesWhatDecodingFirstGives)
         QByteArray("lead before ASCII \xc3( and before a lead \xc3\xc3\xa4"),
         QByteArray("\xe2\x82\xac between \xc3\xa4"),
     };
-    for (const QByteArray& text : texts) {
+    std::vector<QByteArray> all(std::begin(texts), std::end(texts));
+    // Each kind of byte at every place around the words that plain text is copied in.
+    for (const QByteArray special :
+         {"&", "<", ">", "\"", "'", "\t", "\r", "\n", "\x01", "\x1f", " ", "\x7f", "\xc3\xa4", "\xe2\x82\xac", "\xc3"})
+        for (qsizetype before = 0; before <= 17; ++before)
+            all.push_back(QByteArray(before, 'a') + special + QByteArray(17 - before, 'b'));
+    for (const QByteArray& text : all) {
         QByteArray out("x");
         AppendXmlEscapedUtf8(out, text);
         QByteArray expected("x");
