@@ -3,6 +3,8 @@
 #include "documents/uToolsXml.h"
 #include "documents/uXmlReader.h"
 #include "platform/uCodePage.h"
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,6 +29,44 @@ QByteArrayView ElementText(const pugi::xml_node& element, QByteArray& store)
         return only.value();
     store = XmlTextUtf8(element);
     return store;
+}
+
+// An article line of an order and the first lookupcode element below it (null if none).
+struct TOrderSet {
+    pugi::xml_node Element;
+    pugi::xml_node Lookup;
+};
+
+// Every orderset element of the order at any depth, in document order, each
+// with its first lookupcode descendant: found in one walk over the document.
+std::vector<TOrderSet> OrderSets(const pugi::xml_document& order)
+{
+    struct TWalker : pugi::xml_tree_walker {
+        std::vector<TOrderSet> Found;
+        std::vector<std::pair<int, size_t>> Looking; // depth and place of ordersets still without their lookupcode
+        bool for_each(pugi::xml_node& node) override
+        {
+            // Those the walk has left cannot find one any more.
+            const int at = depth();
+            while (!Looking.empty() && Looking.back().first >= at)
+                Looking.pop_back();
+            if (node.type() != pugi::node_element)
+                return true;
+            const char* name = node.name();
+            if (std::strcmp(name, "lookupcode") == 0) {
+                for (const auto& looking : Looking)
+                    Found[looking.second].Lookup = node;
+                Looking.clear();
+            } else if (std::strcmp(name, "orderset") == 0) {
+                Found.push_back({node, {}});
+                Looking.emplace_back(at, Found.size() - 1);
+            }
+            return true;
+        }
+    } walker;
+    pugi::xml_node start = order;
+    start.traverse(walker);
+    return std::move(walker.Found);
 }
 
 } // namespace
@@ -60,9 +100,9 @@ TOrderWritten AppendOrderLines(QByteArray& lines, const QString& name, QByteArra
     out.Append("\" ver=\"");
     out.Append(version);
     out.Append("\">\r\n");
-    for (const pugi::xml_node& orderSet : ElementsNamed(order, "orderset")) {
+    for (const auto& [orderSet, lookup] : OrderSets(order)) {
         QByteArrayView key;
-        if (const pugi::xml_node lookup = FirstDescendant(orderSet, "lookupcode"))
+        if (lookup)
             key = ElementText(lookup, gathered);
         const bool foreign = !key.isEmpty();
         if (!foreign)

@@ -1,5 +1,7 @@
+#include "documents/uXmlReader.h"
 #include "documents/uZipArchive.h"
 #include "migration/uJobArchive.h"
+#include "migration/uOrderXml.h"
 #include "net/uCredManager.h"
 #include "net/uJobInternetData.h"
 #include "platform/uCodePage.h"
@@ -85,6 +87,52 @@ TEST(OrderVersion, IsMd5OfPathAndContent)
     md5.addData(content);
     EXPECT_EQ(OrderVersionHash(folder, name, content), md5.result().toHex());
     EXPECT_NE(OrderVersionHash("/other/de_orders._un/", name, content), OrderVersionHash(folder, name, content));
+}
+
+TEST(OrderLines, AnArticlesKeyIsTheFirstLookupcodeBelowItInDocumentOrderElseItsKey)
+{
+    struct TCase {
+        const char* Why;
+        QByteArray Order;
+        QStringList Heads; // the article lines' first lines
+    };
+    const auto head = [](const char* key, const char* foreign) {
+        return QStringLiteral("      <orderset key=\"%1\" quantity=\"1\" foreign=\"%2\">").arg(key, foreign);
+    };
+    const std::vector<TCase> cases = {
+        {"one in an earlier child comes before a later direct one",
+         "<order><orderset key=\"K\" quantity=\"1\"><info><lookupcode>DEEP</lookupcode></info>"
+         "<lookupcode>DIRECT</lookupcode></orderset></order>",
+         {head("DEEP", "true")}},
+        {"an outer article without one of its own takes that of an article inside it",
+         "<order><orderset key=\"O\" quantity=\"1\"><orderset key=\"I\" quantity=\"1\"><lookupcode>L</lookupcode>"
+         "</orderset></orderset></order>",
+         {head("L", "true"), head("L", "true")}},
+        {"an outer one's own does not reach an article after it",
+         "<order><orderset key=\"O\" quantity=\"1\"><lookupcode>LO</lookupcode><orderset key=\"I\" quantity=\"1\"/>"
+         "</orderset></order>",
+         {head("LO", "true"), head("I", "false")}},
+        {"one after an article has ended is not its own",
+         "<order><g><orderset key=\"A\" quantity=\"1\"><x/></orderset></g><lookupcode>X</lookupcode>"
+         "<orderset key=\"B\" quantity=\"1\"><lookupcode>LB</lookupcode></orderset></order>",
+         {head("A", "false"), head("LB", "true")}},
+        {"an empty first one leaves the key, a later one does not count",
+         "<order><orderset key=\"K\" quantity=\"1\"><lookupcode/><x><lookupcode>LATE</lookupcode></x></orderset></order>",
+         {head("K", "false")}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        pugi::xml_document document;
+        ASSERT_TRUE(LoadXmlDocument(document, c.Order));
+        QByteArray lines;
+        const TOrderWritten written = AppendOrderLines(lines, QStringLiteral("a.xml"), "v", document);
+        QStringList heads;
+        for (const QString& line : QString::fromLatin1(lines).split(QStringLiteral("\r\n")))
+            if (line.startsWith(QStringLiteral("      <orderset key=")))
+                heads << line;
+        EXPECT_EQ(heads, c.Heads);
+        EXPECT_EQ(written.ArticleLines, c.Heads.size());
+    }
 }
 
 TEST_F(ArchiveJobTest, DocumentReachesTheServerAndTheArchivesAreRebuilt)
