@@ -1,5 +1,6 @@
 #include "documents/uXmlReader.h"
 #include "platform/uCodePage.h"
+#include <QCoreApplication>
 #include <array>
 #include <cstring>
 #include <new>
@@ -65,6 +66,62 @@ bool IsWindows1252Name(QByteArrayView encoding)
     return false;
 }
 
+QString NoRootProblem()
+{
+    return QCoreApplication::translate("TXmlReader", "kein Dokumentelement");
+}
+
+// The parser's own descriptions are English: what went wrong in the user's
+// language, and where.
+QString ParseProblem(const pugi::xml_parse_result& result)
+{
+    const char* what = nullptr;
+    switch (result.status) {
+    case pugi::status_out_of_memory:
+        what = QT_TRANSLATE_NOOP("TXmlReader", "zu wenig Speicher");
+        break;
+    case pugi::status_unrecognized_tag:
+        what = QT_TRANSLATE_NOOP("TXmlReader", "unbekannte Markierung");
+        break;
+    case pugi::status_bad_pi:
+        what = QT_TRANSLATE_NOOP("TXmlReader", "fehlerhafte Verarbeitungsanweisung");
+        break;
+    case pugi::status_bad_comment:
+        what = QT_TRANSLATE_NOOP("TXmlReader", "fehlerhafter Kommentar");
+        break;
+    case pugi::status_bad_cdata:
+        what = QT_TRANSLATE_NOOP("TXmlReader", "fehlerhafter CDATA-Abschnitt");
+        break;
+    case pugi::status_bad_doctype:
+        what = QT_TRANSLATE_NOOP("TXmlReader", "fehlerhafte Dokumenttyp-Deklaration");
+        break;
+    case pugi::status_bad_pcdata:
+        what = QT_TRANSLATE_NOOP("TXmlReader", "fehlerhafter Text");
+        break;
+    case pugi::status_bad_start_element:
+        what = QT_TRANSLATE_NOOP("TXmlReader", "fehlerhaftes Start-Tag");
+        break;
+    case pugi::status_bad_attribute:
+        what = QT_TRANSLATE_NOOP("TXmlReader", "fehlerhaftes Attribut");
+        break;
+    case pugi::status_bad_end_element:
+        what = QT_TRANSLATE_NOOP("TXmlReader", "fehlerhaftes End-Tag");
+        break;
+    case pugi::status_end_element_mismatch:
+        what = QT_TRANSLATE_NOOP("TXmlReader", "End-Tag und Start-Tag passen nicht zusammen");
+        break;
+    case pugi::status_no_document_element:
+    case pugi::status_append_invalid_root:
+        return NoRootProblem();
+    default:
+        what = QT_TRANSLATE_NOOP("TXmlReader", "Lesefehler");
+        break;
+    }
+    return QCoreApplication::translate("TXmlReader", "%1 bei Byte %2")
+        .arg(QCoreApplication::translate("TXmlReader", what))
+        .arg(qint64(result.offset));
+}
+
 } // namespace
 
 TXmlReading LoadXmlDocument(pugi::xml_document& doc, QByteArrayView bytes)
@@ -84,7 +141,7 @@ TXmlReading LoadXmlDocument(pugi::xml_document& doc, QByteArrayView bytes)
         result = doc.load_buffer(bytes.data(), size_t(bytes.size()), options, pugi::encoding_auto);
     }
     if (!result)
-        return {false, QString::fromUtf8(result.description())};
+        return {false, ParseProblem(result)};
     int roots = 0;
     bool text = false;
     for (const pugi::xml_node& child : doc.children()) {
@@ -94,11 +151,12 @@ TXmlReading LoadXmlDocument(pugi::xml_document& doc, QByteArrayView bytes)
             text = true;
     }
     if (roots == 0)
-        return {false, QStringLiteral("No document element found")};
+        return {false, NoRootProblem()};
     if (text)
-        return {false, QStringLiteral("text outside the root element")};
+        return {false, QCoreApplication::translate("TXmlReader", "Text au\u00df"
+                                                                 "erhalb des Dokumentelements")};
     if (roots > 1)
-        return {false, QStringLiteral("more than one root element")};
+        return {false, QCoreApplication::translate("TXmlReader", "mehr als ein Dokumentelement")};
     return {true, QString()};
 }
 

@@ -443,6 +443,73 @@ L&apos;adresse se fixe à la compilation (cmake -DNV_SERVER_HOST=hôte) ou, pour
     </message>
 </context>
 <context>
+    <name>TXmlReader</name>
+    <message>
+        <source>kein Dokumentelement</source>
+        <translation>aucun élément racine</translation>
+    </message>
+    <message>
+        <source>zu wenig Speicher</source>
+        <translation>mémoire insuffisante</translation>
+    </message>
+    <message>
+        <source>unbekannte Markierung</source>
+        <translation>balise inconnue</translation>
+    </message>
+    <message>
+        <source>fehlerhafte Verarbeitungsanweisung</source>
+        <translation>instruction de traitement incorrecte</translation>
+    </message>
+    <message>
+        <source>fehlerhafter Kommentar</source>
+        <translation>commentaire incorrect</translation>
+    </message>
+    <message>
+        <source>fehlerhafter CDATA-Abschnitt</source>
+        <translation>section CDATA incorrecte</translation>
+    </message>
+    <message>
+        <source>fehlerhafte Dokumenttyp-Deklaration</source>
+        <translation>déclaration de type de document incorrecte</translation>
+    </message>
+    <message>
+        <source>fehlerhafter Text</source>
+        <translation>texte incorrect</translation>
+    </message>
+    <message>
+        <source>fehlerhaftes Start-Tag</source>
+        <translation>balise ouvrante incorrecte</translation>
+    </message>
+    <message>
+        <source>fehlerhaftes Attribut</source>
+        <translation>attribut incorrect</translation>
+    </message>
+    <message>
+        <source>fehlerhaftes End-Tag</source>
+        <translation>balise fermante incorrecte</translation>
+    </message>
+    <message>
+        <source>End-Tag und Start-Tag passen nicht zusammen</source>
+        <translation>les balises ouvrante et fermante ne correspondent pas</translation>
+    </message>
+    <message>
+        <source>Lesefehler</source>
+        <translation>erreur de lecture</translation>
+    </message>
+    <message>
+        <source>%1 bei Byte %2</source>
+        <translation>%1 à l&apos;octet %2</translation>
+    </message>
+    <message>
+        <source>Text außerhalb des Dokumentelements</source>
+        <translation>texte en dehors de l&apos;élément racine</translation>
+    </message>
+    <message>
+        <source>mehr als ein Dokumentelement</source>
+        <translation>plus d&apos;un élément racine</translation>
+    </message>
+</context>
+<context>
     <name>TZipHelper</name>
     <message>
         <source>Das Archiv %1 ist keine gewöhnliche Datei.</source>

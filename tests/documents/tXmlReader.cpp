@@ -50,15 +50,17 @@ TEST(XmlReader, WellFormedMeansOneRootAndNoTextBesideIt)
     const TCase cases[] = {
         {"<r/>", QString()},
         {"<?xml version=\"1.0\"?>\r\n<!-- before --><r/>\r\n<!-- after -->\r\n", QString()},
-        {"", QStringLiteral("No document element found")},
-        {"kein xml", QStringLiteral("No document element found")},
-        {"<?xml version=\"1.0\"?>", QStringLiteral("No document element found")},
-        {"<a><b></a>", QStringLiteral("Start-end tags mismatch")},
-        {"<r/><r/>", QStringLiteral("more than one root element")},
-        {"<r/>danach", QStringLiteral("text outside the root element")},
-        {"davor<r/>", QStringLiteral("text outside the root element")},
-        {"<a/>x<b/>", QStringLiteral("text outside the root element")},
-        {"<![CDATA[x]]><r/>", QStringLiteral("text outside the root element")},
+        {"", QStringLiteral("kein Dokumentelement")},
+        {"kein xml", QStringLiteral("kein Dokumentelement")},
+        {"<?xml version=\"1.0\"?>", QStringLiteral("kein Dokumentelement")},
+        {"<a><b></a>", QStringLiteral("End-Tag und Start-Tag passen nicht zusammen bei Byte 8")},
+        {"<r a=1/>", QStringLiteral("fehlerhaftes Attribut bei Byte 5")},
+        {"<r><!-- offen</r>", QStringLiteral("fehlerhafter Kommentar bei Byte 16")},
+        {"<r/><r/>", QStringLiteral("mehr als ein Dokumentelement")},
+        {"<r/>danach", QStringLiteral("Text au\u00dferhalb des Dokumentelements")},
+        {"davor<r/>", QStringLiteral("Text au\u00dferhalb des Dokumentelements")},
+        {"<a/>x<b/>", QStringLiteral("Text au\u00dferhalb des Dokumentelements")},
+        {"<![CDATA[x]]><r/>", QStringLiteral("Text au\u00dferhalb des Dokumentelements")},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Bytes.toStdString());
