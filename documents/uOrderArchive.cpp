@@ -129,7 +129,7 @@ void TOrderArchive::List()
 
 bool TOrderArchive::Read(size_t position, QByteArray& content, TFileRead* why, int* error) const
 {
-    content.clear();
+    content.truncate(0); // keeps its memory for the next entry
     if (FListing.at(position).IsDirectory)
         return false;
     const QString& name = FListing[position].Name;

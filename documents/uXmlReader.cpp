@@ -20,9 +20,9 @@ bool IsXmlSpace(char c)
 // The declaration is looked for in the document's first bytes only.
 constexpr qsizetype DeclarationWindow = 512;
 
-// The encoding named in the XML declaration at the start of bytes, lower
-// case; empty without a declaration or an encoding in it.
-QByteArray DeclaredEncoding(QByteArrayView bytes)
+// The encoding named in the XML declaration at the start of bytes, without
+// the blanks around it; empty without a declaration or an encoding in it.
+QByteArrayView DeclaredEncoding(QByteArrayView bytes)
 {
     const QByteArrayView head = bytes.first(qMin(bytes.size(), DeclarationWindow));
     qsizetype i = 0;
@@ -51,17 +51,17 @@ QByteArray DeclaredEncoding(QByteArrayView bytes)
     const qsizetype close = declaration.indexOf(quote, p + 1);
     if (close < 0)
         return {};
-    return declaration.sliced(p + 1, close - p - 1).toByteArray().trimmed().toLower();
+    return declaration.sliced(p + 1, close - p - 1).trimmed();
 }
 
-// Whether an encoding name (lower case) is read as Windows-1252.
+// Whether an encoding name is read as Windows-1252, in any case.
 bool IsWindows1252Name(QByteArrayView encoding)
 {
     static constexpr std::array<const char*, 8> Names = {
         "windows-1252", "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1", "latin1", "latin-1", "l1",
     };
     for (const char* name : Names)
-        if (encoding == name)
+        if (encoding.compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
