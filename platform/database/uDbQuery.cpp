@@ -104,7 +104,7 @@ void TQuery::Close()
         sqlite3_reset(FStatement.get());
     FActive = false;
     FEof = true;
-    FRowTypes.clear();
+    FRow.clear();
 }
 
 void TQuery::Next()
@@ -118,21 +118,23 @@ void TQuery::Step()
 {
     const int rc = sqlite3_step(FStatement.get());
     if (rc == SQLITE_ROW) {
-        FRowTypes.assign(size_t(FFields.size()), -1);
+        FRow.assign(size_t(FFields.size()), TRowValue());
         return;
     }
     FEof = true;
-    FRowTypes.clear();
+    FRow.clear();
     if (rc != SQLITE_DONE)
         Fail(QStringLiteral("Reading"));
 }
 
-int TQuery::RowType(int column) const
+const TQuery::TRowValue& TQuery::RowValue(int column) const
 {
-    int& type = FRowTypes[size_t(column)];
-    if (type < 0)
-        type = sqlite3_column_type(FStatement.get(), column);
-    return type;
+    TRowValue& taken = FRow[size_t(column)];
+    if (!taken.Value) {
+        taken.Value = sqlite3_column_value(FStatement.get(), column);
+        taken.Type = sqlite3_value_type(taken.Value);
+    }
+    return taken;
 }
 
 bool TQuery::HasField(const QString& name) const
@@ -170,7 +172,8 @@ TDbValue TQuery::Value(int column) const
 {
     if (!FActive || FEof)
         throw EDatabaseQueryError(QStringLiteral("The query \"%1\" has no current row").arg(FSql));
-    return TDbValue(FStatement.get(), column, RowType(column), FFields[column].Name, FDatabaseFile);
+    const TRowValue& value = RowValue(column);
+    return TDbValue(value.Value, value.Type, FFields[column].Name, FDatabaseFile);
 }
 
 QString TQuery::AsString(const QString& name) const
@@ -185,7 +188,7 @@ bool TQuery::IsNull(int column) const
 {
     if (!FActive || FEof)
         throw EDatabaseQueryError(QStringLiteral("The query \"%1\" has no current row").arg(FSql));
-    return RowType(column) == SQLITE_NULL;
+    return RowValue(column).Type == SQLITE_NULL;
 }
 QString TQuery::AsString(int column) const
 {

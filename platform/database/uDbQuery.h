@@ -10,6 +10,7 @@
 
 class TDbValue;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 // An SQL query on a database. Open runs it and stands on the first row;
 // Next steps on; Eof tells the end. Column names are found without regard to
@@ -76,10 +77,15 @@ private:
     mutable bool FFieldsTyped = false;
     mutable QHash<QString, int> FFieldIndex; // lower-case name -> first column of it
     mutable bool FFieldsIndexed = false;
-    // Storage types of the current row, each taken before its column is first
-    // read (reading a value as another type converts it); -1: not yet taken.
-    int RowType(int column) const;
-    mutable std::vector<int> FRowTypes;
+    // The values of the current row with their storage types, each taken when
+    // its column is first read, before any conversion (reading a value as
+    // another type converts it); a null value: not yet taken.
+    struct TRowValue {
+        sqlite3_value* Value = nullptr;
+        int Type = 0;
+    };
+    const TRowValue& RowValue(int column) const;
+    mutable std::vector<TRowValue> FRow;
     bool FActive = false;
     bool FEof = true;
 };

@@ -10,16 +10,15 @@ QDateTime ZeroDateTime()
     return QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
 }
 
-TDbValue::TDbValue(sqlite3_stmt* statement, int column, int storageType, const QString& columnName,
-                   const QString& databaseFile)
-    : FStatement(statement), FColumn(column), FType(storageType), FName(columnName), FFile(databaseFile)
+TDbValue::TDbValue(sqlite3_value* value, int storageType, const QString& columnName, const QString& databaseFile)
+    : FValue(value), FType(storageType), FName(columnName), FFile(databaseFile)
 {
 }
 
 QString TDbValue::Text() const
 {
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(FStatement, FColumn));
-    return QString::fromUtf8(bytes, sqlite3_column_bytes(FStatement, FColumn));
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(FValue));
+    return QString::fromUtf8(bytes, sqlite3_value_bytes(FValue));
 }
 
 void TDbValue::Fail(const char* what) const
@@ -27,10 +26,10 @@ void TDbValue::Fail(const char* what) const
     QString shown;
     switch (FType) {
     case SQLITE_INTEGER:
-        shown = QString::number(sqlite3_column_int64(FStatement, FColumn));
+        shown = QString::number(sqlite3_value_int64(FValue));
         break;
     case SQLITE_FLOAT:
-        shown = QString::number(sqlite3_column_double(FStatement, FColumn), 'g', 17);
+        shown = QString::number(sqlite3_value_double(FValue), 'g', 17);
         break;
     case SQLITE_BLOB:
         shown = QStringLiteral("(binary data)");
@@ -49,9 +48,9 @@ QString TDbValue::AsString() const
     case SQLITE_NULL:
         return {};
     case SQLITE_INTEGER:
-        return QString::number(sqlite3_column_int64(FStatement, FColumn));
+        return QString::number(sqlite3_value_int64(FValue));
     case SQLITE_FLOAT:
-        return QString::number(sqlite3_column_double(FStatement, FColumn), 'g', 15);
+        return QString::number(sqlite3_value_double(FValue), 'g', 15);
     default:
         return Text();
     }
@@ -64,13 +63,13 @@ qint32 TDbValue::AsInteger() const
     case SQLITE_NULL:
         return 0;
     case SQLITE_INTEGER: {
-        const sqlite3_int64 value = sqlite3_column_int64(FStatement, FColumn);
+        const sqlite3_int64 value = sqlite3_value_int64(FValue);
         if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
             Fail(what);
         return static_cast<qint32>(value);
     }
     case SQLITE_FLOAT: {
-        const double value = sqlite3_column_double(FStatement, FColumn);
+        const double value = sqlite3_value_double(FValue);
         if (!std::isfinite(value) || value != std::trunc(value) || value < std::numeric_limits<qint32>::min() ||
             value > std::numeric_limits<qint32>::max())
             Fail(what);
@@ -99,8 +98,8 @@ bool TDbValue::Utf8Text(QByteArrayView& bytes) const
     }
     if (FType != SQLITE_TEXT)
         return false;
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStatement, FColumn));
-    bytes = QByteArrayView(text, sqlite3_column_bytes(FStatement, FColumn));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(FValue));
+    bytes = QByteArrayView(text, sqlite3_value_bytes(FValue));
     return true;
 }
 
@@ -110,7 +109,7 @@ qint64 TDbValue::AsLargeInt() const
         return 0;
     if (FType != SQLITE_INTEGER)
         Fail("a 64-bit integer");
-    return sqlite3_column_int64(FStatement, FColumn);
+    return sqlite3_value_int64(FValue);
 }
 
 double TDbValue::AsFloat() const
@@ -120,9 +119,9 @@ double TDbValue::AsFloat() const
     case SQLITE_NULL:
         return 0.0;
     case SQLITE_INTEGER:
-        return static_cast<double>(sqlite3_column_int64(FStatement, FColumn));
+        return static_cast<double>(sqlite3_value_int64(FValue));
     case SQLITE_FLOAT:
-        return sqlite3_column_double(FStatement, FColumn);
+        return sqlite3_value_double(FValue);
     case SQLITE_TEXT: {
         // Stored numbers use "." whatever the locale of the machine that wrote them.
         static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
@@ -174,7 +173,7 @@ bool TDbValue::AsBoolean() const
     case SQLITE_NULL:
         return false;
     case SQLITE_INTEGER: {
-        const sqlite3_int64 value = sqlite3_column_int64(FStatement, FColumn);
+        const sqlite3_int64 value = sqlite3_value_int64(FValue);
         if (value != 0 && value != 1)
             Fail(what);
         return value == 1;

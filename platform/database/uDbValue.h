@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
-struct sqlite3_stmt;
+struct sqlite3_value;
 
 // Reading one value of the current row. storageType is the value's SQLite
 // type as the row came (SQLITE_INTEGER ... SQLITE_NULL), taken before any
@@ -12,9 +12,9 @@ struct sqlite3_stmt;
 // EDatabaseValueError naming the column and the database file.
 class TDbValue {
 public:
-    // columnName and databaseFile must outlive the value.
-    TDbValue(sqlite3_stmt* statement, int column, int storageType, const QString& columnName,
-             const QString& databaseFile);
+    // value is a column of the current row (sqlite3_column_value: read only on
+    // the connection's own thread); columnName and databaseFile must outlive it.
+    TDbValue(sqlite3_value* value, int storageType, const QString& columnName, const QString& databaseFile);
 
     QString AsString() const;
     qint32 AsInteger() const;
@@ -30,8 +30,7 @@ private:
     [[noreturn]] void Fail(const char* what) const;
     QString Text() const;
 
-    sqlite3_stmt* FStatement;
-    int FColumn;
+    sqlite3_value* FValue;
     int FType;
     const QString& FName;
     const QString& FFile;
