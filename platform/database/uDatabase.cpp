@@ -124,11 +124,8 @@ QString QueryText(sqlite3* handle, const QByteArray& sql)
     return value;
 }
 
-TDbFileState StateOf(const QString& file)
+TDbFileState StateOf(const struct stat& st)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
-        return {};
     return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
@@ -229,17 +226,24 @@ void TDatabase::Open()
 {
     if (Connected())
         return;
-    const QFileInfo folder(FDirectory);
-    if (FDirectory.isEmpty() || !folder.isDir())
-        throw EDatabaseOpenError(QStringLiteral("The database folder \"%1\" does not exist").arg(FDirectory));
+    const auto missingFolder = [this] {
+        return EDatabaseOpenError(QStringLiteral("The database folder \"%1\" does not exist").arg(FDirectory));
+    };
+    if (FDirectory.isEmpty())
+        throw missingFolder();
 
     const QString file = DatabaseFileOf(FDirectory);
     // Nothing at the path: an empty database. Something that cannot be
     // followed (a link loop, a dangling link) is told, not taken as empty; a
-    // FIFO or a device would block the open, or be read as garbage.
+    // FIFO or a device would block the open, or be read as garbage. Anything
+    // at the path means the folder is there.
     const QByteArray native = QFile::encodeName(file);
     struct stat info {};
-    const bool empty = ::lstat(native.constData(), &info) != 0 && errno == ENOENT;
+    const bool nothing = ::lstat(native.constData(), &info) != 0;
+    const int lstatError = errno;
+    if (nothing && !QFileInfo(FDirectory).isDir())
+        throw missingFolder();
+    const bool empty = nothing && lstatError == ENOENT;
     if (!empty && ::stat(native.constData(), &info) != 0)
         throw EDatabaseOpenError(QCoreApplication::translate("TDatabase", "Die Datenbank %1 kann nicht ge\u00f6"
                                                                           "ffnet werden: %2")
@@ -266,7 +270,7 @@ void TDatabase::Open()
     sqlite3_busy_timeout(opened, 5000);
     QueryText(opened, "PRAGMA query_only = 1");
     if (!empty)
-        CheckFile(opened, QStringLiteral("main"), file);
+        CheckFile(opened, QStringLiteral("main"), file, StateOf(info));
     FHandle = std::move(connection);
 }
 
@@ -294,7 +298,8 @@ QString TDatabase::AttachFolder(const QString& folder)
 
     const QString file = DatabaseFileOf(folder);
     // A folder without tables has none of the asked one either.
-    if (!QFileInfo(file).isFile())
+    struct stat info {};
+    if (::stat(QFile::encodeName(file).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         throw EDatabaseQueryError(QStringLiteral("No database in the folder \"%1\"").arg(folder));
 
     const QString schema = QStringLiteral("nv_attached_%1").arg(++FAttachCount);
@@ -315,7 +320,7 @@ QString TDatabase::AttachFolder(const QString& folder)
         throw EDatabaseQueryError(message); // too many attached databases, say
     }
     try {
-        CheckFile(handle, schema, file);
+        CheckFile(handle, schema, file, StateOf(info));
     } catch (const EDatabaseOpenError&) {
         try {
             QueryText(handle, "DETACH DATABASE " + schema.toUtf8());
@@ -329,11 +334,10 @@ QString TDatabase::AttachFolder(const QString& folder)
     return schema;
 }
 
-void TDatabase::CheckFile(sqlite3* handle, const QString& schema, const QString& file)
+void TDatabase::CheckFile(sqlite3* handle, const QString& schema, const QString& file, const TDbFileState& state)
 {
     // A file the session found whole is not read through again for every attach.
-    const TDbFileState state = StateOf(file);
-    if (state.Size >= 0 && FSession.FoundWhole(file, state))
+    if (FSession.FoundWhole(file, state))
         return;
     for (const auto& check : FChecks)
         if (check->File == file && check->State == state)
@@ -347,8 +351,7 @@ void TDatabase::CheckFile(sqlite3* handle, const QString& schema, const QString&
         }
     }
     CheckWhole(handle, schema, file);
-    if (state.Size >= 0)
-        FSession.RememberWhole(file, state);
+    FSession.RememberWhole(file, state);
 }
 
 void TDatabase::ConfirmWhole()

@@ -71,9 +71,9 @@ public:
     void RemoveStatementUser(TDbStatementUser* user);
 
 private:
-    // Checks file (opened as schema on handle) unless the session found it whole
-    // or it is being checked; a large one on a thread of its own.
-    void CheckFile(sqlite3* handle, const QString& schema, const QString& file);
+    // Checks file (opened as schema on handle, found in state) unless the
+    // session found it whole or it is being checked; a large one on a thread of its own.
+    void CheckFile(sqlite3* handle, const QString& schema, const QString& file, const TDbFileState& state);
 
     TDbSession& FSession;
     QString FDatabaseName;
