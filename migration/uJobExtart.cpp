@@ -25,18 +25,21 @@ public:
 };
 
 // How one further product column is sent: one element line inside the product.
+// The text before its value ends the line before it, so that each value takes
+// one piece of markup: "</lookup>" CR LF "          <element>".
 struct TProductColumn {
     int Index;
-    QByteArray Open;  // "          <element>"
-    QByteArray Close; // "</element>" CR LF
+    QByteArray Lead;
     TFieldType Type;
 };
 
 // The further columns of the product result, in the result's order: all but
 // exactly "custart", "lookupnr" and "eaid", and only those whose type is sent.
-// The last column of the result is the query's own.
-std::vector<TProductColumn> ProductColumns(const TQuery& products, const TIniFile& ini)
+// The last column of the result is the query's own. lineEnd: the end of the
+// last line before the product's end tag.
+std::vector<TProductColumn> ProductColumns(const TQuery& products, const TIniFile& ini, QByteArray& lineEnd)
 {
+    lineEnd = "</lookup>\r\n";
     const QString section = QStringLiteral("mod.extart.fields");
     std::vector<TProductColumn> columns;
     const QList<TFieldDef> fields = products.Fields();
@@ -62,7 +65,8 @@ std::vector<TProductColumn> ProductColumns(const TQuery& products, const TIniFil
         if (!IsAnsiElementName(element))
             continue;
         const QByteArray name = ToAnsi(element);
-        columns.push_back({index, "          <" + name + '>', "</" + name + ">\r\n", field.Type});
+        columns.push_back({index, lineEnd + "          <" + name + '>', field.Type});
+        lineEnd = "</" + name + ">\r\n";
     }
     return columns;
 }
@@ -70,7 +74,7 @@ std::vector<TProductColumn> ProductColumns(const TQuery& products, const TIniFil
 // The element line of one column: the element names are checked by ProductColumns.
 void AppendColumnLine(QByteArray& out, const TQuery& products, const TProductColumn& column, QByteArrayView point)
 {
-    AppendBytes(out, column.Open);
+    AppendBytes(out, column.Lead);
     switch (column.Type) {
     case TFieldType::String:
     case TFieldType::WideString:
@@ -85,7 +89,6 @@ void AppendColumnLine(QByteArray& out, const TQuery& products, const TProductCol
         AppendFixed(out, products.AsFloat(column.Index), 2, point);
         break;
     }
-    AppendBytes(out, column.Close);
 }
 
 // How the product rows are read: the columns found once for the whole result.
@@ -95,6 +98,7 @@ struct TProductLayout {
     int CustArt = -1;
     int VendorRow = -1; // the vendor row a product belongs to
     std::vector<TProductColumn> Columns;
+    QByteArray End; // the last line's end and the product's end tag
 };
 
 // The product element of one product row (id, artnr, lookup and the further
@@ -112,10 +116,9 @@ void AppendProduct(QByteArray& out, const TQuery& products, const TProductLayout
     AppendEscapedText(out, products, layout.CustArt);
     AppendBytes(out, "</artnr>\r\n          <lookup>");
     AppendEscapedText(out, products, layout.LookupNr);
-    AppendBytes(out, "</lookup>\r\n");
     for (const TProductColumn& column : layout.Columns)
         AppendColumnLine(out, products, column, point);
-    AppendBytes(out, "        </product>\r\n");
+    AppendBytes(out, layout.End);
 }
 
 // Above this, what a vendor's products have made so far goes into the document:
@@ -267,7 +270,9 @@ void TJobExtart::WriteRequest(TWinInetTransfer& transfer)
     TProductLayout layout;
     try {
         products->Prepare();
-        layout.Columns = ProductColumns(*products, Configuration().Ini());
+        QByteArray lineEnd;
+        layout.Columns = ProductColumns(*products, Configuration().Ini(), lineEnd);
+        layout.End = lineEnd + "        </product>\r\n";
         layout.VendorRow = products->FieldCount() - 1;
         if (products->HasField(QStringLiteral("eaid")))
             layout.Eaid = products->FieldIndex(QStringLiteral("eaid"));
