@@ -35,25 +35,10 @@ void AppendText(QByteArray& out, const char* open, const QString& value, const c
     AppendBytes(out, close);
 }
 
-// The same for a text column of the current row.
-void AppendColumn(QByteArray& out, const char* open, const TQuery& query, int column, const char* close)
-{
-    AppendBytes(out, open);
-    AppendEscapedText(out, query, column);
-    AppendBytes(out, close);
-}
-
 void AppendInt(QByteArray& out, const char* open, qint32 value, const char* close)
 {
     AppendBytes(out, open);
     AppendInteger(out, value);
-    AppendBytes(out, close);
-}
-
-void AppendDotted(QByteArray& out, const char* open, double value, const char* close)
-{
-    AppendBytes(out, open);
-    AppendFixed(out, value, 2, ".");
     AppendBytes(out, close);
 }
 
@@ -122,21 +107,33 @@ void AppendSet(QByteArray& out, const TQuery& a, const TInventoryLayout& c)
     if (!c.LinesComplete)
         throw EDatabaseFieldError(QStringLiteral("A column of the article lines is missing"));
     const bool foreign = a.AsInteger(c.OwnArt) == -1;
-    Append(out, "        <set>\r\n");
-    Append(out, foreign ? "          <foreign>true</foreign>\r\n" : "          <foreign>false</foreign>\r\n");
-    AppendColumn(out, "          <extartnr>", a, foreign ? c.CustArt : c.ArtNrH, "</extartnr>\r\n");
-    AppendDotted(out, "          <quantity>", a.AsFloat(c.Quantity), "</quantity>\r\n");
-    AppendColumn(out, "          <name>", a, c.LineName, "</name>\r\n");
-    AppendColumn(out, "          <group>", a, c.Group, "</group>\r\n");
-    AppendColumn(out, "          <vendname>", a, c.VendName, "</vendname>\r\n");
-    AppendColumn(out, "          <lookup>", a, c.Lookup, "</lookup>\r\n");
-    AppendColumn(out, "          <agroup>", a, c.AGroup, "</agroup>\r\n");
-    AppendColumn(out, "          <contents>", a, c.Contents, "</contents>\r\n");
-    AppendInt(out, "          <vendor>", a.AsInteger(c.Vendor), "</vendor>\r\n");
-    AppendInt(out, "          <location>", a.AsInteger(c.Location), "</location>\r\n");
-    AppendInt(out, "          <rating>", a.AsInteger(c.Rating), "</rating>\r\n");
-    AppendDotted(out, "          <price>", a.AsFloat(c.Price), "</price>\r\n");
-    Append(out, "        </set>\r\n");
+    // Each piece of markup ends one line and starts the next.
+    Append(out, foreign ? "        <set>\r\n          <foreign>true</foreign>\r\n          <extartnr>"
+                        : "        <set>\r\n          <foreign>false</foreign>\r\n          <extartnr>");
+    AppendEscapedText(out, a, foreign ? c.CustArt : c.ArtNrH);
+    Append(out, "</extartnr>\r\n          <quantity>");
+    AppendFixed(out, a.AsFloat(c.Quantity), 2, ".");
+    Append(out, "</quantity>\r\n          <name>");
+    AppendEscapedText(out, a, c.LineName);
+    Append(out, "</name>\r\n          <group>");
+    AppendEscapedText(out, a, c.Group);
+    Append(out, "</group>\r\n          <vendname>");
+    AppendEscapedText(out, a, c.VendName);
+    Append(out, "</vendname>\r\n          <lookup>");
+    AppendEscapedText(out, a, c.Lookup);
+    Append(out, "</lookup>\r\n          <agroup>");
+    AppendEscapedText(out, a, c.AGroup);
+    Append(out, "</agroup>\r\n          <contents>");
+    AppendEscapedText(out, a, c.Contents);
+    Append(out, "</contents>\r\n          <vendor>");
+    AppendInteger(out, a.AsInteger(c.Vendor));
+    Append(out, "</vendor>\r\n          <location>");
+    AppendInteger(out, a.AsInteger(c.Location));
+    Append(out, "</location>\r\n          <rating>");
+    AppendInteger(out, a.AsInteger(c.Rating));
+    Append(out, "</rating>\r\n          <price>");
+    AppendFixed(out, a.AsFloat(c.Price), 2, ".");
+    Append(out, "</price>\r\n        </set>\r\n");
 }
 
 // The record's start: its id, customer, name, stamp and lock.
