@@ -248,15 +248,7 @@ TEST_F(ExtartJob, ALargeCommonDatabaseDamagedWhereNoQueryReadsEndsTheRunBeforeAn
 {
     CreateDatabase(CommonData(), QString::fromUtf8(VendorsScript) + QString::fromUtf8(ProductsScript));
     AddDamagedBulk(CommonData(), BackgroundCheckBytes + 1024 * 1024);
-    const TJobOutcome outcome = Run();
-    ASSERT_TRUE(outcome.Ended);
-    EXPECT_EQ(outcome.ResultCode, TJobInternetData::ResultTransferFailed);
-    EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix + QStringLiteral("Die Datenbank ") +
-                                                CommonData() +
-                                                QStringLiteral("/nivora.db ist besch\u00e4digt (SQLite-Pr\u00fc"
-                                                               "fung: ")))
-        << outcome.ErrorMessage.toStdString();
-    ExpectNothingSent(Server, 1);
+    ExpectEndedByDamagedCommonData(Run());
 }
 
 // The products table and element names come from the configuration: here a

@@ -369,15 +369,7 @@ TEST_F(InventoryJob, ALargeCommonDatabaseDamagedWhereNoQueryReadsEndsTheRunBefor
     CreateCustomers();
     CreateVendors();
     AddDamagedBulk(CommonData(), BackgroundCheckBytes + 1024 * 1024);
-    const TJobOutcome outcome = Run({QStringLiteral("100"), QStringLiteral("C")});
-    ASSERT_TRUE(outcome.Ended);
-    EXPECT_EQ(outcome.ResultCode, TJobInternetData::ResultTransferFailed);
-    EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix + QStringLiteral("Die Datenbank ") +
-                                                CommonData() +
-                                                QStringLiteral("/nivora.db ist besch\u00e4digt (SQLite-Pr\u00fc"
-                                                               "fung: ")))
-        << outcome.ErrorMessage.toStdString();
-    ExpectNothingSent(Server, 1);
+    ExpectEndedByDamagedCommonData(Run({QStringLiteral("100"), QStringLiteral("C")}));
 }
 
 TEST_F(InventoryJob, EachInventoryTakesItsOwnLinesInTableOrderWhateverTheOrderOfTheIds)

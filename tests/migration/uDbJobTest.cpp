@@ -1,4 +1,5 @@
 #include "tests/migration/uDbJobTest.h"
+#include "net/uJobInternetData.h"
 #include "tests/support/uJobRun.h"
 
 TDbJobTest::TDbJobTest(const QString& configFile) : Context(TestConfiguration(configFile)) {}
@@ -21,4 +22,16 @@ QString TDbJobTest::CommonData()
 QString TDbJobTest::Customer(const QString& cid)
 {
     return Installation() + QStringLiteral("/CID/") + cid;
+}
+
+void TDbJobTest::ExpectEndedByDamagedCommonData(const TJobOutcome& outcome)
+{
+    ASSERT_TRUE(outcome.Ended);
+    EXPECT_EQ(outcome.ResultCode, TJobInternetData::ResultTransferFailed);
+    EXPECT_TRUE(outcome.ErrorMessage.startsWith(LocalDataFailurePrefix + QStringLiteral("Die Datenbank ") +
+                                                CommonData() +
+                                                QStringLiteral("/nivora.db ist besch\u00e4digt (SQLite-Pr\u00fc"
+                                                               "fung: ")))
+        << outcome.ErrorMessage.toStdString();
+    ExpectNothingSent(Server, 1);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "tests/migration/uTestInstallation.h"
+#include "tests/support/uJobRun.h"
 #include "tests/support/uTestRunContext.h"
 #include "tests/support/uTestServer.h"
 #include <QString>
@@ -17,6 +18,10 @@ protected:
     static QString Installation();
     static QString CommonData();
     static QString Customer(const QString& cid);
+
+    // The run ended on the damage the check of the common data's database found,
+    // and nothing was sent after the one login.
+    void ExpectEndedByDamagedCommonData(const TJobOutcome& outcome);
 
     TTestRunContext Context;
     TInstallation Install;
