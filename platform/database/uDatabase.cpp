@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -37,6 +38,19 @@ bool WalWithoutShm(sqlite3* handle)
     struct stat info {};
     return ::stat((path + "-wal").constData(), &info) == 0 && ::stat((path + "-shm").constData(), &info) != 0 &&
            errno == ENOENT;
+}
+
+// SQLite gives each connection a first block of memory for 20 pages of its
+// cache. A job that opens a database per customer would have the C library
+// hand that block back at every close and fault it in again at every open:
+// the pages are taken one at a time instead. Before any connection is made.
+void ConfigureSqlite()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+        sqlite3_initialize();
+    });
 }
 
 } // namespace
@@ -251,6 +265,7 @@ void TDatabase::Open()
     if (!empty && !S_ISREG(info.st_mode))
         throw EDatabaseOpenError(
             QCoreApplication::translate("TDatabase", "Die Datenbank %1 ist keine gew\u00f6hnliche Datei.").arg(file));
+    ConfigureSqlite();
     const QByteArray uri = empty ? QByteArrayLiteral("file::memory:") : ReadOnlyUri(file);
     // One thread uses the connection: no lock around every call into SQLite.
     const int flags = (empty ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
