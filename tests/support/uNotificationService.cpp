@@ -34,7 +34,7 @@ TOfferedNotifications::TOfferedNotifications(const QByteArray& busAddress)
     : FBus(QDBusConnection::connectToBus(QString::fromUtf8(busAddress), ConnectionName))
 {
     FOffered = FBus.isConnected() &&
-               FBus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &FService,
+               FBus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), FService.get(),
                                    QDBusConnection::ExportAllSlots) &&
                FBus.registerService(ServiceName);
 }
@@ -43,5 +43,6 @@ TOfferedNotifications::~TOfferedNotifications()
 {
     FBus.unregisterService(ServiceName);
     FBus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    FService.reset();
     QDBusConnection::disconnectFromBus(ConnectionName);
 }

@@ -48,10 +48,12 @@ public:
     explicit TOfferedNotifications(const QByteArray& busAddress);
     ~TOfferedNotifications();
     bool Offered() const { return FOffered; }
-    const QList<TNotificationService::TShown>& Shown() const { return FService.Shown; }
+    const QList<TNotificationService::TShown>& Shown() const { return FService->Shown; }
 
 private:
-    TNotificationService FService;
+    // Freed while the bus is still held: the connection hears of the service's
+    // destruction, and once let go it is torn down on a thread of its own.
+    std::unique_ptr<TNotificationService> FService = std::make_unique<TNotificationService>();
     QDBusConnection FBus;
     bool FOffered = false;
 };
