@@ -21,6 +21,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -92,7 +94,10 @@ public:
                 FReport.Warning(info.Text);
         };
         worker.OnJobEnd = [this](TJobWorker&, TJob& job) { JobEnded(job); };
-        worker.OnAllDone = [&loop](TJobWorker&) { loop.quit(); };
+        worker.OnAllDone = [this, &loop](TJobWorker&) {
+            JudgeEndedJobs(); // the jobs are freed after this call
+            loop.quit();
+        };
         worker.Run();
         if (worker.Running())
             loop.exec();
@@ -107,10 +112,25 @@ public:
     QString PublicPageUrl() const { return FRun.PublicPageUrl(); }
 
 private:
+    // A job whose preview is still being put in place is judged later, so that
+    // the next job runs meanwhile; every job in the order the jobs ended.
     void JobEnded(TJob& job)
     {
+        FEnded.push_back({.Job = &job, .Warnings = FReport.TakeWarnings()});
+        if (!TMigrationRun::WaitsForDocument(job))
+            JudgeEndedJobs();
+    }
+
+    void JudgeEndedJobs()
+    {
+        for (const TEndedJob& ended : std::exchange(FEnded, {}))
+            Judge(*ended.Job, ended.Warnings);
+    }
+
+    void Judge(TJob& job, const QStringList& warnings)
+    {
         const TJobVerdict verdict = FRun.JobEnded(job);
-        FReport.JobEnded(job, FRun.ModuleKey(job));
+        FReport.JobEnded(job, FRun.ModuleKey(job), warnings);
         if (verdict.Kind == TJobVerdict::TKind::LocalWarning)
             FProgress.Warning(verdict.Message);
         else if (verdict.Kind == TJobVerdict::TKind::Failed)
@@ -121,6 +141,12 @@ private:
     TBatchReport& FReport;
     TJobWorker& FWorker;
     TMigrationRun FRun;
+    // Ended and not judged yet, with the warnings each left.
+    struct TEndedJob {
+        TJob* Job;
+        QStringList Warnings;
+    };
+    std::vector<TEndedJob> FEnded;
 };
 
 // False (and told) when the browser could not be given the page.

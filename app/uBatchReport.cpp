@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -93,7 +94,12 @@ void TBatchReport::Warning(const QString& text)
     FWarnings << LfLines(text);
 }
 
-void TBatchReport::JobEnded(const TJob& job, const QString& moduleKey)
+QStringList TBatchReport::TakeWarnings()
+{
+    return std::exchange(FWarnings, {});
+}
+
+void TBatchReport::JobEnded(const TJob& job, const QString& moduleKey, const QStringList& warnings)
 {
     QJsonObject entry;
     entry.insert(QStringLiteral("kind"), Kind(job, moduleKey));
@@ -116,8 +122,7 @@ void TBatchReport::JobEnded(const TJob& job, const QString& moduleKey)
     entry.insert(QStringLiteral("result"), Result(job));
     entry.insert(QStringLiteral("durationMs"), job.DurationMs());
     entry.insert(QStringLiteral("message"), LfLines(job.ErrorMessage()));
-    entry.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(FWarnings));
-    FWarnings.clear();
+    entry.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(warnings));
     FJobs.append(entry);
     Ended();
 }

@@ -30,8 +30,13 @@ public:
     // Data that the running job leaves out.
     void Warning(const QString& text);
     // moduleKey: the job's data kind, empty for the connection and login jobs.
-    // The run counts as ended with the job, until Ended.
-    void JobEnded(const TJob& job, const QString& moduleKey);
+    // The run counts as ended with the job, until Ended. The job left the
+    // warnings told since the job before it ended.
+    void JobEnded(const TJob& job, const QString& moduleKey) { JobEnded(job, moduleKey, TakeWarnings()); }
+    // The same for a job judged after the next one began: warnings are those
+    // TakeWarnings gave when it ended.
+    void JobEnded(const TJob& job, const QString& moduleKey, const QStringList& warnings);
+    QStringList TakeWarnings();
     // The run has ended now.
     void Ended();
 

@@ -69,9 +69,12 @@ void TMigrationRun::Queue(const TRunSelection& selection)
         for (const QString& cid : selection.Customers)
             job->AddCustomer(cid);
         if (preview) {
-            if (auto serverJob = dynamic_cast<TJobInternetData*>(job.get()))
+            if (auto serverJob = dynamic_cast<TJobInternetData*>(job.get())) {
                 serverJob->SetPreviewFile(
                     QDir(selection.PreviewFolder).filePath(kind->ModuleKey + QStringLiteral(".xml")));
+                // The wait for the disk overlaps the next job; JobEnded waits for it.
+                serverJob->CommitPreviewInBackground();
+            }
         }
         FModuleKeys.insert(job.get(), kind->ModuleKey);
         FWorker.AddJob(std::move(job));
@@ -94,6 +97,7 @@ TJobVerdict TMigrationRun::JobEnded(TJob& job)
         }
         return verdict;
     }
+    serverJob->FinishPreview();
     if (serverJob->ResultCode() != TJobInternetData::ResultOk) {
         FWorker.AbortAll();
         FFailed = true;
@@ -108,6 +112,12 @@ TJobVerdict TMigrationRun::JobEnded(TJob& job)
         verdict.Kind = TJobVerdict::TKind::Completed;
     }
     return verdict;
+}
+
+bool TMigrationRun::WaitsForDocument(const TJob& job)
+{
+    auto serverJob = dynamic_cast<const TJobInternetData*>(&job);
+    return serverJob && serverJob->PreviewCommitPending();
 }
 
 QString TMigrationRun::PublicPageUrl() const

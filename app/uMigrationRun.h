@@ -63,7 +63,10 @@ public:
 
     // Called on the GUI thread after each job has ended. A failed server job
     // stops the queue; a refused login clears the password for the next prompt.
+    // A preview's document is put in place while the next job runs: this waits
+    // until it is (WaitsForDocument tells whether it would) and judges it too.
     TJobVerdict JobEnded(TJob& job);
+    static bool WaitsForDocument(const TJob& job);
 
     // The data kind a queued job carries over; empty for the other jobs.
     QString ModuleKey(const TJob& job) const { return FModuleKeys.value(&job); }

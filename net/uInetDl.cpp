@@ -2,6 +2,7 @@
 #include "net/uCurlLibrary.h"
 #include "net/uInetPrompts.h"
 #include "net/uInternetDial.h"
+#include "platform/uBackgroundCommit.h"
 #include "platform/uCodePage.h"
 #include "platform/uReplacingFile.h"
 #include "platform/uSharedLibrary.h"
@@ -383,6 +384,11 @@ struct TWinInetTransfer::TCurlHandle {
     TCurlHandle& operator=(const TCurlHandle&) = delete;
 };
 
+QString PreviewWriteFailure(const QString& path, const QString& detail)
+{
+    return QStringLiteral("Cannot write the preview %1: %2").arg(path, detail);
+}
+
 // libcurl is loaded by the first exchange (CurlLibrary), not here: a preview never needs it.
 TWinInetTransfer::TWinInetTransfer(void* context, const TTransferSettings& settings)
     : Context(context), FSettings(settings)
@@ -417,7 +423,7 @@ void TWinInetTransfer::CreateBodyFile()
         try {
             FPreviewOut = std::make_unique<TReplacingFile>(PreviewFile);
         } catch (const EReplaceFileError& e) {
-            throw Exception(QStringLiteral("Cannot write the preview %1: %2").arg(PreviewFile, e.Message()));
+            throw Exception(PreviewWriteFailure(PreviewFile, e.Message()));
         }
         return;
     }
@@ -463,7 +469,7 @@ void TWinInetTransfer::FlushBody()
         try {
             FPreviewOut->Write(FBodyBuffer.constData(), FBodyBuffer.size());
         } catch (const EReplaceFileError& e) {
-            throw Exception(QStringLiteral("Cannot write the preview %1: %2").arg(PreviewFile, e.Message()));
+            throw Exception(PreviewWriteFailure(PreviewFile, e.Message()));
         }
         FBodyBuffer.resize(0);
         return;
@@ -487,12 +493,20 @@ void TWinInetTransfer::WritePreview()
         OnSendProgress(0, quint64(FBodySize));
     FlushBody();
     try {
-        FPreviewOut->Commit();
+        if (CommitPreviewInBackground)
+            FPreviewCommit = std::make_unique<TBackgroundCommit>(std::move(FPreviewOut));
+        else
+            FPreviewOut->Commit();
     } catch (const EReplaceFileError& e) {
-        throw Exception(QStringLiteral("Cannot write the preview %1: %2").arg(PreviewFile, e.Message()));
+        throw Exception(PreviewWriteFailure(PreviewFile, e.Message()));
     }
     if (OnSendProgress)
         OnSendProgress(quint64(FBodySize), quint64(FBodySize));
+}
+
+std::unique_ptr<TBackgroundCommit> TWinInetTransfer::TakePreviewCommit()
+{
+    return std::move(FPreviewCommit);
 }
 
 void TWinInetTransfer::CloseHandles()

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class TBackgroundCommit;
 class TReplacingFile;
 
 class TConnectivity;
@@ -163,6 +164,9 @@ public:
     // (beside it until Send, which puts it in place): no offline question, no
     // connection, no answer.
     QString PreviewFile;
+    // With PreviewFile: Send only starts putting the file in place, on a thread
+    // of its own (TakePreviewCommit), and returns without waiting for the disk.
+    bool CommitPreviewInBackground = false;
 
     TStatusEvent OnStatus;
     TDataEvent OnData;
@@ -184,6 +188,8 @@ public:
 
     // Bytes written into the current body so far.
     qint64 BodySize() const { return FBodySize; }
+    // The commit of the preview Send started (CommitPreviewInBackground); none before.
+    std::unique_ptr<TBackgroundCommit> TakePreviewCommit();
 
     static constexpr int UploadChunk = 1500;
     static constexpr int UploadBufferSize = 64 * 1024; // what curl is handed per read
@@ -221,9 +227,13 @@ private:
     QString FContentType;
     TFileDescriptor FBodyFd;
     std::unique_ptr<TReplacingFile> FPreviewOut; // a preview's file, instead of the body file
+    std::unique_ptr<TBackgroundCommit> FPreviewCommit;
     qint64 FBodySize = 0;
     QByteArray FBodyBuffer; // written to the body file when full and before sending
     int FProxyAttempts = 0;
     QByteArray FProxyUser;
     QByteArray FProxyPassword;
 };
+
+// What a preview that cannot be written says (detail: why).
+QString PreviewWriteFailure(const QString& path, const QString& detail);

@@ -3,6 +3,7 @@
 #include "config/uVersionInfo.h"
 #include "documents/uXmlReader.h"
 #include "net/uCredManager.h"
+#include "platform/uBackgroundCommit.h"
 #include <QCoreApplication>
 #include <cmath>
 #include <cstring>
@@ -80,6 +81,19 @@ TJobInternetData::TJobInternetData(const QString& className, const TRunContext& 
 }
 
 TJobInternetData::~TJobInternetData() = default;
+
+void TJobInternetData::FinishPreview()
+{
+    if (!FPreviewCommit)
+        return;
+    try {
+        FPreviewCommit->Wait();
+    } catch (const EReplaceFileError& e) {
+        FResultCode = ResultTransferFailed;
+        SetErrorMessage(LocalDataFailureMessage(PreviewWriteFailure(FPreviewFile, e.Message())));
+    }
+    FPreviewCommit.reset();
+}
 
 // "scheme://host/path". Without "://" the whole text is host and path; without a
 // path after the host the path is "/".
@@ -259,6 +273,7 @@ void TJobInternetData::Execute()
             TWinInetTransfer transfer(this, FContext.Transfer);
             AimTransfer(transfer);
             transfer.PreviewFile = FPreviewFile;
+            transfer.CommitPreviewInBackground = FCommitPreviewInBackground;
             transfer.OnStatus = [this](void*, quint32 status) { StatusCallback(status); };
             transfer.OnData = [this](const char* buffer, qint32 count, bool last) {
                 DataReceived(buffer, count, last);
@@ -272,6 +287,7 @@ void TJobInternetData::Execute()
                 WriteRequest(transfer);
                 FDocumentBytes = transfer.BodySize();
             } while (transfer.Send());
+            FPreviewCommit = transfer.TakePreviewCommit();
         } catch (const EOfflineException&) {
             FResultCode = ResultTransferFailed;
             SetErrorMessage(QCoreApplication::translate(

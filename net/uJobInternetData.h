@@ -8,6 +8,8 @@
 #include <QString>
 #include <memory>
 
+class TBackgroundCommit;
+
 namespace pugi {
 class xml_document;
 } // namespace pugi
@@ -51,6 +53,13 @@ public:
     // Writes the document to path instead of sending it (see TWinInetTransfer::PreviewFile).
     void SetPreviewFile(const QString& path) { FPreviewFile = path; }
     bool Previewing() const { return !FPreviewFile.isEmpty(); }
+    // The job's run ends once the preview is written, before the file is in
+    // place; FinishPreview waits for that. Until then the result is not final.
+    void CommitPreviewInBackground() { FCommitPreviewInBackground = true; }
+    bool PreviewCommitPending() const { return FPreviewCommit != nullptr; }
+    // Waits until the preview is in place; a failure makes the job's result
+    // ResultTransferFailed with its message, as when it happens during the run.
+    void FinishPreview();
 
     // Path plus "/__nvid=" + session id when there is one.
     QString RequestPath() const;
@@ -106,6 +115,8 @@ private:
     QString FHost;
     bool FSecure = false;
     QString FPreviewFile;
+    bool FCommitPreviewInBackground = false;
+    std::unique_ptr<TBackgroundCommit> FPreviewCommit;
     std::unique_ptr<TAnswerLog> FAnswerLog;
     bool FAnswerLogBegun = false;
     quint8 FResultCode = 0;

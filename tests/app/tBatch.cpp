@@ -2,6 +2,7 @@
 // server and a sample installation.
 #include "app/uCommandLine.h"
 #include "app/uVersion.h"
+#include "net/uInetDl.h"
 #include "tests/support/uCs1504Simulator.h"
 #include "tests/support/uDbTestFiles.h"
 #include "tests/support/uEnglishWords.h"
@@ -620,6 +621,24 @@ TEST_F(BatchTest, GuardConfigurationAndUnexpectedFailuresHaveTheirOwnExitCodes)
     EXPECT_TRUE(FServer.Journal().isEmpty());
 }
 
+QJsonObject ReadReport(const QString& path)
+{
+    QJsonParseError error;
+    const QByteArray bytes = ReadFileBytes(path);
+    EXPECT_TRUE(MatchesReportSchema(bytes));
+    const QJsonDocument json = QJsonDocument::fromJson(bytes, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    return json.object();
+}
+
+QStringList Strings(const QJsonValue& value)
+{
+    QStringList strings;
+    for (const QJsonValue& item : value.toArray())
+        strings << item.toString();
+    return strings;
+}
+
 TEST_F(BatchTest, InventoryLinesThatCannotBeReadAreNamedInAWarning)
 {
     const QString customers = FEnv.value(QStringLiteral("APPDATA")) + QStringLiteral("/Nivora/custom_aw/CID/");
@@ -638,11 +657,26 @@ TEST_F(BatchTest, InventoryLinesThatCannotBeReadAreNamedInAWarning)
     const TRunResult preview =
         Run({QStringLiteral("--preview"), PreviewFolder(), QStringLiteral("--kinds"), QStringLiteral("inventory")});
     ASSERT_EQ(preview.ExitCode, 0) << Shown(preview);
+    const QString warning = QStringLiteral("Kunde %1: 2 Zeilen der Tabelle \"inventoryRecord2\" ausgelassen, "
+                                           "weil ein Wert nicht gelesen werden kann.")
+                                .arg(cid);
     EXPECT_EQ(preview.Err.split(QLatin1Char('\n')).filter(QStringLiteral("Warnung")),
-              QStringList{QStringLiteral("Warnung: Kunde %1: 2 Zeilen der Tabelle \"inventoryRecord2\" ausgelassen, "
-                                         "weil ein Wert nicht gelesen werden kann.")
-                              .arg(cid)})
+              QStringList{QStringLiteral("Warnung: ") + warning})
         << preview.Err.toStdString();
+
+    // Among other kinds, whose previews are put in place while the next job
+    // runs, the report still gives the warning to the job that told it.
+    const QString report = FHome.filePath(QStringLiteral("warnings.json"));
+    const TRunResult kinds =
+        Run({QStringLiteral("--preview"), PreviewFolder(), QStringLiteral("--kinds"),
+             QStringLiteral("extart,templates,inventory,archive"), QStringLiteral("--report"), report});
+    ASSERT_EQ(kinds.ExitCode, 0) << Shown(kinds);
+    QStringList told;
+    for (const QJsonValue& job : ReadReport(report)[QStringLiteral("jobs")].toArray())
+        told << job[QStringLiteral("kind")].toString() + QStringLiteral(": ") +
+                    Strings(job[QStringLiteral("warnings")]).join(QStringLiteral(" | "));
+    EXPECT_EQ(told, (QStringList{QStringLiteral("extart: "), QStringLiteral("templates: "),
+                                 QStringLiteral("inventory: ") + warning, QStringLiteral("archive: ")}));
 }
 
 // Elements by their path from the root, as an XML parser reads the document.
@@ -680,24 +714,6 @@ const QMap<QString, QMap<QString, QString>> ReportedElements = {
      {{QStringLiteral("orders"), QStringLiteral("archive/entries/order")},
       {QStringLiteral("articleLines"), QStringLiteral("archive/entries/order/orderset")}}},
 };
-
-QJsonObject ReadReport(const QString& path)
-{
-    QJsonParseError error;
-    const QByteArray bytes = ReadFileBytes(path);
-    EXPECT_TRUE(MatchesReportSchema(bytes));
-    const QJsonDocument json = QJsonDocument::fromJson(bytes, &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
-    return json.object();
-}
-
-QStringList Strings(const QJsonValue& value)
-{
-    QStringList strings;
-    for (const QJsonValue& item : value.toArray())
-        strings << item.toString();
-    return strings;
-}
 
 TEST_F(BatchTest, TheReportTellsWhatTheServerReceivedAndWhatAPreviewWrote)
 {
@@ -912,6 +928,61 @@ TEST_F(BatchTest, AFullDiskFailsTheRunAndKeepsTheEarlierReportAndPreview)
         EXPECT_EQ(result.Out, QStringLiteral("an earlier report\nan earlier preview\n"
                                              "%1:\nfiller\npreview\nrun.json\n\n%1/preview:\nextart.xml\n")
                                   .arg(full));
+    }
+}
+
+// A preview is put in place while the next job runs. One that cannot be (its
+// target is a mount point, which rename refuses) still fails its job and the
+// run, in the report too, and the other kind's document is there.
+TEST_F(BatchTest, APreviewThatCannotBePutInPlaceFailsItsJobAfterTheNextJobRan)
+{
+    struct TCase {
+        const char* Busy; // the kind whose preview file is a mount point
+        const char* JobName;
+        QStringList Results; // extart's, then templates'
+    };
+    const TCase cases[] = {
+        {.Busy = "extart", .JobName = "Fremdartikel", .Results = {"transferFailed", "ok"}},
+        {.Busy = "templates", .JobName = "Vorlagen", .Results = {"ok", "transferFailed"}},
+    };
+    const QString script =
+        QStringLiteral("mkdir \"$0/preview\" && : > \"$0/busy\" && : > \"$0/preview/$1.xml\" || exit 78\n"
+                       "mount --bind \"$0/busy\" \"$0/preview/$1.xml\" || exit 77\n"
+                       "shift\n\"$@\"\nrc=$?\nls -A \"$0/preview\"\nexit $rc\n");
+    const QString program = BinaryDir() + QStringLiteral("/app/nivora-migration");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Busy);
+        const QString folder = FHome.filePath(QStringLiteral("busy-") + QString::fromLatin1(c.Busy));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString report = folder + QStringLiteral("/run.json");
+        QProcess process;
+        process.setProcessEnvironment(FEnv);
+        process.start(QStringLiteral("unshare"),
+                      QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                                  QStringLiteral("sh"), QStringLiteral("-c"), script, folder,
+                                  QString::fromLatin1(c.Busy), program, QStringLiteral("--preview"),
+                                  folder + QStringLiteral("/preview"), QStringLiteral("--kinds"),
+                                  QStringLiteral("extart,templates"), QStringLiteral("--report"), report});
+        const TRunResult result = FinishProcess(process);
+        if (result.ExitCode == 77 || result.Err.contains(QStringLiteral("unshare")))
+            GTEST_SKIP() << "no file can be mounted here: " << result.Err.toStdString();
+        EXPECT_EQ(result.ExitCode, 1) << Shown(result);
+        const QString preview =
+            folder + QStringLiteral("/preview/") + QString::fromLatin1(c.Busy) + QStringLiteral(".xml");
+        EXPECT_TRUE(result.Err.contains(QStringLiteral("Fehler in \"%1").arg(QString::fromLatin1(c.JobName))))
+            << Shown(result);
+        EXPECT_TRUE(result.Err.contains(PreviewWriteFailure(preview, QString()))) << Shown(result);
+        EXPECT_EQ(result.Out, QStringLiteral("extart.xml\ntemplates.xml\n")) << "nothing left beside the previews";
+        const QJsonObject json = ReadReport(report);
+        EXPECT_EQ(json[QStringLiteral("exitCode")].toInt(-1), 1);
+        QStringList kinds;
+        QStringList results;
+        for (const QJsonValue& job : json[QStringLiteral("jobs")].toArray()) {
+            kinds << job[QStringLiteral("kind")].toString();
+            results << job[QStringLiteral("result")].toString();
+        }
+        EXPECT_EQ(kinds, (QStringList{QStringLiteral("extart"), QStringLiteral("templates")}));
+        EXPECT_EQ(results, c.Results);
     }
 }
 

@@ -388,3 +388,67 @@ TEST_F(JobBaseTest, PreviewWritesTheDocumentInsteadOfSendingIt)
     EXPECT_EQ(events.Events.last().Position, 100);
     EXPECT_EQ(FilesWithPrefix(out.path(), QStringLiteral("extart.xml.")), QStringList()); // no half-written copy left
 }
+
+// A preview put in place in the background counts once FinishPreview has seen
+// it there: the document as the job wrote it, or the job's failure when the
+// target changed while the job ran.
+TEST_F(JobBaseTest, APreviewPutInPlaceInTheBackgroundCountsOnceItIsThere)
+{
+    struct TCase {
+        const char* Name;
+        const char* Earlier; // the file at the target before the run; none: nullptr
+        void (*Meanwhile)(const QString& target);
+        bool Written;
+    };
+    const TCase cases[] = {
+        {.Name = "a new preview", .Earlier = nullptr, .Meanwhile = nullptr, .Written = true},
+        {.Name = "over an older preview", .Earlier = "an older preview", .Meanwhile = nullptr, .Written = true},
+        {.Name = "a folder appeared at the target",
+         .Earlier = nullptr,
+         .Meanwhile = [](const QString& target) { ASSERT_TRUE(QDir().mkdir(target)); },
+         .Written = false},
+        {.Name = "a link replaced the older preview",
+         .Earlier = "an older preview",
+         .Meanwhile =
+             [](const QString& target) {
+                 ASSERT_TRUE(QFile::remove(target));
+                 ASSERT_TRUE(QFile::link(target + QStringLiteral(".victim"), target));
+             },
+         .Written = false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir out;
+        const QString file = out.path() + QStringLiteral("/extart.xml");
+        if (c.Earlier)
+            WriteFileBytes(file, c.Earlier);
+        Context.Credentials.SetSessionId(QStringLiteral("s42"));
+        TTestDataJob job(Context, QStringLiteral("http://127.0.0.1:%1/index.php/migration").arg(ClosedPort()),
+                         QStringLiteral("extart"), QStringLiteral("  <vendor name=\"A\">\r\n  </vendor>\r\n"));
+        job.SetPreviewFile(file);
+        job.CommitPreviewInBackground();
+        if (c.Meanwhile)
+            job.OnWriteRequest = [&] { c.Meanwhile(file); };
+        job.Run();
+        EXPECT_TRUE(job.PreviewCommitPending());
+        job.FinishPreview();
+        EXPECT_FALSE(job.PreviewCommitPending());
+        const QStringList left =
+            QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        EXPECT_EQ(left, QStringList{QStringLiteral("extart.xml")}) << "nothing left beside the preview";
+        EXPECT_FALSE(QFile::exists(file + QStringLiteral(".victim")));
+        if (c.Written) {
+            EXPECT_EQ(job.ResultCode(), TJobInternetData::ResultOk);
+            EXPECT_TRUE(job.ErrorMessage().isEmpty()) << job.ErrorMessage().toStdString();
+            EXPECT_EQ(ReadFileBytes(file),
+                      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<extart version=\"1.0\">\r\n"
+                      "  <client_info>\r\n    <version>" NV_VERSION_TEXT "</version>\r\n    <authkey>s42</authkey>\r\n"
+                      "  </client_info>\r\n  <vendor name=\"A\">\r\n  </vendor>\r\n</extart>");
+        } else {
+            EXPECT_EQ(job.ResultCode(), TJobInternetData::ResultTransferFailed);
+            // The message names the preview, as a failure during the run does.
+            EXPECT_TRUE(job.ErrorMessage().startsWith(LocalDataFailureMessage(PreviewWriteFailure(file, QString()))))
+                << job.ErrorMessage().toStdString();
+        }
+    }
+}
