@@ -71,9 +71,16 @@ QString UserTranslationLanguage(const QProcessEnvironment& environment)
     return TranslationLanguage(UserLanguages(environment), ProgramLanguages());
 }
 
+QLocale NumberLocale(const QLocale& system, const QString& language)
+{
+    const QLocale spoken(language);
+    return system.language() == spoken.language() ? system : spoken;
+}
+
 void InstallTranslations()
 {
     const QString language = UserTranslationLanguage(QProcessEnvironment::systemEnvironment());
+    QLocale::setDefault(NumberLocale(QLocale::system(), language));
     // qtbase_de_CH.qm does not exist: QTranslator falls back to qtbase_de.qm.
     Install(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (language != QLatin1String("de"))

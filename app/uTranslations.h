@@ -1,4 +1,5 @@
 #pragma once
+#include <QLocale>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,12 @@ QStringList UserLanguages(const QProcessEnvironment& environment);
 // The language the program speaks to the user of environment.
 QString UserTranslationLanguage(const QProcessEnvironment& environment);
 
+// The locale numbers are written in: the system's where it speaks the
+// program's language (de_CH keeps its own grouping), else the language's own,
+// since "4,000 Artikel" in a German sentence reads as four.
+QLocale NumberLocale(const QLocale& system, const QString& language);
+
 // Loads Qt's translation (and the program's, when it has one) for the user's
-// language into the application. Call once, after the application object exists.
+// language into the application and makes NumberLocale the default locale.
+// Call once, after the application object exists.
 void InstallTranslations();

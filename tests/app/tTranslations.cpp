@@ -181,6 +181,29 @@ TEST(Translations, DataSizesAreWrittenInTheProgramsLanguage)
     QLocale::setDefault(system);
 }
 
+// Counts beside the program's texts are grouped as its language groups them: an
+// English locale's "9,636" in a German sentence would read as nine.
+TEST(Translations, NumbersAreGroupedAsTheProgramsLanguageGroupsThem)
+{
+    struct TCase {
+        const char* System;
+        const char* Language;
+        const char* Written;
+    };
+    const TCase cases[] = {
+        {.System = "en_US", .Language = "de", .Written = "9.636"},
+        {.System = "C", .Language = "de", .Written = "9.636"},
+        {.System = "de_DE", .Language = "de", .Written = "9.636"},
+        {.System = "de_CH", .Language = "de", .Written = "9’636"},
+        {.System = "en_US", .Language = "fr", .Written = "9 636"},
+        {.System = "fr_CA", .Language = "fr", .Written = "9 636"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(NumberLocale(QLocale(QString::fromLatin1(c.System)), QString::fromLatin1(c.Language)).toString(9636),
+                  QString::fromUtf8(c.Written))
+            << c.System << " " << c.Language;
+}
+
 // What a fault of an archive, of the answer log or of the server's answer says
 // after the German or French lead sentence: made by the real fault, German in
 // German and French in French, and no English sentence in either.
