@@ -1,5 +1,6 @@
 #include "platform/uDirListing.h"
 #include "platform/uCodePage.h"
+#include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -89,7 +90,7 @@ std::vector<TDirEntry> ListFolderOrThrowAt(const QByteArray& folderBytes, const 
     std::vector<TKeyed> keyed;
     DIR* dir = ::opendir(folderBytes.constData());
     if (!dir)
-        throw EDirListingError(QStringLiteral("Cannot list the folder '%1': %2")
+        throw EDirListingError(QCoreApplication::translate("TDirListing", "Der Ordner %1 kann nicht gelesen werden: %2")
                                    .arg(DecodeFileName(folderBytes), QString::fromLocal8Bit(std::strerror(errno))));
     while (const dirent* item = ::readdir(dir)) {
         const QByteArray raw(item->d_name);

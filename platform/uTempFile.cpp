@@ -1,4 +1,5 @@
 #include "platform/uTempFile.h"
+#include <QCoreApplication>
 #include <QFile>
 #include <cerrno>
 #include <cstdlib>
@@ -18,8 +19,10 @@ TTempFile CreateTempFile(const QString& prefix)
     TFileDescriptor fd(::mkstemp(name.data()));
     if (!fd.IsOpen()) {
         const int error = errno;
-        throw ETempFileError(QStringLiteral("Cannot create a temporary file \"%1XXXXXX\" in \"%2\": %3")
-                                 .arg(prefix, folder, QString::fromLocal8Bit(std::strerror(error))));
+        throw ETempFileError(
+            QCoreApplication::translate("TTempFile",
+                                        "Im Ordner %2 kann keine tempor\u00e4re Datei %1XXXXXX angelegt werden: %3")
+                .arg(prefix, folder, QString::fromLocal8Bit(std::strerror(error))));
     }
     return {std::move(fd), QFile::decodeName(name)};
 }

@@ -101,6 +101,32 @@
         <source>Die Datenbank %1 ist im WAL-Modus und kann in einem schreibgeschützten Ordner ohne ihre -shm-Datei nicht gelesen werden; öffnen Sie sie einmal dort, wo sie geschrieben werden darf (SQLite-Fehler %2).</source>
         <translation>La base de données %1 est en mode WAL et ne peut pas être lue dans un dossier protégé en écriture sans son fichier -shm ; ouvrez-la une fois là où elle peut être écrite (erreur SQLite %2).</translation>
     </message>
+    <message>
+        <source>Den Datenbankordner %1 gibt es nicht</source>
+        <translation>Le dossier de base de données %1 n’existe pas</translation>
+    </message>
+    <message>
+        <source>Im Ordner %1 liegt keine Datenbank</source>
+        <translation>Le dossier %1 ne contient aucune base de données</translation>
+    </message>
+    <message>
+        <source>Die Datenbankdatei %1 kann nicht eingebunden werden: %2</source>
+        <translation>Le fichier de base de données %1 ne peut pas être attaché : %2</translation>
+    </message>
+</context>
+<context>
+    <name>TDbQuery</name>
+    <message>
+        <source>Die Tabelle %1 im Ordner %2 kann nicht benutzt werden: %3</source>
+        <translation>La table %1 du dossier %2 est inutilisable : %3</translation>
+    </message>
+</context>
+<context>
+    <name>TDirListing</name>
+    <message>
+        <source>Der Ordner %1 kann nicht gelesen werden: %2</source>
+        <translation>Le dossier %1 ne peut pas être lu : %2</translation>
+    </message>
 </context>
 <context>
     <name>TGuard</name>
@@ -405,6 +431,13 @@ L&apos;adresse se fixe à la compilation (cmake -DNV_SERVER_HOST=hôte) ou, pour
     <message>
         <source>(kein Scanner eingetragen)</source>
         <translation>(aucun lecteur configuré)</translation>
+    </message>
+</context>
+<context>
+    <name>TTempFile</name>
+    <message>
+        <source>Im Ordner %2 kann keine temporäre Datei %1XXXXXX angelegt werden: %3</source>
+        <translation>Impossible de créer le fichier temporaire %1XXXXXX dans le dossier %2 : %3</translation>
     </message>
 </context>
 <context>

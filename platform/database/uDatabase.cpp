@@ -241,7 +241,8 @@ void TDatabase::Open()
     if (Connected())
         return;
     const auto missingFolder = [this] {
-        return EDatabaseOpenError(QStringLiteral("The database folder \"%1\" does not exist").arg(FDirectory));
+        return EDatabaseOpenError(
+            QCoreApplication::translate("TDatabase", "Den Datenbankordner %1 gibt es nicht").arg(FDirectory));
     };
     if (FDirectory.isEmpty())
         throw missingFolder();
@@ -315,7 +316,8 @@ QString TDatabase::AttachFolder(const QString& folder)
     // A folder without tables has none of the asked one either.
     struct stat info {};
     if (::stat(QFile::encodeName(file).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw EDatabaseQueryError(QStringLiteral("No database in the folder \"%1\"").arg(folder));
+        throw EDatabaseQueryError(
+            QCoreApplication::translate("TDatabase", "Im Ordner %1 liegt keine Datenbank").arg(folder));
 
     const QString schema = QStringLiteral("nv_attached_%1").arg(++FAttachCount);
     sqlite3_stmt* prepared = nullptr;
@@ -329,7 +331,8 @@ QString TDatabase::AttachFolder(const QString& folder)
     statement.reset();
     if (rc != SQLITE_DONE) {
         const QString message =
-            QStringLiteral("The database file \"%1\" cannot be attached: %2").arg(file, SqliteMessage(handle));
+            QCoreApplication::translate("TDatabase", "Die Datenbankdatei %1 kann nicht eingebunden werden: %2")
+                .arg(file, SqliteMessage(handle));
         if (IsBrokenDatabaseCode(rc))
             throw EDatabaseOpenError(message);
         throw EDatabaseQueryError(message); // too many attached databases, say

@@ -1,6 +1,7 @@
 #include "platform/database/uDbQuery.h"
 #include "platform/database/uDbTableRef.h"
 #include "platform/database/uDbValue.h"
+#include <QCoreApplication>
 #include <sqlite3.h>
 
 TQuery::TQuery(TDatabase& database, const QString& sql) : FDatabase(database), FSql(sql)
@@ -38,11 +39,13 @@ void TQuery::Prepare()
         try {
             return FDatabase.AttachFolder(ref.Folder);
         } catch (const EDatabaseOpenError& e) {
-            throw EDatabaseOpenError(QStringLiteral("The table \"%1\" of the folder \"%2\" cannot be used: %3")
-                                         .arg(ref.Table, ref.Folder, e.Message()));
+            throw EDatabaseOpenError(
+                QCoreApplication::translate("TDbQuery", "Die Tabelle %1 im Ordner %2 kann nicht benutzt werden: %3")
+                    .arg(ref.Table, ref.Folder, e.Message()));
         } catch (const EDatabaseError& e) {
-            throw EDatabaseQueryError(QStringLiteral("The table \"%1\" of the folder \"%2\" cannot be used: %3")
-                                          .arg(ref.Table, ref.Folder, e.Message()));
+            throw EDatabaseQueryError(
+                QCoreApplication::translate("TDbQuery", "Die Tabelle %1 im Ordner %2 kann nicht benutzt werden: %3")
+                    .arg(ref.Table, ref.Folder, e.Message()));
         }
     });
     const QByteArray text = sql.toUtf8();

@@ -157,12 +157,20 @@ TEST_F(DbFolders, AQuotedPathAttachesThatFoldersDatabaseReadOnly)
     EXPECT_THROW(write.Open(), EDatabaseQueryError);
     EXPECT_EQ(Md5Of(DatabaseFileOf(common)), before);
 
-    // A folder without a database, or one that does not exist, fails like a missing table.
+    // A folder without a database, or one that does not exist, fails like a missing
+    // table, and says so in German.
     QDir().mkpath(Folder(QStringLiteral("bare")));
     for (const QString& missing : {Folder(QStringLiteral("bare")), Folder(QStringLiteral("gone"))}) {
         TQuery none(*db,
                     QStringLiteral("select * from rec join ") + QuoteIdentifier(missing + QStringLiteral("/extvend")));
-        EXPECT_THROW(none.Open(), EDatabaseQueryError) << missing.toStdString();
+        try {
+            none.Open();
+            ADD_FAILURE() << "no error for " << missing.toStdString();
+        } catch (const EDatabaseQueryError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Die Tabelle extvend im Ordner %1 kann nicht benutzt werden: Im "
+                                                  "Ordner %1 liegt keine Datenbank")
+                                       .arg(missing));
+        }
     }
 }
 
