@@ -386,7 +386,8 @@ struct TWinInetTransfer::TCurlHandle {
 
 QString PreviewWriteFailure(const QString& path, const QString& detail)
 {
-    return QStringLiteral("Cannot write the preview %1: %2").arg(path, detail);
+    return QCoreApplication::translate("TWinInetTransfer", "Die Vorschau %1 kann nicht geschrieben werden: %2")
+        .arg(path, detail);
 }
 
 // libcurl is loaded by the first exchange (CurlLibrary), not here: a preview never needs it.

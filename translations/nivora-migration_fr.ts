@@ -474,6 +474,10 @@ L&apos;adresse se fixe à la compilation (cmake -DNV_SERVER_HOST=hôte) ou, pour
         <source>Die Antwort des Servers hat eine zu lange Kopfzeile</source>
         <translation>La réponse du serveur contient une ligne d&apos;en-tête trop longue</translation>
     </message>
+    <message>
+        <source>Die Vorschau %1 kann nicht geschrieben werden: %2</source>
+        <translation>L’aperçu %1 ne peut pas être écrit : %2</translation>
+    </message>
 </context>
 <context>
     <name>TXmlReader</name>
