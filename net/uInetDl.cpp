@@ -384,10 +384,26 @@ struct TWinInetTransfer::TCurlHandle {
     TCurlHandle& operator=(const TCurlHandle&) = delete;
 };
 
-QString PreviewWriteFailure(const QString& path, const QString& detail)
+QString PreviewWriteFailure(const QString& path, const EReplaceFileError& e)
 {
+    switch (e.Reason()) {
+    case EReplaceFileError::TReason::Link:
+        return QCoreApplication::translate("TWinInetTransfer", "Die Vorschau %1 ist eine symbolische Verkn\u00fc"
+                                                               "pfung; sie wird nicht \u00fc"
+                                                               "berschrieben")
+            .arg(path);
+    case EReplaceFileError::TReason::NotRegular:
+        return QCoreApplication::translate("TWinInetTransfer", "Die Vorschau %1 ist keine gew\u00f6"
+                                                               "hnliche Datei; sie wird nicht \u00fc"
+                                                               "berschrieben")
+            .arg(path);
+    case EReplaceFileError::TReason::NotWritable:
+        return QCoreApplication::translate("TWinInetTransfer", "Die Vorschau %1 ist schreibgesch\u00fctzt").arg(path);
+    case EReplaceFileError::TReason::System:
+        break;
+    }
     return QCoreApplication::translate("TWinInetTransfer", "Die Vorschau %1 kann nicht geschrieben werden: %2")
-        .arg(path, detail);
+        .arg(path, QString::fromLocal8Bit(std::strerror(e.Error())));
 }
 
 // libcurl is loaded by the first exchange (CurlLibrary), not here: a preview never needs it.
@@ -424,7 +440,7 @@ void TWinInetTransfer::CreateBodyFile()
         try {
             FPreviewOut = std::make_unique<TReplacingFile>(PreviewFile);
         } catch (const EReplaceFileError& e) {
-            throw Exception(PreviewWriteFailure(PreviewFile, e.Message()));
+            throw Exception(PreviewWriteFailure(PreviewFile, e));
         }
         return;
     }
@@ -470,7 +486,7 @@ void TWinInetTransfer::FlushBody()
         try {
             FPreviewOut->Write(FBodyBuffer.constData(), FBodyBuffer.size());
         } catch (const EReplaceFileError& e) {
-            throw Exception(PreviewWriteFailure(PreviewFile, e.Message()));
+            throw Exception(PreviewWriteFailure(PreviewFile, e));
         }
         FBodyBuffer.resize(0);
         return;
@@ -499,7 +515,7 @@ void TWinInetTransfer::WritePreview()
         else
             FPreviewOut->Commit();
     } catch (const EReplaceFileError& e) {
-        throw Exception(PreviewWriteFailure(PreviewFile, e.Message()));
+        throw Exception(PreviewWriteFailure(PreviewFile, e));
     }
     if (OnSendProgress)
         OnSendProgress(quint64(FBodySize), quint64(FBodySize));

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class EReplaceFileError;
 class TBackgroundCommit;
 class TReplacingFile;
 
@@ -235,5 +236,5 @@ private:
     QByteArray FProxyPassword;
 };
 
-// What a preview that cannot be written says (detail: why).
-QString PreviewWriteFailure(const QString& path, const QString& detail);
+// What a preview that cannot be written says, by the reason the file gave.
+QString PreviewWriteFailure(const QString& path, const EReplaceFileError& e);

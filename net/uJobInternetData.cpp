@@ -90,7 +90,7 @@ void TJobInternetData::FinishPreview()
         FPreviewCommit->Wait();
     } catch (const EReplaceFileError& e) {
         FResultCode = ResultTransferFailed;
-        SetErrorMessage(LocalDataFailureMessage(PreviewWriteFailure(FPreviewFile, e.Message())));
+        SetErrorMessage(LocalDataFailureMessage(PreviewWriteFailure(FPreviewFile, e)));
     }
     FPreviewCommit.reset();
 }

@@ -478,6 +478,18 @@ L&apos;adresse se fixe à la compilation (cmake -DNV_SERVER_HOST=hôte) ou, pour
         <source>Die Vorschau %1 kann nicht geschrieben werden: %2</source>
         <translation>L’aperçu %1 ne peut pas être écrit : %2</translation>
     </message>
+    <message>
+        <source>Die Vorschau %1 ist eine symbolische Verknüpfung; sie wird nicht überschrieben</source>
+        <translation>L’aperçu %1 est un lien symbolique ; il n’est pas écrasé</translation>
+    </message>
+    <message>
+        <source>Die Vorschau %1 ist keine gewöhnliche Datei; sie wird nicht überschrieben</source>
+        <translation>L’aperçu %1 n’est pas un fichier ordinaire ; il n’est pas écrasé</translation>
+    </message>
+    <message>
+        <source>Die Vorschau %1 ist schreibgeschützt</source>
+        <translation>L’aperçu %1 est protégé en écriture</translation>
+    </message>
 </context>
 <context>
     <name>TXmlReader</name>

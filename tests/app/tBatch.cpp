@@ -971,7 +971,8 @@ TEST_F(BatchTest, APreviewThatCannotBePutInPlaceFailsItsJobAfterTheNextJobRan)
             folder + QStringLiteral("/preview/") + QString::fromLatin1(c.Busy) + QStringLiteral(".xml");
         EXPECT_TRUE(result.Err.contains(QStringLiteral("Fehler in \"%1").arg(QString::fromLatin1(c.JobName))))
             << Shown(result);
-        EXPECT_TRUE(result.Err.contains(PreviewWriteFailure(preview, QString()))) << Shown(result);
+        EXPECT_TRUE(result.Err.contains(QStringLiteral("Die Vorschau %1 kann nicht geschrieben werden: ").arg(preview)))
+            << Shown(result);
         EXPECT_EQ(result.Out, QStringLiteral("extart.xml\ntemplates.xml\n")) << "nothing left beside the previews";
         const QJsonObject json = ReadReport(report);
         EXPECT_EQ(json[QStringLiteral("exitCode")].toInt(-1), 1);

@@ -399,6 +399,7 @@ TEST_F(JobBaseTest, APreviewPutInPlaceInTheBackgroundCountsOnceItIsThere)
         const char* Earlier; // the file at the target before the run; none: nullptr
         void (*Meanwhile)(const QString& target);
         bool Written;
+        const char* Says = nullptr; // after "Die Vorschau <file> ", when not written
     };
     const TCase cases[] = {
         {.Name = "a new preview", .Earlier = nullptr, .Meanwhile = nullptr, .Written = true},
@@ -406,7 +407,8 @@ TEST_F(JobBaseTest, APreviewPutInPlaceInTheBackgroundCountsOnceItIsThere)
         {.Name = "a folder appeared at the target",
          .Earlier = nullptr,
          .Meanwhile = [](const QString& target) { ASSERT_TRUE(QDir().mkdir(target)); },
-         .Written = false},
+         .Written = false,
+         .Says = "ist keine gew\u00f6hnliche Datei; sie wird nicht \u00fcberschrieben"},
         {.Name = "a link replaced the older preview",
          .Earlier = "an older preview",
          .Meanwhile =
@@ -414,7 +416,8 @@ TEST_F(JobBaseTest, APreviewPutInPlaceInTheBackgroundCountsOnceItIsThere)
                  ASSERT_TRUE(QFile::remove(target));
                  ASSERT_TRUE(QFile::link(target + QStringLiteral(".victim"), target));
              },
-         .Written = false},
+         .Written = false,
+         .Says = "ist eine symbolische Verkn\u00fcpfung; sie wird nicht \u00fcberschrieben"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -447,8 +450,8 @@ TEST_F(JobBaseTest, APreviewPutInPlaceInTheBackgroundCountsOnceItIsThere)
         } else {
             EXPECT_EQ(job.ResultCode(), TJobInternetData::ResultTransferFailed);
             // The message names the preview, as a failure during the run does.
-            EXPECT_TRUE(job.ErrorMessage().startsWith(LocalDataFailureMessage(PreviewWriteFailure(file, QString()))))
-                << job.ErrorMessage().toStdString();
+            EXPECT_EQ(job.ErrorMessage(), LocalDataFailureMessage(QStringLiteral("Die Vorschau %1 ").arg(file) +
+                                                                  QString::fromUtf8(c.Says)));
         }
     }
 }
